@@ -1,0 +1,25 @@
+// Day-file names, the time-stamped line format, and the crash log.
+//
+// A line is "%d:%02d:%02d.%03d   " (hour without leading zero, three blanks)
+// followed by the message. Day files are named "%02d%02d%04d.log" (day, month,
+// four-digit year).
+#pragma once
+
+#include <cstddef>
+
+#include "platform/clock.h"
+
+constexpr size_t kLogLineSize = 2000;
+
+// "DDMMYYYY.log" into buffer.
+char* FormatDayFileName(char* buffer, size_t capacity, int day, int month, int year);
+// The day file's path: folder, separator, name. Cut to capacity, never overrun.
+char* DayFilePath(char* buffer, size_t capacity, const char* folder, int day, int month, int year);
+// The time stamp with its three blanks.
+char* FormatLogTimeStamp(char* buffer, size_t capacity, const LocalTime& t);
+
+// Appends one time-stamped line to the crash log ("Crash.log" in the home
+// folder on Linux, "C:\Crash.log" on Windows). Silent on failure.
+void CrashLogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Tests may send the crash log elsewhere; nullptr restores the default.
+void SetCrashLogPath(const char* path);
