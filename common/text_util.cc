@@ -1,0 +1,41 @@
+// Bounded copies and formatting into fixed-size buffers. Pure functions; any
+// thread.
+#include "common/text_util.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+bool CopyText(char* dst, size_t capacity, const char* src) {
+  if (src == nullptr) src = "";
+  size_t n = std::strlen(src);
+  if (capacity == 0) return n > 0;
+  bool cut = n >= capacity;
+  if (cut) n = capacity - 1;
+  std::memmove(dst, src, n);
+  dst[n] = '\0';
+  return cut;
+}
+
+bool AppendText(char* dst, size_t capacity, const char* src) {
+  if (capacity == 0) return src != nullptr && src[0] != '\0';
+  const void* end = std::memchr(dst, '\0', capacity);
+  if (end == nullptr) {  // not terminated: terminate at the end
+    dst[capacity - 1] = '\0';
+    return true;
+  }
+  size_t used = static_cast<size_t>(static_cast<const char*>(end) - dst);
+  return CopyText(dst + used, capacity - used, src);
+}
+
+bool FormatText(char* dst, size_t capacity, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(dst, capacity, format, args);
+  va_end(args);
+  if (n < 0) {
+    if (capacity > 0) dst[0] = '\0';
+    return true;
+  }
+  return static_cast<size_t>(n) >= capacity;
+}
