@@ -1,0 +1,61 @@
+// Encoder library binding: loads our MPEG encoder library at run time, drives
+// it frame by frame and hands out whole MPEG frames; EncodeWaveToMpeg turns one
+// WAVE file into one MPEG file with its progress texts and log lines.
+//
+// One set of binding state per process, guarded by one recursive lock that
+// every operation holds while it touches the state. The watcher thread is the
+// only caller in the converter.
+#pragma once
+
+#include <cstdint>
+
+#include "layerforge/stream_info.h"
+
+// The library file for a layer: "libvendle2.so" / "libvendle3.so" on Linux
+// ("Vendle2.Dll" / "Vendle3.Dll" on Windows). It is looked for in the encoder
+// folder (SetEncoderLibraryFolder), then in the executable's folder, then on
+// the loader's search path.
+const char* EncoderLibraryName(int layer);
+
+// Names a folder searched before the executable's folder (tests, front ends);
+// nullptr or "" forgets it. The text is copied (at most 259 characters).
+void SetEncoderLibraryFolder(const char* folder);
+
+// Loads the library for layer (2 or 3) and resolves all five entry points;
+// a library that lacks one is refused with a log line naming the entry point.
+// Returns the engine kind (2 or 3, 3 when the engine's major version is 3 or
+// more), or 0 on failure. Unloads a library of the other kind first.
+int LoadEncoder(int layer);
+
+// Abandons an open stream and frees the library. Returns 0.
+int UnloadEncoder();
+
+// Configures a new stream (an open one is abandoned first). Returns 0; -1 when
+// no library is loaded; -2 when the library refuses the configuration (logged
+// as "ERROR Encoder refused ..."), in which case no stream is open.
+int OpenEncoderStream(int frequency, int channels, int jointStereo, int bitrate, int layer2);
+
+// Encodes channels x 1152 interleaved samples. Places at most one whole frame
+// at out (room for kEncoderMaxFrame bytes) and returns its length, or 0 while
+// the frame is not complete yet or no stream is open; -1 when the library
+// reports a failure.
+int EncodeFrame(const int16_t* samples, uint8_t* out);
+
+// Closes the stream and places everything still staged plus the encoder's last
+// bytes at out (room for kEncoderFinishRoom bytes). Returns the byte count;
+// 0 when no stream was open, -1 when no library is loaded.
+int FinishEncoderStream(uint8_t* out);
+
+// Closes an open stream and drops its last output. Returns 0, -1 without library.
+int AbandonEncoderStream();
+
+// Room that EncodeFrame and FinishEncoderStream may fill.
+constexpr int kEncoderMaxFrame = 4096;
+constexpr int kEncoderFinishRoom = 32768 + 8192;
+
+// Converts the WAVE file at inPath into an MPEG file at outPath with the
+// request's frequency, channels, jointStereo, layer and bitrate. progress may
+// be nullptr. Writes one log line for the outcome. Returns 0 on success, -1 on
+// failure (the caller then keeps the input).
+int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* request,
+                     ProgressCallback progress, void* user);

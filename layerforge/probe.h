@@ -1,0 +1,30 @@
+// Input probing: decides from the start of a file whether it is a RIFF WAVE
+// with 16-bit PCM, a RIFF WAVE around MPEG audio, or raw MPEG Layer II/III
+// audio (optionally behind an ID3v2 tag), and describes it in a StreamInfo.
+//
+// Any thread; no state is kept between calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "layerforge/stream_info.h"
+
+// Result codes.
+constexpr int kProbeCannotOpen = -8;     // the file cannot be opened or read
+constexpr int kProbeUnknownFormat = -9;  // unknown or unusable format
+constexpr int kProbeEmptyPcm = -13;      // PCM WAVE naming 0 channels or 0 Hz (info filled)
+
+// The probe looks at this many bytes from the start of the file.
+constexpr size_t kProbeWindow = 3000;
+
+// Clears *info and probes the file at path. Returns 0 when *info describes a
+// usable stream, else one of the codes above. Opens the file for reading (other
+// readers and writers allowed), reads its first kProbeWindow bytes and, when an
+// ID3v2 tag reaches past them, the 4 bytes behind the tag; writes nothing.
+int ProbeInputFile(const char* path, StreamInfo* info);
+
+// The same decision over a file image in memory: data holds the file's first
+// size bytes (the whole file, or at least its first kProbeWindow bytes). Never
+// reads outside [data, data + size).
+int ProbeInputBytes(const uint8_t* data, size_t size, StreamInfo* info);
