@@ -1,0 +1,312 @@
+#include "common/config_store.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/file.h"
+#include "platform/home.h"
+
+namespace {
+
+std::string Text() {
+  size_t length = 0;
+  const char* text = ConfigText(&length);
+  return std::string(text, length);
+}
+
+void LoadText(const std::string& text) {
+  ConfigLoadFromMemory(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+std::string ReadFile(const std::string& path) {
+  FileBytes bytes;
+  if (ReadWholeFile(path.c_str(), &bytes) != 0) return "<missing>";
+  return std::string(reinterpret_cast<const char*>(bytes.data), bytes.size);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  File f;
+  ASSERT_EQ(0, f.Open(path.c_str(), FileMode::kWrite, false));
+  ASSERT_EQ(bytes.size(), f.Write(bytes.data(), bytes.size()));
+  ASSERT_EQ(0, f.Close());
+}
+
+// A fresh folder of its own for each test that touches files.
+std::string FreshFolder(const char* name) {
+  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+TEST(ConfigStore, SetReplacesFirstRunAndAppendsOrDeletes) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* key;
+    bool remove;
+    int result;
+    const char* expected;
+  } cases[] = {
+      {"first run only", "A=1\nB=2\nA=3\n", "A", false, 0, "A=9\nB=2\nA=3\n"},
+      {"whole run", "A=1\nA=2\nB=3\n", "A", false, 0, "A=9\nB=3\n"},
+      {"prefix key kept", "AB=1\nA=2\n", "A", false, 0, "AB=1\nA=9\n"},
+      {"not at line start", "xA=1\n", "A", false, 0, "xA=1\nA=9\n"},
+      {"appended", "B=2\n", "A", false, 0, "B=2\nA=9\n"},
+      {"empty text", "", "A", false, 0, "A=9\n"},
+      {"last line without newline", "B=2\nA=7", "A", false, 0, "B=2\nA=9\n"},
+      {"appended after a line without newline", "B=2", "A", false, 0, "B=2\nA=9\n"},
+      {"other lines carried", "; note\nA=1\n\nZ\n", "A", false, 0, "; note\nA=9\n\nZ\n"},
+      {"delete first line only", "A=1\nB=2\nA=3\n", "A", true, 0, "B=2\nA=3\n"},
+      {"delete last line without newline", "B=2\nA=1", "A", true, 0, "B=2\n"},
+      {"delete missing", "AB=1\n", "A", true, -1, "AB=1\n"},
+  };
+  for (const Case& c : cases) {
+    LoadText(c.text);
+    int32_t nine = 9;
+    EXPECT_EQ(c.result, ConfigSet(c.key, c.remove ? nullptr : &nine, CFG_INT)) << c.name;
+    EXPECT_EQ(c.expected, Text()) << c.name;
+    ConfigRelease();
+  }
+}
+
+TEST(ConfigStore, GetByType) {
+  LoadText(
+      "TopX=5\nTop=7\nByte=200\nNeg=-12x\nNone=abc\nBig=99999999999\nF=1.5e2\nD=0.125\n"
+      "S=hello world\nLast=3");
+  struct Case {
+    const char* key;
+    int flags;
+    int result;
+    double value;
+  } cases[] = {
+      {"Top", CFG_INT, 0, 7},           {"Byte", CFG_BYTE, 0, -56},
+      {"Neg", CFG_INT, 0, -12},         {"None", CFG_INT, 0, 0},
+      {"Big", CFG_INT, 0, INT_MAX},     {"F", CFG_FLOAT, 0, 150},
+      {"D", CFG_DOUBLE, 0, 0.125},      {"Last", CFG_INT, -1, 0},
+      {"Missing", CFG_INT, -1, 0},      {"Top", CFG_INT | CFG_BYTE, 0, 7},
+  };
+  for (const Case& c : cases) {
+    union {
+      int8_t i8;
+      int32_t i32;
+      float f;
+      double d;
+    } out{};
+    EXPECT_EQ(c.result, ConfigGet(c.key, &out, c.flags)) << c.key;
+    if (c.result != 0) continue;
+    double got = (c.flags & CFG_BYTE) != 0 ? out.i8
+                 : (c.flags & CFG_INT) != 0 ? out.i32
+                 : (c.flags & CFG_FLOAT) != 0 ? out.f
+                                              : out.d;
+    EXPECT_EQ(c.value, got) << c.key;
+  }
+  char text[kConfigTextSize];
+  ASSERT_EQ(0, ConfigGet("S", text, CFG_STRING));
+  EXPECT_STREQ("hello world", text);
+  ConfigRelease();
+}
+
+TEST(ConfigStore, NumbersAreWrittenAsDecimalAndG) {
+  LoadText("");
+  int8_t byte = -3;
+  int32_t integer = -2147483647;
+  float f = 0.1f;
+  double d = 3.14159265358979;
+  ConfigSet("B", &byte, CFG_BYTE);
+  ConfigSet("I", &integer, CFG_INT);
+  ConfigSet("F", &f, CFG_FLOAT);
+  ConfigSet("D", &d, CFG_DOUBLE);
+  EXPECT_EQ("B=-3\nI=-2147483647\nF=0.1\nD=3.14159\n", Text());
+  ConfigRelease();
+}
+
+TEST(ConfigStore, ListsWithNext) {
+  LoadText("K=old1\nK=old2\nM=1\nK=later\n");
+  const char* values[] = {"x", "y", "z"};
+  for (const char* v : values) {
+    char value[kConfigTextSize];
+    std::strcpy(value, v);
+    ASSERT_EQ(0, ConfigSet("K", value, CFG_STRING | CFG_NEXT));
+  }
+  EXPECT_EQ("K=x\nK=y\nK=z\nM=1\nK=later\n", Text());
+  // Reading goes on after the line last written while the key stays the same.
+  char value[kConfigTextSize];
+  ASSERT_EQ(0, ConfigGet("K", value, CFG_STRING | CFG_NEXT));
+  EXPECT_STREQ("later", value);
+  // Another key in between starts the list again from the top.
+  int32_t m = 0;
+  ConfigGet("M", &m, CFG_INT);
+  const char* expected[] = {"x", "y", "z", "later"};
+  for (const char* e : expected) {
+    ASSERT_EQ(0, ConfigGet("K", value, CFG_STRING | CFG_NEXT)) << e;
+    EXPECT_STREQ(e, value);
+  }
+  EXPECT_EQ(-1, ConfigGet("K", value, CFG_STRING | CFG_NEXT));
+  ConfigRelease();
+}
+
+TEST(ConfigStore, LineBreaksAreEscapedInTextValues) {
+  LoadText("");
+  char value[kConfigTextSize] = "two\r\nlines and \x8A here";
+  ASSERT_EQ(0, ConfigSet("T", value, CFG_STRING));
+  EXPECT_EQ("T=two\x8D\x8Alines and \x8A here\n", Text());
+  // The caller's text comes back with its escapes cleared, 0x8A included.
+  EXPECT_STREQ("two\r\nlines and \n here", value);
+  char back[kConfigTextSize];
+  ASSERT_EQ(0, ConfigGet("T", back, CFG_STRING));
+  EXPECT_STREQ("two\r\nlines and \n here", back);
+
+  // Without CFG_STRING the caller's text stays escaped.
+  char raw[kConfigTextSize] = "a\nb";
+  ASSERT_EQ(0, ConfigSet("R", raw, 0));
+  EXPECT_STREQ("a\x8A" "b", raw);
+  ConfigRelease();
+}
+
+TEST(ConfigStore, OddTextStaysInsideItsLength) {
+  std::string text("A=1\n\0junk\nB=2\n", 14);
+  text += std::string(300, 'v');  // a value longer than any buffer, no newline
+  text.insert(0, "L=" + std::string(1000, 'w') + "\n");
+  LoadText(text);
+  int32_t b = 0;
+  ASSERT_EQ(0, ConfigGet("B", &b, CFG_INT));
+  EXPECT_EQ(2, b);
+  char value[kConfigTextSize];
+  ASSERT_EQ(0, ConfigGet("L", value, CFG_STRING));
+  EXPECT_EQ(kConfigTextSize - 1, std::strlen(value));
+
+  std::string longKey(5000, 'k');
+  std::string longValue(200000, 'v');
+  ASSERT_EQ(0, ConfigSet(longKey.c_str(), longValue.data(), CFG_STRING));
+  ASSERT_EQ(0, ConfigGet(longKey.c_str(), value, CFG_STRING));
+  EXPECT_EQ(kConfigTextSize - 1, std::strlen(value));
+  EXPECT_EQ(text.size() + 1 + longKey.size() + 1 + longValue.size() + 1, Text().size());
+  ConfigRelease();
+}
+
+TEST(ConfigStore, LoadFindsFilesByName) {
+  std::string dir = FreshFolder("config_names");
+  SetHomeFolder(dir.c_str());
+  WriteFile(dir + "/Orvo.cnf", "Top=1\r\nX=a\rb\r\n");
+  WriteFile(dir + "/Layerforge.cnf", "Top=2\r\n");
+  std::string other = FreshFolder("config_other") + "/Other.cnf";
+  WriteFile(other, "Top=3\n");
+  struct Case {
+    const char* name;
+    int top;
+  } cases[] = {{nullptr, 1}, {"Layerforge.cnf", 2}, {other.c_str(), 3}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(0, ConfigLoad(c.name)) << (c.name ? c.name : "(none)");
+    int32_t top = 0;
+    EXPECT_EQ(0, ConfigGet("Top", &top, CFG_INT));
+    EXPECT_EQ(c.top, top) << (c.name ? c.name : "(none)");
+    ConfigRelease();
+  }
+  ConfigLoad();
+  EXPECT_EQ("Top=1\nX=a\rb\n", Text());  // CR LF read as one newline
+  ConfigRelease();
+  SetHomeFolder(nullptr);
+}
+
+TEST(ConfigStore, BackupAndMissingFiles) {
+  std::string dir = FreshFolder("config_backup");
+  std::string path = dir + "/Orvo.cnf";
+  WriteFile(path + ".bak", "Top=4\n");
+  ASSERT_EQ(0, ConfigLoad(path.c_str()));
+  int32_t top = 0;
+  EXPECT_EQ(0, ConfigGet("Top", &top, CFG_INT));
+  EXPECT_EQ(4, top);
+  ConfigRelease();
+
+  std::string missing = dir + "/Missing.cnf";
+  EXPECT_EQ(-1, ConfigLoad(missing.c_str()));
+  EXPECT_EQ(-1, ConfigGet("Top", &top, CFG_INT));
+  top = 5;
+  ConfigSet("Top", &top, CFG_INT);
+  EXPECT_EQ(0, ConfigSave());
+  ConfigRelease();
+  EXPECT_EQ("Top=5\n", ReadFile(missing));
+}
+
+TEST(ConfigStore, SaveKeepsPreviousFileAsBackup) {
+  std::string dir = FreshFolder("config_save");
+  std::string path = dir + "/Orvo.cnf";
+  WriteFile(path, "Top=1\r\nOther=x\r\n");
+  WriteFile(path + ".bak", "very old\n");
+  ASSERT_EQ(0, ConfigLoad(path.c_str()));
+  int32_t top = 2;
+  ConfigSet("Top", &top, CFG_INT);
+  ASSERT_EQ(0, ConfigSave());
+  ConfigRelease();
+  EXPECT_EQ("Top=2\nOther=x\n", ReadFile(path));
+  EXPECT_EQ("Top=1\r\nOther=x\r\n", ReadFile(path + ".bak"));
+  EXPECT_FALSE(PathExists((path + ".tmp").c_str()));
+}
+
+// A save whose write fails (a full disk, or no temporary file at all) returns
+// -1 and leaves the current file and its backup as they were.
+TEST(ConfigStore, FailedSaveLeavesPreviousSettings) {
+  struct Case {
+    const char* name;
+    void (*spoil)(const std::string& temporary);
+  } cases[] = {
+      {"disk full", [](const std::string& t) { std::filesystem::create_symlink("/dev/full", t); }},
+      {"cannot create", [](const std::string& t) { std::filesystem::create_directory(t); }},
+  };
+  for (const Case& c : cases) {
+    std::string dir = FreshFolder("config_fail");
+    std::string path = dir + "/Orvo.cnf";
+    WriteFile(path, "Top=1\n");
+    WriteFile(path + ".bak", "Top=0\n");
+    c.spoil(path + ".tmp");
+    ASSERT_EQ(0, ConfigLoad(path.c_str()));
+    int32_t top = 2;
+    ConfigSet("Top", &top, CFG_INT);
+    EXPECT_EQ(-1, ConfigSave()) << c.name;
+    ConfigRelease();
+    EXPECT_EQ("Top=1\n", ReadFile(path)) << c.name;
+    EXPECT_EQ("Top=0\n", ReadFile(path + ".bak")) << c.name;
+  }
+}
+
+// Between the renames of a save the file is briefly missing; a load then
+// finds the previous settings in the backup.
+TEST(ConfigStore, InterruptedSaveStillLoadsPreviousSettings) {
+  std::string dir = FreshFolder("config_interrupted");
+  std::string path = dir + "/Orvo.cnf";
+  WriteFile(path + ".bak", "Top=1\n");
+  WriteFile(path + ".tmp", "Top=2\n");
+  ASSERT_EQ(0, ConfigLoad(path.c_str()));
+  int32_t top = 0;
+  ConfigGet("Top", &top, CFG_INT);
+  EXPECT_EQ(1, top);
+  ConfigRelease();
+}
+
+TEST(ConfigStore, TablesGetAndSetEveryRow) {
+  LoadText("Name=abc\nCount=3\n");
+  char name[kConfigTextSize] = "";
+  int32_t count = 0;
+  double gain = 1.5;
+  ConfigEntry table[] = {
+      {CFG_STRING, name, "Name", 0, 0, nullptr, 0},
+      {CFG_INT | 0x100, &count, "Count", 0, 0, nullptr, 0},
+      {CFG_DOUBLE, &gain, "Gain", 0, 0, nullptr, 0},
+      {0, nullptr, nullptr, 0, 0, nullptr, 0},
+  };
+  EXPECT_EQ(0, ConfigGetAll(table));
+  EXPECT_STREQ("abc", name);
+  EXPECT_EQ(3, count);
+  EXPECT_EQ(1.5, gain);
+  count = 4;
+  EXPECT_EQ(0, ConfigSetAll(table));
+  EXPECT_EQ("Name=abc\nCount=4\nGain=1.5\n", Text());
+  ConfigRelease();
+}
+
+}  // namespace
