@@ -51,7 +51,7 @@ int AbandonEncoderStream();
 
 // Room that EncodeFrame and FinishEncoderStream may fill.
 constexpr int kEncoderMaxFrame = 4096;
-constexpr int kEncoderFinishRoom = 32768 + 8192;
+constexpr int kEncoderFinishRoom = 32768 + 16384;
 
 // Converts the WAVE file at inPath into an MPEG file at outPath with the
 // request's frequency, channels, jointStereo, layer and bitrate. progress may
