@@ -1,0 +1,71 @@
+// Bit readers over the header window and the current slot's main-data ring,
+// the ring append and the PCM hand-off. Runs under the decoder lock.
+#include <cstring>
+
+#include "mpegdec/decoder_state.h"
+
+namespace mpegdec {
+
+MpegDecoder gDecoder;
+
+void LoadWindow(int count) {
+  MpegDecoder& d = gDecoder;
+  if (count < 0) count = 0;
+  if (count > kWindowBytes - 4) count = kWindowBytes - 4;
+  std::memset(d.window, 0, sizeof d.window);
+  ptrdiff_t available = d.inputEnd - d.input;
+  int copied = available < count ? static_cast<int>(available) : count;
+  if (copied > 0) std::memcpy(d.window, d.input, static_cast<size_t>(copied));
+  d.input += copied;
+  d.windowBit = 0;
+}
+
+uint32_t ReadWindowBits(int n) {
+  MpegDecoder& d = gDecoder;
+  int byte = d.windowBit >> 3;
+  if (byte > kWindowBytes - 4) return 0;
+  const uint8_t* b = d.window + byte;
+  uint32_t word = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+  word <<= (d.windowBit & 7);
+  d.windowBit += n;
+  return word >> (32 - n);
+}
+
+uint32_t ReadRingBits(int n) {
+  MpegDecoder& d = gDecoder;
+  if (n <= 0) return 0;
+  const uint8_t* ring = d.slot->ring;
+  uint32_t byte = static_cast<uint32_t>(d.bitPosition) >> 3;
+  uint32_t word = (uint32_t{ring[byte & (kRingBytes - 1)]} << 24) |
+                  (uint32_t{ring[(byte + 1) & (kRingBytes - 1)]} << 16) |
+                  (uint32_t{ring[(byte + 2) & (kRingBytes - 1)]} << 8) |
+                  ring[(byte + 3) & (kRingBytes - 1)];
+  word <<= (d.bitPosition & 7);
+  d.bitPosition = (d.bitPosition + n) & kRingBitMask;
+  return word >> (32 - n);
+}
+
+void AppendToRing(int length) {
+  MpegDecoder& d = gDecoder;
+  if (length <= 0) return;
+  if (length > kRingBytes / 2) length = kRingBytes / 2;
+  uint8_t* ring = d.slot->ring;
+  ptrdiff_t available = d.inputEnd - d.input;
+  int fill = d.ringFill & (kRingBytes - 1);
+  for (int i = 0; i < length; ++i) {
+    ring[fill] = i < available ? d.input[i] : 0;
+    fill = (fill + 1) & (kRingBytes - 1);
+  }
+  d.input += length < available ? length : available;
+  d.ringFill = fill;
+}
+
+void HandOffPcm() {
+  MpegDecoder& d = gDecoder;
+  if (d.output == nullptr) return;
+  int count = 576 * (d.channels == 1 ? 1 : 2);
+  std::memcpy(d.output, d.staging, static_cast<size_t>(count) * sizeof(int16_t));
+  d.output += count;
+}
+
+}  // namespace mpegdec

@@ -1,0 +1,170 @@
+// Layer II decoding: payload into the slot's ring, bit allocation, scalefactor
+// selection information, scalefactors, samples (grouped and ungrouped), gain,
+// mix, synthesis. Runs under the decoder lock.
+#include "mpegdec/layer2.h"
+
+#include <cmath>
+
+#include "mpegdec/layer2_tables.h"
+
+namespace mpegdec {
+namespace {
+
+// Scalefactors of ISO/IEC 11172-3 Table 3-B.1: 2^(1 - i/3); entry 63, which the
+// standard does not allow, is essentially silent.
+float gScalefactors[64];
+
+// Per class: s = factor * (v * step + offset), i.e. C * (2v / 2^b + D - 1).
+struct ClassConstants {
+  float step;     // C * 2 / 2^b
+  float offset;   // C * (D - 1)
+  int32_t levels;
+  int32_t codeBits;
+  int32_t grouped;
+};
+ClassConstants gClasses[kQuantClasses];
+
+// Reads the three values of one granule of a subband in class cls.
+inline void ReadTriple(const ClassConstants& k, float* s) {
+  if (k.grouped) {
+    uint32_t code = ReadRingBits(k.codeBits);
+    uint32_t levels = static_cast<uint32_t>(k.levels);
+    for (int i = 0; i < 3; ++i) {
+      s[i] = static_cast<float>(code % levels) * k.step + k.offset;
+      code /= levels;
+    }
+  } else {
+    for (int i = 0; i < 3; ++i) {
+      s[i] = static_cast<float>(ReadRingBits(k.codeBits)) * k.step + k.offset;
+    }
+  }
+}
+
+}  // namespace
+
+void BuildLayer2Tables() {
+  for (int i = 0; i < 63; ++i) gScalefactors[i] = static_cast<float>(std::pow(2.0, 1.0 - i / 3.0));
+  gScalefactors[63] = 1e-20f;
+  for (int i = 0; i < kQuantClasses; ++i) {
+    const QuantClass& q = kQuantClassTable[i];
+    ClassConstants& k = gClasses[i];
+    k.levels = q.levels;
+    k.codeBits = q.codeBits;
+    k.grouped = q.grouped;
+    k.step = i == 0 ? 0.0f : static_cast<float>(q.c * 2.0 / static_cast<double>(1 << q.sampleBits));
+    k.offset = static_cast<float>(q.c * (q.d - 1.0));
+  }
+}
+
+int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) {
+  MpegDecoder& d = gDecoder;
+  const int channels = header.mode == 3 ? 1 : 2;
+  d.channels = channels;
+
+  // 1. Payload into the ring, which restarts at 0 for every Layer II frame.
+  int payload = FrameBytes(header) - 4 - (header.protectionBit == 0 ? 2 : 0);
+  d.bitPosition = 0;
+  d.ringFill = 0;
+  AppendToRing(payload);
+
+  // 2, 3. Per-channel bitrate and table; an unlisted one contributes silence.
+  int bitrate = BitrateKbps(header);
+  int perChannel = channels == 1 ? bitrate : bitrate / 2;
+  const AllocationTable* table =
+      SelectAllocationTable(header.id, header.samplingFrequency, perChannel);
+  if (table != nullptr) {
+    const int sblimit = table->sblimit;
+    int bound = sblimit;
+    if (header.mode == 1) bound = 4 + 4 * header.modeExtension;
+    if (bound > sblimit) bound = sblimit;
+
+    // 4. Bit allocation, as class indices.
+    uint8_t cls[2][kSubbands] = {};
+    for (int sb = 0; sb < sblimit; ++sb) {
+      const AllocationRow& row = *table->rows[sb];
+      if (sb < bound) {
+        for (int ch = 0; ch < channels; ++ch) cls[ch][sb] = row.classes[ReadRingBits(row.nbal) & 15];
+      } else {
+        uint8_t shared = row.classes[ReadRingBits(row.nbal) & 15];
+        cls[0][sb] = shared;
+        cls[1][sb] = shared;
+      }
+    }
+
+    // 5. Scalefactor selection information.
+    uint8_t scfsi[2][kSubbands] = {};
+    for (int sb = 0; sb < sblimit; ++sb) {
+      for (int ch = 0; ch < channels; ++ch) {
+        if (cls[ch][sb] != 0) scfsi[ch][sb] = static_cast<uint8_t>(ReadRingBits(2));
+      }
+    }
+
+    // 6. Scalefactors, held already multiplied by the gain.
+    float scale[2][kSubbands][3] = {};
+    for (int sb = 0; sb < sblimit; ++sb) {
+      for (int ch = 0; ch < channels; ++ch) {
+        if (cls[ch][sb] == 0) continue;
+        uint32_t i0, i1, i2;
+        switch (scfsi[ch][sb]) {
+          case 0:
+            i0 = ReadRingBits(6);
+            i1 = ReadRingBits(6);
+            i2 = ReadRingBits(6);
+            break;
+          case 1:
+            i0 = i1 = ReadRingBits(6);
+            i2 = ReadRingBits(6);
+            break;
+          case 2:
+            i0 = i1 = i2 = ReadRingBits(6);
+            break;
+          default:
+            i0 = ReadRingBits(6);
+            i1 = i2 = ReadRingBits(6);
+            break;
+        }
+        scale[ch][sb][0] = gScalefactors[i0 & 63] * gain;
+        scale[ch][sb][1] = gScalefactors[i1 & 63] * gain;
+        scale[ch][sb][2] = gScalefactors[i2 & 63] * gain;
+      }
+    }
+
+    // 7. Samples: 12 granules of 3.
+    for (int gr = 0; gr < 12; ++gr) {
+      const int part = gr / 4;
+      for (int sb = 0; sb < sblimit; ++sb) {
+        float s[3];
+        if (sb < bound) {
+          for (int ch = 0; ch < channels; ++ch) {
+            if (cls[ch][sb] == 0) continue;
+            ReadTriple(gClasses[cls[ch][sb]], s);
+            float f = scale[ch][sb][part];
+            float* out = &d.mix[ch][sb][3 * gr];
+            out[0] += s[0] * f;
+            out[1] += s[1] * f;
+            out[2] += s[2] * f;
+          }
+        } else if (cls[0][sb] != 0) {
+          ReadTriple(gClasses[cls[0][sb]], s);
+          for (int ch = 0; ch < 2; ++ch) {
+            float f = scale[ch][sb][part];
+            float* out = &d.mix[ch][sb][3 * gr];
+            out[0] += s[0] * f;
+            out[1] += s[1] * f;
+            out[2] += s[2] * f;
+          }
+        }
+      }
+    }
+  }
+
+  // 8. Output, in two halves of 576 sample frames.
+  if (d.output == nullptr) return 0;
+  for (int half = 0; half < 2; ++half) {
+    for (int ch = 0; ch < channels; ++ch) SynthesiseFromMix(player, ch, kGranuleSamples * half);
+    HandOffPcm();
+  }
+  return 0;
+}
+
+}  // namespace mpegdec

@@ -1,0 +1,23 @@
+// Layer III entry points, called from MpegDecodeFrame (decoder.cc) under the
+// decoder lock. Until the Layer III decoder is built, layer3_stub.cc provides
+// versions that decode nothing.
+#pragma once
+
+#include "mpegdec/decoder_state.h"
+
+namespace mpegdec {
+
+// Builds the Layer III tables (window shapes, x^(4/3)). Called once from
+// MpegDecoderInit.
+void Layer3BuildTables();
+
+// Decodes one Layer III frame. On entry the input position stands behind the
+// header and CRC, the whole frame lies inside the caller's buffer, the mix has
+// been cleared for source 0, and the working slot state (gDecoder.slot,
+// bitPosition, ringFill, awaitingReservoir, bankedBytes) is loaded; it is stored
+// back afterwards. gain is the amplitude factor. Sets gDecoder.channels, adds to
+// the mix and, when gDecoder.output is not null, synthesises and hands out PCM
+// once per granule. Returns 0.
+int DecodeLayer3(const FrameHeader& header, int source, int player, float gain);
+
+}  // namespace mpegdec

@@ -1,0 +1,60 @@
+// The MPEG audio decoder's calling interface: MPEG-1 and MPEG-2 (lower sampling
+// frequencies) Layer II and Layer III frames in, 16-bit PCM out.
+//
+// The decoder is a small mixing engine with one process-wide state: 10 players
+// (each with its own synthesis filterbank, producing one PCM stream), and per
+// player up to 4 sources (independent MPEG streams, mixed in the subband
+// domain, each with its own gain). A (source, player) pair owns one of 40
+// source slots. The converter uses player 9, source 0 and gain 0.
+//
+// Threads: MpegDecodeFrame and the resets take the decoder lock, so calls from
+// several threads are serialised; keeping the frames of one stream in order is
+// the caller's business. Nothing here allocates or touches files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Result codes of MpegDecodeFrame.
+constexpr int kMpegOk = 0;                   // decoded (or banked, Layer III)
+constexpr int kMpegUnsupportedVersion = 2;   // sync 0xFFE: MPEG 2.5 or reserved
+constexpr int kMpegLayerOne = 4;             // Layer I is not decoded
+constexpr int kMpegFreeFormat = 16;          // bitrate index 0
+constexpr int kMpegNoFrame = -1;             // no header in the buffer, the frame
+                                             // runs past its end, or bad arguments
+
+constexpr int kMpegPlayers = 10;
+constexpr int kMpegSources = 4;
+// Room the PCM buffer must have: 1152 sample frames of 2 channels.
+constexpr int kMpegMaxPcmSamples = 2304;
+
+// Builds the tables the first time it runs in the process. Returns 0. Call it
+// once before any other operation.
+int MpegDecoderInit();
+
+// Clears the synthesis state of both channels of player (0 to 9). Returns 0.
+int MpegDecoderResetPlayer(int player);
+
+// Resets the slot of (source 0 to 3, player 0 to 9) for a new stream: bit
+// position and ring fill 0, awaiting the Layer III reservoir, nothing banked,
+// overlap zero. Also clears the shared synthesis input block and the current
+// channel count. The ring's bytes are left as they are.
+void MpegDecoderResetSource(int source, int player);
+
+// Decodes one frame of source for player. frame holds length bytes, starting
+// with the frame's header; the header search looks no further than length, and
+// a frame that the header says is longer than what is left of the buffer is
+// refused (kMpegNoFrame). gain is in tenths of a decibel (0 = unity).
+//
+// Source 0 clears the mix first; every source adds its subband samples times its
+// gain. When pcmOut is not null the player's mix is synthesised and handed out:
+// 1152 sample frames per Layer II and MPEG-1 Layer III frame, 576 per MPEG-2
+// Layer III frame, none for a Layer III frame held back for its reservoir.
+// Stereo comes out interleaved left, right; mono plain. pcmOut needs room for
+// kMpegMaxPcmSamples. *samplesOut, when given, receives the number of 16-bit
+// samples written (all channels).
+//
+// Returns 0 or one of the codes above; a non-zero code changes no state and
+// writes nothing. Out-of-range source or player gives kMpegNoFrame.
+int MpegDecodeFrame(const uint8_t* frame, size_t length, int16_t* pcmOut, int source,
+                    int player, int gain, int* samplesOut = nullptr);

@@ -1,0 +1,158 @@
+// The polyphase synthesis filterbank of ISO/IEC 11172-3 (Annex A flow chart),
+// in a fast form, and the conversion to 16-bit PCM. Runs under the decoder lock.
+//
+// Per time slot the standard computes V[i] = sum_k cos((16 + i)(2k + 1)pi/64) S[k]
+// for i = 0..63, pushes V into a FIFO of 16 slots, and forms
+// x[j] = sum_m D[j + 32m] * W_m[j] (j = 0..31, m = 0..15, W_m[j] = V_m[j] for even
+// ages m and V_m[32 + j] for odd ones, V_m being the slot of age m).
+//
+// With X[n] = sum_k cos(n(2k + 1)pi/64) S[k] (a 32-point DCT-II, X[32] = 0 and
+// X[64 - n] = -X[n], X[64 + n] = -X[n]):
+//   even age: W[j] =  X[16 + j] (j <= 16),  -X[48 - j] (j >= 17)
+//   odd age:  W[j] = -X[16 - j] (j <= 16),  -X[j - 16] (j >= 17)
+// So each slot is fully described by a[r] = X[16 + r] and b[r] = X[16 - r],
+// r = 0..16 (a[16] = 0). Output j needs row j (j <= 16) or row 32 - j (j >= 17)
+// of a for even ages and of b for odd ages. A new slot writes a into one
+// buffer and b into the other at the newest column, and the buffers swap roles
+// every slot: then all 16 values one output needs sit in one row of one buffer,
+// and the signs go into the window. The columns rotate instead of shifting; the
+// window is stored twice over per output so that a rotated run of 16 taps is
+// contiguous.
+//
+// The DCT is the decimation-in-frequency butterfly (five stages for 32 points):
+// even outputs are the half-size DCT of in[k] + in[N-1-k], odd outputs the sums
+// of neighbouring outputs of the half-size DCT of (in[k] - in[N-1-k]) /
+// (2cos((2k + 1)pi/2N)). The first stage is doubled (exact in binary floating
+// point), so the outputs are 2X and the window carries 32767 / 2 = 16383.5.
+#include <cmath>
+#include <cstring>
+
+#include "mpegdec/decoder_state.h"
+#include "mpegdec/synthesis_window.h"
+
+namespace mpegdec {
+namespace {
+
+// Butterfly factors 1/(2cos((2k+1)pi/2N)): N = 32 at [0..15], 16 at [16..23],
+// 8 at [24..27], 4 at [28..29], 2 at [30]. The top stage uses twice its values.
+float gDctFactors[31];
+float gDctTopFactors[16];
+// Re-ordered window for output j: taps m = 0..15 scaled by 16383.5 with the
+// buffer signs folded in, repeated at m + 16 for the rotation.
+float gWindow[32][32];
+
+template <int N>
+inline void DctStep(const float* in, float* out) {
+  if constexpr (N == 1) {
+    out[0] = in[0];
+  } else {
+    constexpr int kHalf = N / 2;
+    const float* factors = gDctFactors + (32 - N);
+    float even[kHalf], odd[kHalf], evenOut[kHalf], oddOut[kHalf];
+    for (int k = 0; k < kHalf; ++k) {
+      even[k] = in[k] + in[N - 1 - k];
+      odd[k] = (in[k] - in[N - 1 - k]) * factors[k];
+    }
+    DctStep<kHalf>(even, evenOut);
+    DctStep<kHalf>(odd, oddOut);
+    for (int m = 0; m < kHalf - 1; ++m) {
+      out[2 * m] = evenOut[m];
+      out[2 * m + 1] = oddOut[m] + oddOut[m + 1];
+    }
+    out[N - 2] = evenOut[kHalf - 1];
+    out[N - 1] = oddOut[kHalf - 1];
+  }
+}
+
+// out[n] = 2 * sum_k in[k] cos(n(2k + 1)pi/64), n = 0..31.
+inline void Dct32Doubled(const float* in, float* out) {
+  float even[16], odd[16], evenOut[16], oddOut[16];
+  for (int k = 0; k < 16; ++k) {
+    even[k] = (in[k] + in[31 - k]) * 2.0f;
+    odd[k] = (in[k] - in[31 - k]) * gDctTopFactors[k];
+  }
+  DctStep<16>(even, evenOut);
+  DctStep<16>(odd, oddOut);
+  for (int m = 0; m < 15; ++m) {
+    out[2 * m] = evenOut[m];
+    out[2 * m + 1] = oddOut[m] + oddOut[m + 1];
+  }
+  out[30] = evenOut[15];
+  out[31] = oddOut[15];
+}
+
+inline int16_t ToPcm(float x) {
+  // Truncation toward zero, then clipping; NaN ends up as -32768.
+  if (x >= 32767.0f) return 32767;
+  if (x > -32768.0f) return static_cast<int16_t>(static_cast<int>(x));
+  return -32768;
+}
+
+}  // namespace
+
+void BuildSynthesisTables() {
+  const double pi = std::acos(-1.0);
+  int offset = 0;
+  for (int n = 32; n >= 2; n /= 2) {
+    for (int k = 0; k < n / 2; ++k) {
+      double c = 2.0 * std::cos((2 * k + 1) * pi / (2.0 * n));
+      gDctFactors[offset + k] = static_cast<float>(1.0 / c);
+      if (n == 32) gDctTopFactors[k] = static_cast<float>(2.0 / c);
+    }
+    offset += n / 2;
+  }
+  for (int j = 0; j < 32; ++j) {
+    for (int m = 0; m < 16; ++m) {
+      double sign = (j <= 16) ? ((m & 1) ? -1.0 : 1.0) : -1.0;
+      float w = static_cast<float>(sign * SynthesisWindow(j + 32 * m) * 16383.5);
+      gWindow[j][m] = w;
+      gWindow[j][m + 16] = w;
+    }
+  }
+}
+
+void ResetSynthesis(int player) {
+  std::memset(gDecoder.synthesis[player], 0, sizeof gDecoder.synthesis[player]);
+}
+
+void SynthesiseSlot(int player, int channel, int t) {
+  MpegDecoder& d = gDecoder;
+  float in[32], x[32];
+  for (int k = 0; k < 32; ++k) in[k] = d.synthesisInput[kGranuleSamples * k + t];
+  Dct32Doubled(in, x);
+
+  SynthesisState& s = d.synthesis[player][channel];
+  s.newest = (s.newest - 1) & 15;
+  s.toggle ^= 1;
+  float(*a)[16] = s.buffers[s.toggle];
+  float(*b)[16] = s.buffers[s.toggle ^ 1];
+  const int column = s.newest;
+  for (int r = 0; r < 16; ++r) {
+    a[r][column] = x[16 + r];
+    b[r][column] = x[16 - r];
+  }
+  a[16][column] = 0.0f;
+  b[16][column] = x[0];
+
+  int16_t* pcm = d.staging;
+  int step = d.channels == 2 ? 2 : 1;
+  int base = (32 * t) * step + (step == 2 ? channel : 0);
+  for (int j = 0; j < 32; ++j) {
+    const float* row = a[j <= 16 ? j : 32 - j];
+    const float* w = &gWindow[j][16 - column];
+    float sum = 0.0f;
+    for (int c = 0; c < 16; ++c) sum += w[c] * row[c];
+    pcm[base + j * step] = ToPcm(sum);
+  }
+}
+
+void SynthesiseFromMix(int player, int channel, int first) {
+  MpegDecoder& d = gDecoder;
+  for (int sb = 0; sb < kSubbands; ++sb) {
+    std::memcpy(&d.synthesisInput[kGranuleSamples * sb], &d.mix[channel][sb][first],
+                kGranuleSamples * sizeof(float));
+  }
+  for (int t = 0; t < kGranuleSamples; ++t) SynthesiseSlot(player, channel, t);
+}
+
+}  // namespace mpegdec
