@@ -1,0 +1,159 @@
+// Song start and end pairing and the play lines of the songs report. One run
+// at a time per SongRun; the DescribeSong buffer is process-wide, so songs
+// reports run on one thread.
+#include "airtally/song_pairing.h"
+
+#include <cstring>
+#include <new>
+
+#include "airtally/catalogue.h"
+#include "airtally/log_scan.h"
+#include "airtally/report_settings.h"
+#include "common/text_util.h"
+#include "common/time_text.h"
+#include "platform/file.h"
+
+namespace {
+
+constexpr char kFilePart[] = " (File ";
+
+// Markers in the order they are tested; the first the line ends with decides.
+enum SongEvent { kStart, kEnd, kFlush };
+constexpr const char* kSongMarkers[] = {
+    ": Song started\n",
+    ": Song manually started\n",
+    ": Song ended\n",
+    ": Song manually ended\n",
+    "All ended (Panic button pressed)\n",
+    "Orvo terminated\n",
+    "Orvo started\n",
+};
+constexpr SongEvent kSongMarkerEvents[] = {kStart, kStart, kEnd, kEnd, kFlush, kFlush, kFlush};
+constexpr int kSongMarkerCount = sizeof kSongMarkers / sizeof kSongMarkers[0];
+
+char g_described[kDescribedSongSize];
+
+OpenPlay& PlayAt(SongRun* run, int index) {
+  return run->plays[(run->front + index) % kMaxOpenPlays];
+}
+
+// Writes the front play and removes it from the queue.
+void WriteFrontPlay(SongRun* run) {
+  OpenPlay& p = PlayAt(run, 0);
+  if (p.day != run->lastHeadingDay) {
+    char date[32];
+    FormatDate(static_cast<int>(p.day), date, sizeof date);
+    run->out->Printf(run->lastHeadingDay == 0 ? "%s\n\n" : "\n\n%s\n\n", date);
+    run->lastHeadingDay = p.day;
+  }
+  char start[32];
+  FormatDuration(p.start + 1u, start, sizeof start, kShowMilliseconds | kShowMinutes);
+  const char* text = DescribeSong(*run->settings, p.name);
+  if (p.duration != 0) {
+    char duration[32];
+    FormatDuration(p.duration + 1u, duration, sizeof duration, kShowMilliseconds | kShowMinutes);
+    run->totalSeconds += p.duration / 1000u;
+    run->out->Printf("%s\t%s\t%s\n", start, duration, text);
+  } else {
+    run->out->Printf("%s\t*END NOT FOUND*\t%s\n", start, text);
+  }
+  run->front = (run->front + 1) % kMaxOpenPlays;
+  --run->count;
+}
+
+struct SongScan {
+  SongRun* run;
+  uint32_t day;
+};
+
+void OnSongLine(std::string_view line, void* context) {
+  auto* scan = static_cast<SongScan*>(context);
+  SongRun* run = scan->run;
+  int marker = FindLogMarker(line, kSongMarkers, kSongMarkerCount);
+  if (marker < 0) return;
+  SongEvent event = kSongMarkerEvents[marker];
+  if (event == kFlush) {
+    FlushAllPlays(run);
+    return;
+  }
+  size_t cut = line.size() - (std::strlen(kSongMarkers[marker]) - 1);
+  LogEvent e;
+  if (!ReadLogEvent(line, cut, &e)) return;
+  if (event == kStart) {
+    SongStarted(run, e.name, e.time, scan->day);
+  } else {
+    SongEnded(run, e.name, e.time);
+  }
+}
+
+}  // namespace
+
+int BeginSongRun(SongRun* run, const ReportSettings* settings, File* out) {
+  run->settings = settings;
+  run->out = out;
+  run->plays.reset(new (std::nothrow) OpenPlay[kMaxOpenPlays]);
+  run->front = 0;
+  run->count = 0;
+  run->lastHeadingDay = 0;
+  run->totalSeconds = 0;
+  return run->plays ? 0 : -1;
+}
+
+void SongStarted(SongRun* run, std::string_view name, uint32_t time, uint32_t day) {
+  // The window in milliseconds, as unsigned numbers: a start minute of 0
+  // (an unset value) wraps to the top and takes nothing.
+  uint32_t from = (static_cast<uint32_t>(run->settings->FromTime) - 1u) * 60000u;
+  uint32_t to = static_cast<uint32_t>(run->settings->ToTime) * 60000u;
+  if (time < from || time >= to) return;
+  if (run->count >= kMaxOpenPlays) return;
+  OpenPlay& p = PlayAt(run, run->count);
+  size_t n = name.size() < kSongNameSize - 1 ? name.size() : kSongNameSize - 1;
+  std::memcpy(p.name, name.data(), n);
+  p.name[n] = '\0';
+  p.start = time;
+  p.duration = 0;
+  p.day = day;
+  ++run->count;
+}
+
+void SongEnded(SongRun* run, std::string_view name, uint32_t time) {
+  // A stored name holds at most 299 characters; a longer end text is compared
+  // by as many.
+  if (name.size() > kSongNameSize - 1) name = name.substr(0, kSongNameSize - 1);
+  for (int i = 0; i < run->count; ++i) {
+    OpenPlay& p = PlayAt(run, i);
+    if (p.duration != 0) continue;
+    if (std::strlen(p.name) < name.size() ||
+        std::memcmp(p.name, name.data(), name.size()) != 0) {
+      continue;
+    }
+    p.duration = time > p.start ? time - p.start : time - p.start + kMsPerDay;
+    break;
+  }
+  while (run->count > 0 && PlayAt(run, 0).duration != 0) WriteFrontPlay(run);
+}
+
+void FlushAllPlays(SongRun* run) {
+  while (run->count > 0) WriteFrontPlay(run);
+}
+
+void ScanSongsLogBytes(SongRun* run, const uint8_t* data, size_t size, int day) {
+  SongScan scan{run, static_cast<uint32_t>(day)};
+  ForEachLogLine(data, size, OnSongLine, &scan);
+}
+
+void ScanSongsLog(SongRun* run, const char* path) {
+  FileBytes bytes;
+  if (ReadWholeFile(path, &bytes) != 0) return;
+  ScanSongsLogBytes(run, bytes.data, bytes.size, DayOfLogPath(path));
+}
+
+const char* DescribeSong(const ReportSettings& settings, const char* name) {
+  if (CatalogueDescribeSong(settings, name, g_described, sizeof g_described)) return g_described;
+  CopyText(g_described, sizeof g_described, name);
+  if ((settings.DumpFields & kDumpFile) == 0) {
+    char* filePart = std::strstr(g_described, kFilePart);
+    if (filePart != nullptr) *filePart = '\0';
+  }
+  return g_described;
+}

@@ -1,0 +1,32 @@
+// The songs report: every play of the period day by day, then the Top list
+// ranked by plays with the short plays, then the total songs time.
+//
+// One report per call, on the calling thread; the catalogue hooks and the
+// DescribeSong buffer are process-wide, so songs reports do not run in
+// parallel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/tally.h"
+
+struct ReportSettings;
+
+constexpr int kMaxTalliedSongs = 66666;
+
+// One song of the Top list: the tally's head (the song text, owned by the
+// tally, and the number of plays), then the short plays: plays below one
+// minute, plays without an end included.
+struct SongTally {
+  TallyHead head;
+  int32_t shortPlays;
+};
+
+// Writes the songs report to songsPath for the days fromDay to toDay (both
+// included; none when fromDay is greater), reading the day files of logsdir.
+// Uses FromTime, ToTime, Top, Onlytop, DataFolder and DumpFields of settings.
+// An empty songsPath writes nothing and returns 0. Returns -1 when the report
+// file cannot be created or reopened for its second part, else 0.
+int RunSongsReport(const ReportSettings& settings, const char* logsdir, const char* songsPath,
+                   int fromDay, int toDay);

@@ -1,0 +1,64 @@
+// The spots report: for every spot of the period its number of plays, total
+// and mean playing time, with "Spot details" every single play, then the
+// total spots time.
+//
+// A SpotTable is the state of one report run and belongs to one thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class File;
+struct ReportSettings;
+
+constexpr int kMaxSpots = 10000;
+constexpr size_t kSpotPlayStep = 1630;  // play lists grow by this many places
+constexpr uint32_t kNoEnd = 0xFFFFFFFFu;
+
+struct SpotPlay {
+  uint32_t day;    // day number of the day file of the start
+  uint32_t start;  // ms since midnight
+  uint32_t end;    // ms since midnight; kNoEnd while no end has been seen
+};
+
+struct SpotEntry {
+  std::string name;  // the spelling met first
+  std::vector<SpotPlay> plays;
+};
+
+struct SpotTable {
+  const ReportSettings* settings = nullptr;  // FromTime, ToTime, SpotDetails
+  std::vector<SpotEntry> spots;              // sorted by name, A-Z folded to a-z
+  uint32_t totalSeconds = 0;                 // whole seconds of all spots written
+};
+
+// Empties the table and sets the settings it reads.
+void BeginSpotTable(SpotTable* table, const ReportSettings* settings);
+
+// Adds a play when the start lies in the daily window (the first millisecond
+// after the end minute included). A new spot beyond kMaxSpots is dropped.
+void SpotStarted(SpotTable* table, std::string_view name, uint32_t time, uint32_t day);
+// Ends the spot's last play if it has no end yet (whole name, case folded).
+void SpotEnded(SpotTable* table, std::string_view name, uint32_t time);
+// Ends the last play of every spot that has no end yet.
+void EndAllSpots(SpotTable* table, uint32_t time);
+
+// Reads one day file's bytes for the day number given; never reads outside
+// data[0, size).
+void ScanSpotsLogBytes(SpotTable* table, const uint8_t* data, size_t size, int day);
+// Reads the day file at path (its day from the last 12 characters). A file
+// that cannot be read adds nothing.
+void ScanSpotsLog(SpotTable* table, const char* path);
+
+// Writes the report of the table to out and adds every spot's whole seconds
+// to the table's total.
+void WriteSpotsReport(SpotTable* table, File* out);
+
+// Reads the days fromDay to toDay of logsdir and writes the report to
+// spotsPath. An empty spotsPath does nothing and returns 0. Returns -1 when
+// the report file cannot be created (nothing is written), else 0.
+int RunSpotsReport(const ReportSettings& settings, const char* logsdir, const char* spotsPath,
+                   int fromDay, int toDay);
