@@ -17,6 +17,10 @@ bool IsArchiveSet(const char* path);
 // examined or the mark cannot be stored.
 int ClearArchive(const char* path);
 
+// True when both paths name one existing file (the same file id on the same
+// device), also through different spellings or links.
+bool IsSameFile(const char* a, const char* b);
+
 // Tests (and programs on file systems where the system's mark cannot work) may
 // put their own mark in place. nullptr restores the system's.
 class ArchiveMarker {

@@ -1,0 +1,80 @@
+// The tables behind dialog_layout.h.
+#include "layerforge/dialog_layout.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr char kFont[] = "MS Sans Serif";
+constexpr unsigned kEditStyle = kStyleBorder | kStyleAutoHScroll | kStyleTabStop;
+
+// The log list keeps lines in the order they were logged: no sorting style.
+constexpr ControlLayout kMainControls[] = {
+    {kIdStatus, ControlKind::kStatic, "Status: Idle", 7, 6, 306, 8, 0},
+    {kIdLogList, ControlKind::kListBox, "", 7, 19, 306, 126,
+     kStyleBorder | kStyleVScroll | kStyleHScroll | kStyleTabStop | kStyleNotify |
+         kStyleNoIntegralHeight},
+};
+
+constexpr ControlLayout kSettingsControls[] = {
+    {kIdNone, ControlKind::kStatic, "Input files location (WAVE or MPEG format)", 6, 8, 137, 8, 0},
+    {kIdInDir, ControlKind::kEdit, "", 7, 18, 130, 12, kEditStyle},
+    {kIdInDirBrowse, ControlKind::kPushButton, "Browse", 140, 18, 50, 14, kStyleTabStop},
+    {kIdNone, ControlKind::kStatic, "&Output files location (MPEG L2 format)", 6, 34, 170, 8, 0},
+    {kIdOutDir, ControlKind::kEdit, "", 7, 45, 130, 12, kEditStyle},
+    {kIdOutDirBrowse, ControlKind::kPushButton, "Browse", 140, 44, 50, 14, kStyleTabStop},
+    {kIdDeleteAfterConversion, ControlKind::kAutoCheckBox, "Delete original after conversion", 7,
+     62, 113, 10, kStyleTabStop},
+    {kIdNone, ControlKind::kStatic, "Change extension to", 7, 78, 66, 8, 0},
+    {kIdExtension, ControlKind::kEdit, "", 79, 76, 40, 12, kEditStyle},
+    {kIdBitrateGroup, ControlKind::kGroupBox, "Bitrate (kbps)", 200, 5, 85, 65, 0},
+    {1004, ControlKind::kAutoRadioButton, "64", 210, 15, 25, 10, kStyleGroupStart | kStyleTabStop},
+    {1005, ControlKind::kAutoRadioButton, "96", 210, 25, 25, 10, 0},
+    {1006, ControlKind::kAutoRadioButton, "112", 210, 35, 25, 10, 0},
+    {1007, ControlKind::kAutoRadioButton, "128", 210, 45, 25, 10, 0},
+    {1008, ControlKind::kAutoRadioButton, "160", 210, 55, 25, 10, 0},
+    {1009, ControlKind::kAutoRadioButton, "192", 245, 15, 25, 10, 0},
+    {1010, ControlKind::kAutoRadioButton, "224", 245, 25, 25, 10, 0},
+    {1011, ControlKind::kAutoRadioButton, "256", 245, 35, 25, 10, 0},
+    {1012, ControlKind::kAutoRadioButton, "320", 245, 45, 25, 10, 0},
+    {1013, ControlKind::kAutoRadioButton, "384", 245, 55, 25, 10, 0},
+    {kIdNone, ControlKind::kGroupBox, "Channels", 200, 72, 85, 45, 0},
+    {kIdMono, ControlKind::kAutoRadioButton, "Mono", 210, 83, 34, 10,
+     kStyleGroupStart | kStyleTabStop},
+    {kIdStereo, ControlKind::kAutoRadioButton, "Stereo", 210, 93, 37, 10, 0},
+    {kIdJointStereo, ControlKind::kAutoRadioButton, "Joint stereo", 210, 103, 52, 10, 0},
+    {kIdOk, ControlKind::kDefaultPushButton, "OK", 235, 122, 50, 14, kStyleGroupStart | kStyleTabStop},
+    {kIdCancel, ControlKind::kPushButton, "Cancel", 176, 122, 50, 14, kStyleTabStop},
+};
+
+constexpr DialogLayout kMainDialog = {
+    kMainDialogId, "Layerforge Converter", 320, 151, kFont, 8, kMainMenuId,
+    kFrameModal | kFrameCaption | kFrameSystemMenu | kFrameMinimizeBox,
+    kMainControls, std::size(kMainControls)};
+
+constexpr DialogLayout kSettingsDialog = {
+    kSettingsDialogId, "Settings", 292, 143, kFont, 8, 0,
+    kFrameModal | kFrameCaption | kFrameSystemMenu,
+    kSettingsControls, std::size(kSettingsControls)};
+
+constexpr MenuItemLayout kOptionsItems[] = {
+    {"&Settings", kCmdSettings},
+    {"&About", kCmdAbout},
+};
+
+constexpr MenuLayout kMainMenu = {kMainMenuId, "&Options", kOptionsItems, std::size(kOptionsItems)};
+
+}  // namespace
+
+const char kAboutCaption[] = "About Layerforge Converter";
+const char kAboutText[] =
+    "MPEG Layer 2 encoder\n"
+    "\n"
+    "Watches the input folder and converts every new WAVE or MPEG audio file\n"
+    "into an MPEG-1 Layer II file in the output folder.\n"
+    "Choose the folders, bitrate and channels under Options, Settings.";
+const char kStatusIdle[] = "Status: Idle";
+
+const DialogLayout& MainDialogLayout() { return kMainDialog; }
+const DialogLayout& SettingsDialogLayout() { return kSettingsDialog; }
+const MenuLayout& MainMenuLayout() { return kMainMenu; }

@@ -1,0 +1,86 @@
+// The converter's settings record, its table and the load and save brackets.
+#include "layerforge/settings.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_settingsMutex;
+ConverterSettings g_settings;
+
+// The dialog's part of each row: main id, second id, caption.
+struct RowText {
+  int kind;
+  const char* key;
+  int mainId;
+  int secondId;
+  const char* caption;
+};
+
+constexpr RowText kRows[kSettingsRows] = {
+    {kKindFolder, "InDir", 1030, 1042, "Input folder"},
+    {kKindFolder, "OutDir", 1031, 1003, "Output folder"},
+    {kKindCheck, "DeleteAfterConversion", 1017, 0, nullptr},
+    {kKindRadio, "BitRateIndex", 1004, 1013, nullptr},
+    {kKindRadio, "ChannelsIndex", 1015, 1018, nullptr},
+    {kKindText, "Extension", 1019, 0, nullptr},
+};
+
+}  // namespace
+
+const int kBitrateTable[kBitrateCount] = {64, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+
+void MakeSettingsTable(ConverterSettings* values, SettingsTable& table) {
+  void* const addresses[kSettingsRows] = {  // same order as kRows
+      values->InDir,         values->OutDir,        &values->DeleteAfterConversion,
+      &values->BitRateIndex, &values->ChannelsIndex, values->Extension,
+  };
+  for (int i = 0; i < kSettingsRows; ++i) {
+    table[i] = ConfigEntry{kRows[i].kind, addresses[i], kRows[i].key, kRows[i].mainId,
+                           kRows[i].secondId, kRows[i].caption, 0};
+  }
+  table[kSettingsRows] = ConfigEntry{0, nullptr, nullptr, 0, 0, nullptr, 0};
+}
+
+void GetSettings(ConverterSettings* out) {
+  std::lock_guard<std::mutex> lock(g_settingsMutex);
+  *out = g_settings;
+}
+
+void PutSettings(const ConverterSettings& in) {
+  std::lock_guard<std::mutex> lock(g_settingsMutex);
+  g_settings = in;
+}
+
+int LoadSettings(const char* name) {
+  // Read into a copy and publish it whole: the watcher may be reading.
+  ConverterSettings values;
+  GetSettings(&values);
+  SettingsTable table;
+  MakeSettingsTable(&values, table);
+  int result = ConfigLoad(name);
+  ConfigGetAll(table);
+  ConfigRelease();
+  // Texts from the store are cut to 259 characters and NUL-terminated.
+  PutSettings(values);
+  return result;
+}
+
+int SaveSettings(const char* name) {
+  // The store escapes text values in place while it writes them: work on a copy.
+  ConverterSettings values;
+  GetSettings(&values);
+  SettingsTable table;
+  MakeSettingsTable(&values, table);
+  ConfigLoad(name);
+  ConfigSetAll(table);
+  int result = ConfigSave();
+  ConfigRelease();
+  return result;
+}
+
+int RequestedBitrate(int bitRateIndex, int channels) {
+  if (bitRateIndex < 0) bitRateIndex = 0;
+  if (bitRateIndex >= kBitrateCount) bitRateIndex = kBitrateCount - 1;
+  return kBitrateTable[bitRateIndex] / 2 * channels;
+}

@@ -1,0 +1,62 @@
+// The converter's six settings, the settings table that drives both
+// "Layerforge.cnf" and the settings dialog, and the bitrate table.
+//
+// The values are one process-wide record. The user-interface thread loads them
+// at start-up and replaces them when the settings dialog is confirmed; the
+// watcher thread reads them. Every access goes through GetSettings and
+// PutSettings, which copy the whole record under one mutex, so a reader never
+// sees a half-written folder or extension.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/config_store.h"
+
+constexpr size_t kSettingTextSize = 260;  // 259 characters and the NUL
+
+struct ConverterSettings {
+  char InDir[kSettingTextSize] = "";      // folder watched for new files
+  char OutDir[kSettingTextSize] = "";     // folder that receives the outputs
+  int8_t DeleteAfterConversion = 0;       // 1: delete the input after success
+  int8_t BitRateIndex = 0;                // entry of kBitrateTable
+  int8_t ChannelsIndex = 0;               // 0 Mono, 1 Stereo, 3 Joint stereo
+  char Extension[kSettingTextSize] = "";  // new extension without the dot; "" keeps the name
+};
+
+// Entry kinds of the settings table. The low byte is the configuration store's
+// type (CFG_STRING or CFG_BYTE); the higher bits say how the dialog binds it.
+constexpr int kKindFolder = 0x101;  // edit (main id) + "Browse" button (second id)
+constexpr int kKindCheck = 0x120;   // check box (main id), value 0 or 1
+constexpr int kKindRadio = 0x220;   // radio buttons main id..second id
+constexpr int kKindText = 0x01;     // edit (main id)
+
+// Six rows and the end mark.
+constexpr int kSettingsRows = 6;
+using SettingsTable = ConfigEntry[kSettingsRows + 1];
+
+constexpr char kSettingsFileName[] = "Layerforge.cnf";
+
+// Fills table with the converter's rows ("InDir", "OutDir",
+// "DeleteAfterConversion", "BitRateIndex", "ChannelsIndex", "Extension"), each
+// pointing into *values, and the end mark.
+void MakeSettingsTable(ConverterSettings* values, SettingsTable& table);
+
+// Copies of the process-wide record, taken and stored under its mutex.
+void GetSettings(ConverterSettings* out);
+void PutSettings(const ConverterSettings& in);
+
+// Reads the settings file (name as for ConfigLoad; the default is
+// "Layerforge.cnf" in the home folder) over the present values: a missing key
+// keeps its value. Returns ConfigLoad's result (-1: no file, nothing changed).
+int LoadSettings(const char* name = kSettingsFileName);
+// Writes all six keys into the settings file, keeping its other lines.
+// Returns ConfigSave's result.
+int SaveSettings(const char* name = kSettingsFileName);
+
+// Bitrates in kbps for a stereo output; a mono output gets half.
+constexpr int kBitrateCount = 10;
+extern const int kBitrateTable[kBitrateCount];
+// The bitrate to request: (table entry / 2) x channels. An index outside the
+// table (only an edited file can hold one) is taken as the nearest entry.
+int RequestedBitrate(int bitRateIndex, int channels);
