@@ -90,8 +90,9 @@ uint32_t ParseDuration(const char* text) {
     if (s < 0 || s >= 60000 || minutes < 0 || minutes >= 60 || hours < 0) return kMsError;
     total = (hours * 60 + minutes) * 60000 + s + 1;
   }
-  // Durations past the 32-bit range (about 49 days) cannot be stored.
-  if (total >= static_cast<long long>(kMsError)) return kMsError;
+  // Values past the signed 32-bit range (about 24 days) would format as
+  // negative durations; they are refused so every parsed value prints back.
+  if (total > INT32_MAX) return kMsError;
   return static_cast<uint32_t>(total);
 }
 

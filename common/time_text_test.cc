@@ -18,7 +18,7 @@ TEST(TimeText, ParseDuration) {
       {"0:60", kMsError}, {"25:00:00", 90000001}, {"1:2:3", 3723001}, {"abc", 1},
       {"0.3", 301},      {"3:25.5", 205501}, {"-1", kMsError},      {"60:00", kMsError},
       {"1:60:00", kMsError}, {"1e300", kMsError}, {"nan", kMsError},
-      {"1193:02:47.293", 4294967294u}, {"1193:02:47.294", kMsError},
+      {"596:31:23.646", 2147483647u}, {"596:31:23.647", kMsError},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.value, ParseDuration(c.text)) << "text \"" << c.text << "\"";
