@@ -1,1 +1,129 @@
+#include "airtally/cli/airtally_cli.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "airtally/test_util.h"
+#include "platform/file.h"
+#include "platform/home.h"
+
+namespace {
+
+class AirtallyCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetHomeFolder(home_.Path().c_str());
+    WriteFile(home_.Path("16072002.log"),
+              "10:00:00.000   Song A (File a.mp3): Song started\r\n"
+              "10:03:00.000   Song A: Song ended\r\n"
+              "10:04:00.000   Spot X: Spot started\r\n"
+              "10:04:30.000   Spot X: Spot ended\r\n");
+  }
+  void TearDown() override { SetHomeFolder(nullptr); }
+
+  // Runs the program; keeps what it printed.
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), "airtally-cli");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    FILE* out = std::tmpfile();
+    FILE* err = std::tmpfile();
+    int code = AirtallyCliMain(static_cast<int>(argv.size()), argv.data(), out, err);
+    out_ = Drain(out);
+    err_ = Drain(err);
+    return code;
+  }
+  static std::string Drain(FILE* f) {
+    std::string text;
+    std::rewind(f);
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+    return text;
+  }
+  std::vector<std::string> Period() {
+    return {"--logs", home_.Path(), "--from", "16/7/2002", "--to", "16/7/2002"};
+  }
+
+  TempFolder home_;
+  std::string out_, err_;
+};
+
+TEST_F(AirtallyCliTest, WritesBothReportsAndLeavesTheSettingsAlone) {
+  std::vector<std::string> args = Period();
+  for (const char* a : {"--spots", "spots.txt", "--songs", "songs.txt"}) args.push_back(a);
+  for (std::string& a : args) {
+    if (a == "spots.txt" || a == "songs.txt") a = home_.Path(a);
+  }
+  args.push_back("--only-top");
+  args.push_back("--fields");
+  args.push_back("file");
+  EXPECT_EQ(Run(args), kCliOk) << err_;
+  EXPECT_NE(out_.find("Spots report: " + home_.Path("spots.txt")), std::string::npos) << out_;
+  EXPECT_NE(out_.find("Songs report: " + home_.Path("songs.txt")), std::string::npos) << out_;
+  EXPECT_EQ(ReadFile(home_.Path("songs.txt")),
+            "\n\nTop 1\n\n  1      1      0\tSong A (File a.mp3)\n\n\nTotal songs time 0:03:00\n");
+  EXPECT_NE(ReadFile(home_.Path("spots.txt")).find("Spot name: Spot X\n"), std::string::npos);
+  EXPECT_FALSE(PathExists(home_.Path("Orvo.cnf").c_str()));
+}
+
+TEST_F(AirtallyCliTest, SaveKeepsTheRunsSettings) {
+  std::vector<std::string> args = Period();
+  for (const char* a : {"--top", "all", "--from-time", "8:00", "--save"}) args.push_back(a);
+  EXPECT_EQ(Run(args), kCliOk) << err_;
+  std::string config = ReadFile(home_.Path("Orvo.cnf"));
+  EXPECT_NE(config.find("Airtally/Top=1000000\n"), std::string::npos) << config;
+  EXPECT_NE(config.find("Airtaly/FromDate=44391\n"), std::string::npos) << config;
+  EXPECT_NE(config.find("Airtaly/FromTime=481\n"), std::string::npos) << config;
+  // The next run starts from the saved settings.
+  EXPECT_EQ(Run({"--songs", home_.Path("songs.txt")}), kCliOk) << err_;
+  EXPECT_NE(ReadFile(home_.Path("songs.txt")).find("Song A\n"), std::string::npos);
+}
+
+TEST_F(AirtallyCliTest, RefusedInputExitsWithTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--from", "31/4/2002", "--to", "1/5/2002"}, "Start date: refused \"31/4/2002\""},
+      {{"--from", "1/5/2002"}, "End date: refused \"\""},
+      {{"--from", "1/5/2002", "--to", "2/5/2002", "--to-time", "25:00"},
+       "End time: refused \"25:00\""},
+      {{"--top", "500"}, "refused \"500\""},
+      {{"--fields", "file,colour"}, "refused \"file,colour\""},
+      {{"--bogus"}, "unknown option \"--bogus\""},
+      {{"--songs"}, "--songs needs a value"},
+      {{"--songs", std::string(300, 'x')}, "longer than 259 characters"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.args), kCliBadInput) << c.message;
+    EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+  }
+}
+
+TEST_F(AirtallyCliTest, UncreatableReportExitsWithOne) {
+  std::vector<std::string> args = Period();
+  args.push_back("--spots");
+  args.push_back(home_.Path("missing/spots.txt"));
+  args.push_back("--songs");
+  args.push_back(home_.Path("songs.txt"));
+  EXPECT_EQ(Run(args), kCliReportFailed);
+  EXPECT_NE(err_.find("cannot create the Spots report"), std::string::npos) << err_;
+  // The songs report is still written.
+  EXPECT_NE(out_.find("Songs report: "), std::string::npos) << out_;
+}
+
+TEST_F(AirtallyCliTest, HelpNamesEveryOption) {
+  EXPECT_EQ(Run({"--help"}), kCliOk);
+  for (const char* option : {"--logs", "--spots", "--songs", "--from", "--to", "--from-time",
+                             "--to-time", "--top", "--only-top", "--spot-details",
+                             "--data-folder", "--fields", "--open", "--save"}) {
+    EXPECT_NE(out_.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
