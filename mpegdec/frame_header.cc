@@ -85,3 +85,18 @@ int FindAndParseHeader(FrameHeader* h) {
 }
 
 }  // namespace mpegdec
+
+int MpegFrameLength(const uint8_t* header) {
+  uint32_t w = (uint32_t{header[0]} << 24) | (uint32_t{header[1]} << 16) |
+               (uint32_t{header[2]} << 8) | header[3];
+  if ((w >> 20) != 0xFFF) return 0;
+  mpegdec::FrameHeader h{};
+  h.id = static_cast<int32_t>((w >> 19) & 1);
+  h.layer = static_cast<int32_t>((w >> 17) & 3);
+  h.bitrateIndex = static_cast<int32_t>((w >> 12) & 15);
+  h.samplingFrequency = static_cast<int32_t>((w >> 10) & 3);
+  h.paddingBit = static_cast<int32_t>((w >> 9) & 1);
+  if (h.layer != 1 && h.layer != 2) return 0;
+  if (h.bitrateIndex == 0 || h.bitrateIndex == 15 || h.samplingFrequency == 3) return 0;
+  return mpegdec::FrameBytes(h);
+}

@@ -58,3 +58,8 @@ void MpegDecoderResetSource(int source, int player);
 // writes nothing. Out-of-range source or player gives kMpegNoFrame.
 int MpegDecodeFrame(const uint8_t* frame, size_t length, int16_t* pcmOut, int source,
                     int player, int gain, int* samplesOut = nullptr);
+
+// Bytes of the frame whose 4 header bytes are at header (padding included), or 0
+// when they are not the header of a frame this decoder takes (Layer II or III,
+// MPEG-1 or MPEG-2, not free format). Needs no lock and no initialisation.
+int MpegFrameLength(const uint8_t* header);
