@@ -1,0 +1,80 @@
+// The archive attribute as the converter's "new file" mark, and the lock file
+// between converters, on Windows.
+#include "platform/archive.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/file.h"
+#include "platform/file_lock.h"
+
+namespace {
+
+// Wine keeps no archive attribute on its Unix file systems: every file reads
+// as archived, and clearing the attribute has no lasting effect.
+bool KeepsNoArchiveAttribute() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+void Write(const std::string& path, const std::string& bytes, FileMode mode = FileMode::kWrite) {
+  File f;
+  ASSERT_EQ(0, f.Open(path.c_str(), mode, false));
+  ASSERT_EQ(bytes.size(), f.Write(bytes.data(), bytes.size()));
+  ASSERT_EQ(0, f.Close());
+}
+
+TEST(ArchiveWin32, EveryWriteSetsTheMarkAgain) {
+  std::string in = std::string(::testing::TempDir()) + "archive_win32";
+  ASSERT_EQ(0, MakeFolder(in.c_str()));
+  std::string a = in + "\\a.wav", other = in + "\\other.tmp";
+
+  struct Step {
+    const char* name;
+    void (*act)(const std::string& a, const std::string& other);
+  };
+  const Step steps[] = {
+      {"created", [](const std::string& a, const std::string&) { Write(a, "first"); }},
+      {"rewritten", [](const std::string& a, const std::string&) { Write(a, "second"); }},
+      {"appended",
+       [](const std::string& a, const std::string&) { Write(a, "+", FileMode::kAppend); }},
+      {"replaced by a rename",
+       [](const std::string& a, const std::string& other) {
+         Write(other, "third");
+         ASSERT_EQ(0, RenamePath(other.c_str(), a.c_str()));
+       }},
+  };
+  bool clearable = !KeepsNoArchiveAttribute();
+  for (const Step& s : steps) {
+    s.act(a, other);
+    EXPECT_TRUE(IsArchiveSet(a.c_str())) << s.name;
+    ASSERT_EQ(0, ClearArchive(a.c_str())) << s.name;
+    if (clearable) {
+      EXPECT_FALSE(IsArchiveSet(a.c_str())) << s.name;
+    }
+  }
+  EXPECT_FALSE(IsArchiveSet(in.c_str()));  // folders are never new
+  EXPECT_EQ(0, DeletePath(a.c_str()));
+  EXPECT_FALSE(IsArchiveSet(a.c_str()));
+  EXPECT_EQ(-1, ClearArchive(a.c_str()));
+  if (!clearable) GTEST_SKIP() << "Wine keeps no archive attribute; clearing was not checked";
+}
+
+TEST(FileLockWin32, SecondHolderWaitsItsTurn) {
+  std::string path = std::string(::testing::TempDir()) + "converter.lock";
+  FileLock first, second;
+  ASSERT_EQ(0, first.Lock(path.c_str()));
+  EXPECT_TRUE(first.IsLocked());
+  EXPECT_EQ(-1, second.TryLock(path.c_str()));
+  EXPECT_FALSE(second.IsLocked());
+  first.Unlock();
+  EXPECT_EQ(0, second.TryLock(path.c_str()));
+  EXPECT_EQ(-1, first.TryLock(path.c_str()));
+  second.Unlock();
+  EXPECT_EQ(0, DeletePath(path.c_str()));
+}
+
+}  // namespace

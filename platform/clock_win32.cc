@@ -1,0 +1,31 @@
+// Windows side of clock.h: GetLocalTime and GetTickCount64.
+#include "platform/clock.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace {
+std::atomic<const LocalTime*> g_fixed{nullptr};
+}
+
+void GetLocalTimeNow(LocalTime* out) {
+  if (const LocalTime* fixed = g_fixed.load()) {
+    *out = *fixed;
+    return;
+  }
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  out->year = st.wYear;
+  out->month = st.wMonth;
+  out->day = st.wDay;
+  out->weekday = st.wDayOfWeek;
+  out->hour = st.wHour;
+  out->minute = st.wMinute;
+  out->second = st.wSecond;
+  out->millisecond = st.wMilliseconds;
+}
+
+void SetFixedLocalTimeForTest(const LocalTime* fixed) { g_fixed.store(fixed); }
+
+long long MonotonicMilliseconds() { return static_cast<long long>(GetTickCount64()); }
