@@ -1,0 +1,296 @@
+// Load and Save of RecordDatabase: a whole RXDB file in, a whole file out.
+//
+// Save keeps these invariants, in order:
+//   1. The new file is written completely under the temporary name and
+//      flushed to disk before anything else is touched.
+//   2. The previous file becomes the backup (an older backup is deleted first).
+//   3. The temporary file is renamed to the database's name.
+// A failure before step 2 leaves the database file as it was; a failure in
+// step 2 or 3 leaves the complete new file under the temporary name.
+// One thread per object.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "common/text_util.h"
+#include "platform/file.h"
+#include "platform/ui_hooks.h"
+#include "recdb/record_database.h"
+#include "recdb/rxdb_format.h"
+
+namespace {
+
+constexpr int64_t kDataSlack = 1000000;
+constexpr int64_t kRecordSlack = 1000;
+constexpr int64_t kMaxInt = 0x7FFFFFFF;
+
+// True when the system says a rename failed because another process holds
+// the file (a sharing violation on Windows; a busy file on other systems).
+bool IsFileInUse(int code) {
+#ifdef _WIN32
+  return code == 32 || code == 33;  // ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION
+#else
+  return code == static_cast<int>(std::errc::device_or_resource_busy) ||
+         code == static_cast<int>(std::errc::text_file_busy);
+#endif
+}
+
+// Writes one block, scrambled when asked, through a bounded work buffer so the
+// data in memory stays plain. Returns false on a short write.
+bool WriteBlock(File* file, const uint8_t* bytes, size_t n, bool scramble) {
+  if (!scramble) return file->Write(bytes, n) == n;
+  Scrambler scrambler;
+  uint8_t chunk[65536];
+  for (size_t done = 0; done < n;) {
+    size_t piece = n - done < sizeof chunk ? n - done : sizeof chunk;
+    std::memcpy(chunk, bytes + done, piece);
+    scrambler.Apply(chunk, piece);
+    if (file->Write(chunk, piece) != piece) return false;
+    done += piece;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RecordDatabase::Load(const char* path) {
+  FreeData();
+  modified_ = 0;
+  consistencyErrors_ = 0;
+  CopyText(path_, sizeof path_, path);
+  File file;
+  if (file.Open(path, FileMode::kRead, false, FileShare::kRead) != 0) return Fail(kErrFileNotFound);
+  long long size = file.Size();
+  if (size < 0) return Fail(kErrFileNotFound);
+  if (size < static_cast<long long>(kRxdbHeaderSize)) return Fail(kErrNotDatabase);
+  // A file the data area could never hold is corrupt whatever its header says.
+  if (size > kMaxInt) return Fail(kErrCorrupted);
+  std::vector<uint8_t> image;
+  image.resize(static_cast<size_t>(size));
+  long long got = file.Read(image.data(), image.size());
+  file.Close();
+  if (got < 0) got = 0;
+  return LoadImage(path, image.data(), static_cast<size_t>(got));
+}
+
+int RecordDatabase::LoadImage(const char* path, const uint8_t* image, size_t size) {
+  FreeData();
+  modified_ = 0;
+  consistencyErrors_ = 0;
+  if (path != path_) CopyText(path_, sizeof path_, path);
+  RxdbHeader header;
+  if (!ParseRxdbHeader(image, size, &header)) return Fail(kErrNotDatabase);
+
+  SelectType(-1);
+  if (header.version == RxdbVersion::k10) {
+    for (int index = 0; SelectType(index) != 0; ++index) {
+      if (std::strcmp(typeName_, header.typeName) == 0) break;
+    }
+  }
+  if (std::strcmp(typeName_, header.typeName) != 0) return Fail(kErrInvalidType);
+
+  // Check the promised sizes against the image before allocating anything.
+  int64_t n = header.recordCount;
+  int64_t d = header.dataSize;
+  if (n < 0 || d < 0) return Fail(kErrCorrupted);
+  classWordA_ = header.classWordA;
+  classWordB_ = header.classWordB;
+  if (header.version == RxdbVersion::k10) {
+    fixedPartSize_ = defaultFixedPartSize_;
+    variableCount_ = defaultVariableCount_;
+    layoutWord1_ = defaultLayoutWord1_;
+    layoutWord2_ = defaultLayoutWord2_;
+  } else {
+    fixedPartSize_ = header.fixedPartSize;
+    variableCount_ = header.variableCount;
+    layoutWord1_ = header.layoutWord1;
+    layoutWord2_ = header.layoutWord2;
+  }
+  variableDataStart_ = fixedPartSize_ + 2 * variableCount_;
+  std::memcpy(reservedWords_, header.reserved, sizeof reservedWords_);
+
+  ByteReader reader{image, size, kRxdbHeaderSize};
+  uint32_t h = header.headerLength == 0 ? kRxdbHeaderSize : header.headerLength;
+  scrambled_ = 0;
+  if (h == kRxdbHeaderSize + kRxdbFlagsSize) {
+    uint8_t flags[4];
+    if (reader.Read(flags, 4) != 4) return Fail(kErrCorrupted);
+    scrambled_ = (ReadU32Le(flags) & kRxdbFlagScrambled) != 0;
+  } else if (h != kRxdbHeaderSize) {
+    reader.position = h;
+  }
+  int64_t left = reader.position < size ? static_cast<int64_t>(size - reader.position) : 0;
+  int64_t tableBytes = variableRecords_ ? 4 * n : 0;
+  if (tableBytes > left || d > left - tableBytes) return Fail(kErrCorrupted);
+  if (!variableRecords_ && d < n * variableDataStart_) return Fail(kErrCorrupted);
+  if (d + kDataSlack > kMaxInt || n + kRecordSlack > kMaxInt / viewCount_) {
+    return Fail(kErrCorrupted);
+  }
+  dataCapacity_ = static_cast<int>(d + kDataSlack);
+  int rc = ReadExtraHeader(&reader);
+  if (rc != 0) {
+    dataCapacity_ = 0;
+    return rc;
+  }
+  // The extra header may have moved the position on.
+  left = reader.position < size ? static_cast<int64_t>(size - reader.position) : 0;
+  if (tableBytes > left || d > left - tableBytes) {
+    dataCapacity_ = 0;
+    return Fail(kErrCorrupted);
+  }
+
+  data_.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(dataCapacity_), 1)));
+  recordCapacity_ = static_cast<int>(n + kRecordSlack);
+  views_.reset(static_cast<uint32_t*>(
+      std::calloc(static_cast<size_t>(viewCount_) * static_cast<size_t>(recordCapacity_), 4)));
+  if (data_ == nullptr || views_ == nullptr) {
+    FreeData();
+    return Fail(kErrMemory);
+  }
+  uint32_t* offsets = ViewArray(0);
+  if (variableRecords_) {
+    std::vector<uint8_t> table(static_cast<size_t>(tableBytes));
+    reader.Read(table.data(), table.size());
+    if (scrambled_) ScrambleBlock(table.data(), table.size());
+    for (int64_t i = 0; i < n; ++i) {
+      uint32_t offset = ReadU32Le(table.data() + 4 * i);
+      if (offset >= d) {
+        FreeData();
+        return Fail(kErrCorrupted);
+      }
+      offsets[i] = offset;
+    }
+  } else {
+    for (int64_t i = 0; i < n; ++i) offsets[i] = static_cast<uint32_t>(i * variableDataStart_);
+  }
+  reader.Read(data_.get(), static_cast<size_t>(d));
+  if (scrambled_) ScrambleBlock(data_.get(), static_cast<size_t>(d));
+  recordCount_[0] = static_cast<int>(n);
+  dataUsed_ = static_cast<int>(d);
+  currentView_ = 0;
+  currentRecord_[0] = 0;
+
+  consistencyErrors_ = VerifyConsistency();
+  if (consistencyErrors_ > 0) {
+    char message[kRecordDatabasePathSize + 200];
+    FormatText(message, sizeof message,
+               "The file %s\nis corrupted. %d errors were found.\nTry to recover it saving it as\n"
+               "\"Tab delimited text\" and reloading it.",
+               path_, consistencyErrors_);
+    ShowMessageBox(message, "File corrupted", kMbOk | kMbIconWarning);
+  }
+  return 0;
+}
+
+int RecordDatabase::Save(const char* path, int view) {
+  if (view < 0 || view >= viewCount_) view = 0;
+  if (view == 0 && std::strcmp(path, path_) != 0) CopyText(path_, sizeof path_, path);
+  char tempPath[kRecordDatabasePathSize + 8];
+  char backupPath[kRecordDatabasePathSize + 8];
+  if (!CompanionPath(path, ".$$$", tempPath, sizeof tempPath) ||
+      !CompanionPath(path, ".bak", backupPath, sizeof backupPath)) {
+    return Fail(kErrCannotCreateFile);
+  }
+  File file;
+  if (file.Open(tempPath, FileMode::kWrite, false, FileShare::kNone) != 0) {
+    return Fail(kErrCannotCreateFile);
+  }
+  int rc = WriteFile(&file, view);
+  if (rc == 0 && file.Sync() != 0) rc = -kErrDiskFull;
+  if (file.Close() != 0 && rc == 0) rc = -kErrDiskFull;
+  if (rc != 0) {
+    DeletePath(tempPath);
+    if (rc == -kErrDiskFull) return Fail(kErrDiskFull);
+    return rc;
+  }
+  ReleaseLock();
+  if (PathExists(path)) {
+    if (PathExists(backupPath) && DeletePath(backupPath) != 0) return Fail(kErrCannotDeleteBackup);
+    if (RenamePath(path, backupPath) != 0) {
+      return Fail(IsFileInUse(LastSystemError()) ? kErrFileLocked : kErrCannotRename);
+    }
+  }
+  if (RenamePath(tempPath, path) != 0) {
+    return Fail(IsFileInUse(LastSystemError()) ? kErrFileLocked : kErrCannotRename);
+  }
+  modified_ = 0;
+  return 0;
+}
+
+// Writes header, extra header, offset table and data of view to file. 0, the
+// extra header's result, or -11 on a short write.
+int RecordDatabase::WriteFile(File* file, int view) {
+  int count = data_ != nullptr ? recordCount_[view] : 0;
+  const uint32_t* entries = data_ != nullptr ? ViewArray(view) : nullptr;
+  // The record sizes as written: bounded by the data area, so a corrupt
+  // length word never makes us write memory that is not ours.
+  std::vector<uint32_t> sizes(static_cast<size_t>(count));
+  int64_t total = 0;
+  for (int i = 0; i < count; ++i) {
+    sizes[i] = variableRecords_ ? RecordSpanSize(entries[i])
+                                : static_cast<uint32_t>(variableDataStart_);
+    if (!variableRecords_ && entries[i] + static_cast<int64_t>(sizes[i]) > dataUsed_) {
+      sizes[i] = entries[i] < static_cast<uint32_t>(dataUsed_) ? dataUsed_ - entries[i] : 0;
+    }
+    total += sizes[i];
+  }
+  RxdbHeader header;
+  // Version 1.0 names the type and takes the layout from it on reading; a
+  // database that keeps another layout (read from a 1.2 file) says so in 1.2.
+  bool typeLayout = fixedPartSize_ == defaultFixedPartSize_ &&
+                    variableCount_ == defaultVariableCount_ &&
+                    layoutWord1_ == defaultLayoutWord1_ && layoutWord2_ == defaultLayoutWord2_;
+  header.version = scrambled_ ? RxdbVersion::k14
+                              : (typeIndex_ != -1 && typeLayout ? RxdbVersion::k10
+                                                                : RxdbVersion::k12);
+  CopyText(header.typeName, sizeof header.typeName, typeName_);
+  header.recordCount = count;
+  header.dataSize = view == 0 ? dataUsed_ : static_cast<int32_t>(total);
+  header.classWordA = classWordA_;
+  header.classWordB = classWordB_;
+  header.fixedPartSize = static_cast<uint16_t>(fixedPartSize_);
+  header.variableCount = static_cast<uint16_t>(variableCount_);
+  header.layoutWord1 = static_cast<uint16_t>(layoutWord1_);
+  header.layoutWord2 = static_cast<uint16_t>(layoutWord2_);
+  header.headerLength = scrambled_ ? kRxdbHeaderSize + kRxdbFlagsSize : kRxdbHeaderSize;
+  std::memcpy(header.reserved, reservedWords_, sizeof header.reserved);
+  uint8_t bytes[kRxdbHeaderSize + kRxdbFlagsSize] = {};
+  BuildRxdbHeader(header, bytes);
+  size_t headerSize = kRxdbHeaderSize;
+  if (scrambled_) {
+    WriteU32Le(bytes + kRxdbHeaderSize, kRxdbFlagScrambled);
+    headerSize += kRxdbFlagsSize;
+  }
+  if (file->Write(bytes, headerSize) != headerSize) return -kErrDiskFull;
+  int rc = WriteExtraHeader(file);
+  if (rc != 0) return rc;
+
+  // The marks belong to the window and never reach a file.
+  uint8_t* data = data_.get();
+  for (int i = 0; data != nullptr && i < recordCount_[0]; ++i) {
+    uint32_t at = ViewArray(0)[i];
+    if (at + 4ull <= static_cast<uint64_t>(dataUsed_)) data[at + 3] &= 0x0F;
+  }
+  if (variableRecords_) {
+    std::vector<uint8_t> table(4 * static_cast<size_t>(count));
+    uint32_t running = 0;
+    for (int i = 0; i < count; ++i) {
+      WriteU32Le(table.data() + 4 * i, view == 0 ? entries[i] : running);
+      running += sizes[i];
+    }
+    if (!WriteBlock(file, table.data(), table.size(), scrambled_)) return -kErrDiskFull;
+  }
+  if (view == 0) {
+    if (!WriteBlock(file, data, static_cast<size_t>(dataUsed_), scrambled_)) return -kErrDiskFull;
+    return 0;
+  }
+  std::vector<uint8_t> records;
+  records.reserve(static_cast<size_t>(total));
+  for (int i = 0; i < count; ++i) {
+    records.insert(records.end(), data + entries[i], data + entries[i] + sizes[i]);
+  }
+  if (!WriteBlock(file, records.data(), records.size(), scrambled_)) return -kErrDiskFull;
+  return 0;
+}
