@@ -152,7 +152,7 @@ size_t TagFrameOffset(const uint8_t* w) {
 int ProbeInputBytes(const uint8_t* data, size_t size, StreamInfo* info) {
   *info = StreamInfo{};
   ProbeInput in{};
-  std::memcpy(in.window, data, size < kProbeWindow ? size : kProbeWindow);
+  if (size > 0) std::memcpy(in.window, data, size < kProbeWindow ? size : kProbeWindow);
   size_t tagFrame = TagFrameOffset(in.window);
   if (tagFrame != 0 && tagFrame <= size && size - tagFrame >= 4) {
     std::memcpy(in.tagFrame, data + tagFrame, 4);
