@@ -1,0 +1,137 @@
+// recdb: a command-line look into RXDB files, and songs catalogues to and from
+// tab-separated text (which is also how a corrupted catalogue is recovered:
+// export it, then import the text into a new file).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/file.h"
+#include "recdb/rxdb_format.h"
+#include "recdb/songs_database.h"
+#include "recdb/tool/songs_text.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: recdb dump FILE [VIEW]\n"
+    "       recdb export FILE OUT.tsv\n"
+    "       recdb import IN.tsv FILE\n"
+    "       recdb --help\n"
+    "\n"
+    "dump    shows the header of an RXDB file, its consistency count and the\n"
+    "        records of a view (default 0; 2, 3 and 6 are built as the songs\n"
+    "        catalogue builds them) as tab-separated text.\n"
+    "export  writes every song of a songs catalogue as tab-separated text: a\n"
+    "        header row of field names, then one row per song.\n"
+    "import  makes a new songs catalogue FILE from such text (the header row\n"
+    "        may name any of the fields, in any order). FILE is written through\n"
+    "        its temporary file; an existing FILE is kept as the backup.\n"
+    "\n"
+    "A catalogue reported as corrupted is recovered by saving it as \"Tab\n"
+    "delimited text\" and reloading it: recdb export Songs.db Songs.tsv, then\n"
+    "recdb import Songs.tsv Songs.db.\n";
+
+bool ReadAll(const char* path, std::string* out) {
+  FileBytes bytes;
+  if (ReadWholeFile(path, &bytes) != 0) return false;
+  out->assign(reinterpret_cast<const char*>(bytes.data), bytes.size);
+  return true;
+}
+
+bool WriteAll(const char* path, const std::string& text) {
+  File file;
+  if (file.Open(path, FileMode::kWrite, false) != 0) return false;
+  bool ok = file.Write(text.data(), text.size()) == text.size();
+  return file.Close() == 0 && ok;
+}
+
+int Dump(const char* path, int view) {
+  std::string image;
+  if (!ReadAll(path, &image)) {
+    std::fprintf(stderr, "recdb: cannot read %s\n", path);
+    return 1;
+  }
+  RxdbHeader h;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
+  if (!ParseRxdbHeader(bytes, image.size(), &h)) {
+    std::fprintf(stderr, "recdb: %s: Not a database file\n", path);
+    return 1;
+  }
+  uint32_t flags = 0;
+  if (h.headerLength == 84 && image.size() >= 84) flags = ReadU32Le(bytes + 80);
+  std::printf("Version: %s\nType: %s\nRecords: %d\nData size: %d\nClass words: %u %u\n"
+              "Fixed part: %u\nVariable fields: %u\nLayout words: %u %u\nHeader length: %u\n"
+              "Scrambled: %s\n",
+              RxdbMagic(h.version), h.typeName, h.recordCount, h.dataSize, h.classWordA,
+              h.classWordB, h.fixedPartSize, h.variableCount, h.layoutWord1, h.layoutWord2,
+              h.headerLength, (flags & kRxdbFlagScrambled) != 0 ? "yes" : "no");
+  SongsDatabase db(nullptr);
+  if (db.Load(path) != 0) {
+    std::fprintf(stderr, "recdb: %s: %s\n", path, RecordDatabaseErrorText(db.lastError()));
+    return 1;
+  }
+  std::printf("Consistency errors: %d\n", db.consistencyErrors());
+  if (view < 0 || view >= db.viewCount()) {
+    std::fprintf(stderr, "recdb: no view %d\n", view);
+    return 1;
+  }
+  if (view == kSongsOnlineView) db.BuildView(1);
+  if (view == kSongsFolderView) db.BuildView(0);
+  if (view == kSongsPresentView) db.BuildView(6);
+  std::printf("View %d: %d records\n", view, db.recordCount(view));
+  std::string text;
+  WriteSongsText(db, view, &text);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
+
+int Export(const char* path, const char* out) {
+  SongsDatabase db(nullptr);
+  if (db.Load(path) != 0) {
+    std::fprintf(stderr, "recdb: %s: %s\n", path, RecordDatabaseErrorText(db.lastError()));
+    return 1;
+  }
+  std::string text;
+  WriteSongsText(db, 0, &text);
+  if (!WriteAll(out, text)) {
+    std::fprintf(stderr, "recdb: cannot write %s\n", out);
+    return 1;
+  }
+  return 0;
+}
+
+int Import(const char* in, const char* path) {
+  std::string text;
+  if (!ReadAll(in, &text)) {
+    std::fprintf(stderr, "recdb: cannot read %s\n", in);
+    return 1;
+  }
+  SongsDatabase db(nullptr);
+  std::string error;
+  if (!ReadSongsText(text, db, &error)) {
+    std::fprintf(stderr, "recdb: %s: %s\n", in, error.c_str());
+    return 1;
+  }
+  if (db.Save(path, 0) != 0) {
+    std::fprintf(stderr, "recdb: %s: %s\n", path, RecordDatabaseErrorText(db.lastError()));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "dump") == 0) {
+    return Dump(argv[2], argc == 4 ? std::atoi(argv[3]) : 0);
+  }
+  if (argc == 4 && std::strcmp(argv[1], "export") == 0) return Export(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "import") == 0) return Import(argv[2], argv[3]);
+  std::fputs(kUsage, stderr);
+  return 2;
+}
