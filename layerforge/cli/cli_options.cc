@@ -1,0 +1,213 @@
+// Parsing of layerforge-cli's command line.
+#include "layerforge/cli/cli_options.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "common/text_util.h"
+
+const char kCliHelp[] =
+    "Usage: layerforge-cli [OPTION]... [--once]\n"
+    "       layerforge-cli [OPTION]... probe FILE\n"
+    "       layerforge-cli [OPTION]... convert IN OUT\n"
+    "       layerforge-cli [OPTION]... decode IN OUT.wav\n"
+    "\n"
+    "Watches the input folder and converts every new WAVE or MPEG audio file into\n"
+    "an MPEG-1 Layer II file in the output folder, as the Layerforge Converter\n"
+    "window does. A file is new when it was written, copied or replaced since the\n"
+    "converter last tried it; the marks are kept in Layerforge.marks in the home\n"
+    "folder, so a restart does not convert files again.\n"
+    "\n"
+    "The settings come from Layerforge.cnf in the home folder (the program's\n"
+    "folder, or the folder named by ORVO_HOME). Options override them for this run:\n"
+    "  --in DIR          input folder watched for new files\n"
+    "  --out DIR         output folder that receives the MPEG files\n"
+    "  --bitrate KBPS    bitrate of the output: 64 96 112 128 160 192 224 256 320 384\n"
+    "                    for stereo; 32 48 56 64 80 96 112 128 160 192 for mono\n"
+    "  --channels MODE   mono, stereo or joint (joint keeps the source's layout)\n"
+    "  --delete          delete each original after a complete conversion\n"
+    "  --keep            keep the originals\n"
+    "  --extension EXT   give outputs this extension instead of the input's\n"
+    "                    (--extension \"\" keeps the input's name)\n"
+    "  --encoder-dir DIR look for the encoder library in DIR first\n"
+    "  --save            write the settings, with the overrides, to Layerforge.cnf\n"
+    "  --once            make one pass over the input folder and exit\n"
+    "  --help            show this text\n"
+    "\n"
+    "Without a subcommand the converter watches the input folder until Ctrl-C (or\n"
+    "SIGTERM) ends it; a conversion under way is then cut short and its file is\n"
+    "taken again on the next run. Log lines go to standard output, the status line\n"
+    "to standard error (rewritten in place on a terminal).\n"
+    "\n"
+    "Subcommands work on one file with the settings' bitrate and channels:\n"
+    "  probe FILE        describe the audio stream of FILE\n"
+    "  convert IN OUT    convert IN (WAVE or MPEG) into the MPEG Layer II file OUT\n"
+    "  decode IN OUT.wav decode the MPEG audio file IN into a 16-bit WAVE file\n"
+    "\n"
+    "Exit status: 0 success; 1 a file failed (with --once: any file of the pass);\n"
+    "2 wrong usage or no folders set.\n";
+
+namespace {
+
+bool Fail(char* error, size_t capacity, const char* format, const char* what) {
+  FormatText(error, capacity, format, what);
+  return false;
+}
+
+struct Subcommand {
+  const char* name;
+  CliCommand command;
+  int files;
+};
+
+constexpr Subcommand kSubcommands[] = {
+    {"probe", CliCommand::kProbe, 1},
+    {"convert", CliCommand::kConvert, 2},
+    {"decode", CliCommand::kDecode, 2},
+};
+
+// Options that take a value: the field each fills.
+bool TakeValueOption(const char* name, const char* value, CliOptions* o, char* error,
+                     size_t capacity) {
+  if (std::strcmp(name, "--in") == 0) {
+    o->inDir = value;
+  } else if (std::strcmp(name, "--out") == 0) {
+    o->outDir = value;
+  } else if (std::strcmp(name, "--extension") == 0) {
+    o->extension = value[0] == '.' ? value + 1 : value;
+  } else if (std::strcmp(name, "--encoder-dir") == 0) {
+    o->encoderDir = value;
+  } else if (std::strcmp(name, "--bitrate") == 0) {
+    char* end = nullptr;
+    long kbps = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || kbps <= 0 || kbps > 1000) {
+      return Fail(error, capacity, "--bitrate wants a number of kbps, not \"%s\"", value);
+    }
+    o->bitrateKbps = static_cast<int>(kbps);
+  } else if (std::strcmp(name, "--channels") == 0) {
+    if (std::strcmp(value, "mono") == 0) {
+      o->channelsIndex = 0;
+    } else if (std::strcmp(value, "stereo") == 0) {
+      o->channelsIndex = 1;
+    } else if (std::strcmp(value, "joint") == 0) {
+      o->channelsIndex = 3;
+    } else {
+      return Fail(error, capacity, "--channels wants mono, stereo or joint, not \"%s\"", value);
+    }
+  } else {
+    return Fail(error, capacity, "unknown option %s (see --help)", name);
+  }
+  return true;
+}
+
+bool IsValueOption(const char* name) {
+  for (const char* known : {"--in", "--out", "--extension", "--encoder-dir", "--bitrate", "--channels"}) {
+    if (std::strcmp(name, known) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int ParseCliArguments(int argc, const char* const* argv, CliOptions* options, char* error,
+                      size_t capacity) {
+  *options = CliOptions{};
+  error[0] = '\0';
+  const char* files[3] = {nullptr, nullptr, nullptr};
+  int fileCount = 0;
+  bool haveCommand = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+      options->command = CliCommand::kHelp;
+      return 0;
+    } else if (std::strcmp(a, "--once") == 0) {
+      options->once = true;
+    } else if (std::strcmp(a, "--save") == 0) {
+      options->save = true;
+    } else if (std::strcmp(a, "--delete") == 0) {
+      options->deleteAfter = 1;
+    } else if (std::strcmp(a, "--keep") == 0) {
+      options->deleteAfter = 0;
+    } else if (IsValueOption(a)) {
+      if (i + 1 >= argc) {
+        FormatText(error, capacity, "%s wants a value", a);
+        return -1;
+      }
+      if (!TakeValueOption(a, argv[++i], options, error, capacity)) return -1;
+    } else if (a[0] == '-' && a[1] != '\0') {
+      FormatText(error, capacity, "unknown option %s (see --help)", a);
+      return -1;
+    } else if (!haveCommand) {
+      bool found = false;
+      for (const Subcommand& s : kSubcommands) {
+        if (std::strcmp(a, s.name) == 0) {
+          options->command = s.command;
+          found = true;
+        }
+      }
+      if (!found) {
+        FormatText(error, capacity, "unknown command \"%s\" (see --help)", a);
+        return -1;
+      }
+      haveCommand = true;
+    } else {
+      if (fileCount == 3) {
+        FormatText(error, capacity, "too many files");
+        return -1;
+      }
+      files[fileCount++] = a;
+    }
+  }
+  if (haveCommand) {
+    for (const Subcommand& s : kSubcommands) {
+      if (s.command == options->command && s.files != fileCount) {
+        FormatText(error, capacity, "%s wants %d file%s", s.name, s.files, s.files == 1 ? "" : "s");
+        return -1;
+      }
+    }
+    options->args[0] = files[0];
+    options->args[1] = files[1];
+    if (options->once) {
+      FormatText(error, capacity, "--once is for watching, not for a subcommand");
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int ApplyCliOverrides(const CliOptions& o, ConverterSettings* s, char* error, size_t capacity) {
+  error[0] = '\0';
+  struct TextOverride {
+    const char* value;
+    char* field;
+    const char* option;
+  } texts[] = {{o.inDir, s->InDir, "--in"},
+               {o.outDir, s->OutDir, "--out"},
+               {o.extension, s->Extension, "--extension"}};
+  for (const TextOverride& t : texts) {
+    if (t.value == nullptr) continue;
+    if (std::strlen(t.value) >= kSettingTextSize) {
+      FormatText(error, capacity, "%s: at most 259 characters", t.option);
+      return -1;
+    }
+    CopyText(t.field, kSettingTextSize, t.value);
+  }
+  if (o.deleteAfter >= 0) s->DeleteAfterConversion = static_cast<int8_t>(o.deleteAfter);
+  if (o.channelsIndex >= 0) s->ChannelsIndex = static_cast<int8_t>(o.channelsIndex);
+  if (o.bitrateKbps > 0) {
+    bool mono = s->ChannelsIndex == 0;
+    int found = -1;
+    for (int i = 0; i < kBitrateCount; ++i) {
+      if ((mono ? kBitrateTable[i] / 2 : kBitrateTable[i]) == o.bitrateKbps) found = i;
+    }
+    if (found < 0) {
+      FormatText(error, capacity, "--bitrate %d is not offered for %s (see --help)", o.bitrateKbps,
+                 mono ? "mono" : "stereo");
+      return -1;
+    }
+    s->BitRateIndex = static_cast<int8_t>(found);
+  }
+  return 0;
+}

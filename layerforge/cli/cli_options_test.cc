@@ -1,0 +1,123 @@
+#include "layerforge/cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+int Parse(std::vector<const char*> args, CliOptions* o, std::string* error) {
+  args.insert(args.begin(), "layerforge-cli");
+  char buffer[400];
+  int r = ParseCliArguments(static_cast<int>(args.size()), args.data(), o, buffer, sizeof buffer);
+  *error = buffer;
+  return r;
+}
+
+TEST(CliOptions, CommandsAndOptionsParse) {
+  CliOptions o;
+  std::string error;
+  ASSERT_EQ(0, Parse({"--in", "/a", "--out", "/b", "--bitrate", "128", "--channels", "joint",
+                      "--delete", "--extension", ".mp2", "--once", "--save"},
+                     &o, &error))
+      << error;
+  EXPECT_EQ(CliCommand::kWatch, o.command);
+  EXPECT_STREQ("/a", o.inDir);
+  EXPECT_STREQ("/b", o.outDir);
+  EXPECT_EQ(128, o.bitrateKbps);
+  EXPECT_EQ(3, o.channelsIndex);
+  EXPECT_EQ(1, o.deleteAfter);
+  EXPECT_STREQ("mp2", o.extension);  // a leading dot is dropped
+  EXPECT_TRUE(o.once);
+  EXPECT_TRUE(o.save);
+
+  ASSERT_EQ(0, Parse({"--channels", "mono", "convert", "in.wav", "out.mp2"}, &o, &error));
+  EXPECT_EQ(CliCommand::kConvert, o.command);
+  EXPECT_STREQ("in.wav", o.args[0]);
+  EXPECT_STREQ("out.mp2", o.args[1]);
+  EXPECT_EQ(0, o.channelsIndex);
+
+  ASSERT_EQ(0, Parse({"probe", "x.mp3"}, &o, &error));
+  EXPECT_EQ(CliCommand::kProbe, o.command);
+  ASSERT_EQ(0, Parse({"decode", "x.mp3", "x.wav"}, &o, &error));
+  EXPECT_EQ(CliCommand::kDecode, o.command);
+  ASSERT_EQ(0, Parse({"--in", "/a", "--help"}, &o, &error));
+  EXPECT_EQ(CliCommand::kHelp, o.command);
+}
+
+TEST(CliOptions, WrongUsageIsRefusedWithAReason) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* reason;
+  } cases[] = {
+      {{"--bitrate"}, "wants a value"},
+      {{"--bitrate", "fast"}, "number of kbps"},
+      {{"--channels", "surround"}, "mono, stereo or joint"},
+      {{"--frobnicate"}, "unknown option"},
+      {{"encode", "a"}, "unknown command"},
+      {{"probe"}, "wants 1 file"},
+      {{"convert", "a"}, "wants 2 files"},
+      {{"convert", "a", "b", "--once"}, "--once"},
+  };
+  for (const Case& c : cases) {
+    CliOptions o;
+    std::string error;
+    EXPECT_EQ(-1, Parse(c.args, &o, &error)) << c.args[0];
+    EXPECT_NE(std::string::npos, error.find(c.reason)) << c.args[0] << ": " << error;
+  }
+}
+
+TEST(CliOptions, OverridesMapTheBitrateByChannelChoice) {
+  struct Case {
+    const char* name;
+    int channelsOption;  // -1 keeps the stored choice
+    int8_t storedChannels;
+    int kbps;
+    int index;  // -1: refused
+  } cases[] = {
+      {"stereo 128", 1, 0, 128, 3},
+      {"mono 128", 0, 1, 128, 7},
+      {"mono stored, 32", -1, 0, 32, 0},
+      {"joint 384", 3, 0, 384, 9},
+      {"mono 384 is not offered", 0, 0, 384, -1},
+      {"stereo 100 is not offered", 1, 0, 100, -1},
+  };
+  for (const Case& c : cases) {
+    CliOptions o;
+    o.channelsIndex = c.channelsOption;
+    o.bitrateKbps = c.kbps;
+    ConverterSettings s;
+    s.ChannelsIndex = c.storedChannels;
+    char error[200];
+    int r = ApplyCliOverrides(o, &s, error, sizeof error);
+    if (c.index < 0) {
+      EXPECT_EQ(-1, r) << c.name;
+    } else {
+      ASSERT_EQ(0, r) << c.name << ": " << error;
+      EXPECT_EQ(c.index, s.BitRateIndex) << c.name;
+    }
+  }
+}
+
+TEST(CliOptions, OverridesReplaceOnlyWhatIsGiven) {
+  ConverterSettings s;
+  std::snprintf(s.InDir, sizeof s.InDir, "/stored/in");
+  std::snprintf(s.Extension, sizeof s.Extension, "mp2");
+  s.DeleteAfterConversion = 1;
+  CliOptions o;
+  o.outDir = "/new/out";
+  o.extension = "";
+  char error[200];
+  ASSERT_EQ(0, ApplyCliOverrides(o, &s, error, sizeof error));
+  EXPECT_STREQ("/stored/in", s.InDir);
+  EXPECT_STREQ("/new/out", s.OutDir);
+  EXPECT_STREQ("", s.Extension);
+  EXPECT_EQ(1, s.DeleteAfterConversion);
+
+  std::string longFolder(300, 'x');
+  o.inDir = longFolder.c_str();
+  EXPECT_EQ(-1, ApplyCliOverrides(o, &s, error, sizeof error));
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// layerforge-cli: the converter for servers. The watcher of the windowed
+// program without a window, plus single-file subcommands. See kCliHelp.
+//
+// Threads: the main thread runs the watcher itself (no worker thread); the
+// signal handler only requests a stop.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "common/log_list.h"
+#include "layerforge/cli/cli_options.h"
+#include "layerforge/cli/console.h"
+#include "layerforge/converter_app.h"
+#include "layerforge/decode_to_wave.h"
+#include "layerforge/encoder_binding.h"
+#include "layerforge/probe.h"
+#include "layerforge/settings.h"
+#include "layerforge/watcher.h"
+#include "platform/file.h"
+#include "platform/home.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+ConsoleLog g_log;
+ConsoleStatus g_status;
+
+extern "C" void OnStopSignal(int signal) {
+  RequestWatcherStop();
+  std::signal(signal, SIG_DFL);  // a second Ctrl-C ends the program at once
+}
+
+void CatchStopSignals() {
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+}
+
+const char* LayerName(int layer) {
+  switch (layer) {
+    case 0: return "PCM WAVE";
+    case 2: return "MPEG Layer II";
+    case 3: return "MPEG Layer III";
+    default: return "?";
+  }
+}
+
+// The probe's own failure texts, as the watcher logs them.
+void ReportProbeFailure(const char* path, int code) {
+  if (code == kProbeUnknownFormat) {
+    std::fprintf(stderr, "%s: Unknown file format\n", path);
+  } else if (code == kProbeCannotOpen) {
+    std::fprintf(stderr, "%s: Error opening file\n", path);
+  } else {
+    std::fprintf(stderr, "%s: WAVE header names no channels or no sampling frequency\n", path);
+  }
+}
+
+int RunProbe(const char* path) {
+  StreamInfo info;
+  int result = ProbeInputFile(path, &info);
+  if (result != 0) {
+    ReportProbeFailure(path, result);
+    return kExitFailed;
+  }
+  std::printf("file: %s\n", path);
+  std::printf("layer: %d (%s)\n", info.layer, LayerName(info.layer));
+  std::printf("frequency: %d\n", info.frequency);
+  std::printf("channels: %d\n", info.channels);
+  std::printf("jointStereo: %d\n", info.jointStereo);
+  std::printf("bitrate: %d\n", info.bitrate);
+  std::printf("frameLength: %d\n", info.frameLength);
+  std::printf("dataOffset: %d\n", info.dataOffset);
+  std::printf("header: 0x%08X\n", info.header);
+  return kExitOk;
+}
+
+int RunConvert(const char* in, const char* out) {
+  ConverterSettings settings;
+  GetSettings(&settings);
+  char temporary[kSettingTextSize];
+  std::snprintf(temporary, sizeof temporary, "%s", TemporaryFilePath());
+  int result = ConvertFile(in, out, settings, temporary);
+  DeletePath(temporary);
+  return result == 0 ? kExitOk : kExitFailed;
+}
+
+int RunDecode(const char* in, const char* out) {
+  StreamInfo info;
+  int result = ProbeInputFile(in, &info);
+  if (result != 0) {
+    ReportProbeFailure(in, result);
+    return kExitFailed;
+  }
+  if (info.layer != 2 && info.layer != 3) {
+    std::fprintf(stderr, "%s: not MPEG audio (%s)\n", in, LayerName(info.layer));
+    return kExitFailed;
+  }
+  if (DecodeMpegToWave(in, out, info.channels, info.frequency, ShowProgress, nullptr) != 0) {
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+int RunWatch(bool once) {
+  ConverterSettings settings;
+  GetSettings(&settings);
+  if (settings.InDir[0] == '\0' || settings.OutDir[0] == '\0') {
+    std::fprintf(stderr,
+                 "layerforge-cli: set the input and output folders (--in, --out, or InDir and "
+                 "OutDir in %s/%s)\n",
+                 HomeFolder(), kSettingsFileName);
+    return kExitUsage;
+  }
+  if (!IsDirectoryPath(settings.InDir)) {
+    std::fprintf(stderr, "layerforge-cli: input folder %s cannot be read%s\n", settings.InDir,
+                 once ? "" : "; waiting for it");
+    if (once) return kExitUsage;
+  }
+  MainWindowStarted(&g_log, &g_status);
+  int exitCode = kExitOk;
+  if (once) {
+    PassSummary summary;
+    WatcherPass(&summary);
+    if (summary.failed > 0 || summary.stopped > 0) exitCode = kExitFailed;
+  } else {
+    RunWatcher();
+  }
+  g_status.Clear();
+  MainWindowClosing();
+  return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CliOptions options;
+  char error[400];
+  if (ParseCliArguments(argc, argv, &options, error, sizeof error) != 0) {
+    std::fprintf(stderr, "layerforge-cli: %s\n", error);
+    return kExitUsage;
+  }
+  if (options.command == CliCommand::kHelp) {
+    std::fputs(kCliHelp, stdout);
+    return kExitOk;
+  }
+  ConverterStartup();
+  ConverterSettings settings;
+  GetSettings(&settings);
+  if (ApplyCliOverrides(options, &settings, error, sizeof error) != 0) {
+    std::fprintf(stderr, "layerforge-cli: %s\n", error);
+    return kExitUsage;
+  }
+  PutSettings(settings);
+  if (options.save && SaveSettings() != 0) {
+    std::fprintf(stderr, "layerforge-cli: cannot write %s/%s\n", HomeFolder(), kSettingsFileName);
+    return kExitFailed;
+  }
+  if (options.encoderDir) SetEncoderLibraryFolder(options.encoderDir);
+  CatchStopSignals();
+
+  switch (options.command) {
+    case CliCommand::kProbe:
+      return RunProbe(options.args[0]);
+    case CliCommand::kConvert:
+    case CliCommand::kDecode: {
+      LogInit(&g_log);
+      SetStatusLine(&g_status);
+      int result = options.command == CliCommand::kConvert
+                       ? RunConvert(options.args[0], options.args[1])
+                       : RunDecode(options.args[0], options.args[1]);
+      g_status.Clear();
+      return result;
+    }
+    default: {
+      int result = RunWatch(options.once);
+      // A temporary file of our own is not left behind.
+      DeletePath(TemporaryFilePath());
+      return result;
+    }
+  }
+}

@@ -1,0 +1,79 @@
+// The watcher: the converter's one worker thread. Once a second it lists the
+// input folder and converts every new file (archive mark set) into an MPEG-1
+// Layer II file in the output folder: probe, decode MPEG input to the
+// temporary WAVE file, encode, clear the mark, delete the original when asked
+// and only after a complete output. Every outcome becomes a log line
+// (LogLine); progress texts go to the status line.
+//
+// Threads: WatcherThread / RunWatcher / WatcherPass run on the worker only;
+// they read the settings through GetSettings. The status line is the front
+// end's: the worker hands texts to its StatusLine, which must pass them on to
+// the thread that owns the control. RequestWatcherStop may come from any
+// thread or a signal handler.
+#pragma once
+
+#include <cstddef>
+
+struct ConverterSettings;
+
+// Where the status texts go. SetStatus may be called from the worker thread.
+class StatusLine {
+ public:
+  virtual ~StatusLine() = default;
+  virtual void SetStatus(const char* text) = 0;
+};
+
+// Installs the status line (before the worker starts; nullptr: none).
+void SetStatusLine(StatusLine* status);
+
+// The progress callback handed to the decoder and the encoder (user value
+// unused). Shows text when it differs from the text shown last. Answers 0,
+// so a conversion is never cut short, unless a stop was requested
+// (RequestWatcherStop), which the command-line front end does on Ctrl-C.
+int ShowProgress(void* user, const char* text);
+
+// What one pass did.
+struct PassSummary {
+  bool listed = false;  // both folders set and the input folder could be listed
+  int converted = 0;    // complete outputs
+  int failed = 0;       // files that gave a failure line
+  int busy = 0;         // skipped because another program still writes them
+  int stopped = 0;      // cut short by a stop request; their marks stay set
+};
+
+// One pass over the input folder (no sleep).
+void WatcherPass(PassSummary* summary);
+
+// The thread procedure of the windowed front ends: passes with a one-second
+// sleep between them, for the whole life of the process.
+void WatcherThread();
+
+// Passes until a stop is requested; returns after the pass that saw it.
+void RunWatcher();
+// Asks RunWatcher to stop and a running conversion to be cut short. Safe in a
+// signal handler.
+void RequestWatcherStop();
+void ClearWatcherStop();
+bool WatcherStopRequested();
+
+// The temporary WAVE file of MPEG input: "mpegdecoded.tmp" in the home folder
+// while this process owns that name; when another running converter owns it,
+// "mpegdecoded-<process id>.tmp". Chosen on first use (again when the home
+// folder changes); path of at most 259 characters.
+const char* TemporaryFilePath();
+
+// The output path for an entry name: out folder joined with the name, whose
+// text after its last '.' becomes extension when extension is not empty and
+// the name has a '.'. Returns false when the path had to be cut to capacity.
+bool MakeOutputPath(char* out, size_t capacity, const char* outDir, const char* name,
+                    const char* extension);
+
+// Converts one file: refuses an output path that names the input file itself,
+// probes (logging "%s: Unknown file format" / "%s: Error opening file"),
+// decodes MPEG input into temporary, applies the channel choice and bitrate of
+// settings and encodes into outPath. Returns 0 after "MPEG software encoded Ok",
+// -1 on failure (logged), kConvertStopped when a stop request cut it short.
+// Worker thread (or a program without one).
+constexpr int kConvertStopped = -2;
+int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings& settings,
+                const char* temporary);
