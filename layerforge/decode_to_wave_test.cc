@@ -1,0 +1,216 @@
+// The decode-to-WAVE driver over real files: frame reading with and without
+// padding, mono and stereo, an ID3v2 tag or a RIFF header in front, garbage
+// between frames, tails, the end mark, and the failure lines.
+#include "layerforge/decode_to_wave.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/log_list.h"
+#include "mpegdec/mpeg_decoder.h"
+#include "mpegdec/test_streams.h"
+
+namespace {
+
+using namespace mpegdec_test;
+
+class CaptureSink : public LogSink {
+ public:
+  void AddLine(const char* line, bool) override {
+    std::lock_guard<std::mutex> guard(lock);
+    lines.push_back(line);
+  }
+  std::string Last() {
+    std::lock_guard<std::mutex> guard(lock);
+    return lines.empty() ? "" : lines.back();
+  }
+  std::mutex lock;
+  std::vector<std::string> lines;
+};
+
+CaptureSink gSink;
+
+int CountProgress(void* user, const char*) {
+  ++*static_cast<int*>(user);
+  return 0;
+}
+int StopAtOnce(void*, const char* text) { return std::strncmp(text, "Decoding MPEG %", 14) == 0 ? 0 : 1; }
+
+// frames Layer II frames at 44.1 kHz, 128 kbit/s, every other one padded
+// (417 and 418 bytes), stereo or single channel.
+std::vector<std::vector<uint8_t>> MakeFrames(int count, bool mono) {
+  std::vector<std::vector<uint8_t>> frames;
+  for (int i = 0; i < count; ++i) {
+    RandomFrameSpec spec = {1, 0, 8, mono ? 3 : 0, 0, 1, 22};
+    std::vector<uint8_t> f = MakeRandomLayer2Frame(spec, static_cast<uint32_t>(i + 1));
+    if (i % 2 == 1) {
+      f[2] |= 0x02;
+      f.push_back(0);
+    }
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+std::vector<uint8_t> Join(const std::vector<std::vector<uint8_t>>& frames) {
+  std::vector<uint8_t> all;
+  for (const auto& f : frames) all.insert(all.end(), f.begin(), f.end());
+  return all;
+}
+
+// The PCM our decoder gives for the frames, decoded from memory.
+std::vector<int16_t> Expected(const std::vector<std::vector<uint8_t>>& frames) {
+  std::vector<int16_t> pcm;
+  DecodeAll(Join(frames), 9, &pcm);
+  return pcm;
+}
+
+std::vector<int16_t> WaveSamples(const std::string& path, int* channels) {
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  std::vector<int16_t> pcm;
+  if (bytes.size() < 44) return pcm;
+  *channels = bytes[22];
+  pcm.resize((bytes.size() - 44) / 2);
+  std::memcpy(pcm.data(), bytes.data() + 44, pcm.size() * 2);
+  return pcm;
+}
+
+class DecodeToWaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool once = [] {
+      LogInit(&gSink);
+      MpegDecoderInit();
+      return true;
+    }();
+    (void)once;
+    dir = ScratchDir();
+  }
+  int Decode(const std::vector<uint8_t>& input, int channels, std::vector<int16_t>* pcm,
+             int* waveChannels) {
+    std::string in = dir + "/decode_in.mp2";
+    std::string out = dir + "/decode_out.wav";
+    WriteFileBytes(in, input);
+    int calls = 0;
+    int r = DecodeMpegToWave(in.c_str(), out.c_str(), channels, 44100, CountProgress, &calls);
+    *pcm = WaveSamples(out, waveChannels);
+    return r;
+  }
+  std::string dir;
+};
+
+TEST_F(DecodeToWaveTest, RawStreamsDecodeWholeFrames) {
+  for (bool mono : {false, true}) {
+    auto frames = MakeFrames(6, mono);
+    ASSERT_EQ(frames[0].size(), 417u);
+    ASSERT_EQ(frames[1].size(), 418u);
+    std::vector<int16_t> pcm;
+    int channels = 0;
+    ASSERT_EQ(Decode(Join(frames), mono ? 1 : 2, &pcm, &channels), 0) << mono;
+    EXPECT_EQ(channels, mono ? 1 : 2);
+    EXPECT_EQ(pcm.size(), 6u * 1152 * (mono ? 1 : 2)) << mono;
+    EXPECT_EQ(pcm, Expected(frames)) << mono;
+    EXPECT_NE(gSink.Last().find("MPEG decoded ok"), std::string::npos);
+  }
+}
+
+TEST_F(DecodeToWaveTest, WhatSurroundsTheFrames) {
+  auto frames = MakeFrames(5, false);
+  const std::vector<uint8_t> stream = Join(frames);
+  std::vector<uint8_t> id3 = {'I', 'D', '3', 3, 0, 0, 0, 0, 11, 84};  // 1500 bytes of tag
+  id3.resize(1500, 0);
+  std::vector<uint8_t> riff;
+  WriteMpegWave(dir + "/riff.wav", stream, 44100, 2);
+  riff = ReadFileBytes(dir + "/riff.wav");
+  std::vector<uint8_t> tail(128, 0);
+  std::memcpy(tail.data(), "TAG", 3);
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> input;
+    size_t frames;
+  };
+  std::vector<Case> cases = {
+      {"ID3v2 tag in front", id3, 5},
+      {"RIFF WAVE around the frames", riff, 5},
+      {"ID3v1 tag behind", stream, 5},
+      {"5 bytes of garbage between frames", {}, 5},
+      {"end mark after two frames", {}, 2},
+  };
+  cases[0].input.insert(cases[0].input.end(), stream.begin(), stream.end());
+  cases[2].input.insert(cases[2].input.end(), tail.begin(), tail.end());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    cases[3].input.insert(cases[3].input.end(), frames[i].begin(), frames[i].end());
+    if (i == 1) cases[3].input.insert(cases[3].input.end(), {1, 2, 3, 4, 5});
+    cases[4].input.insert(cases[4].input.end(), frames[i].begin(), frames[i].end());
+    if (i == 1) cases[4].input.insert(cases[4].input.end(), std::begin(kMpegEndMark), std::end(kMpegEndMark));
+  }
+  cases[4].input.resize(cases[4].input.size() + 500, 0);
+
+  for (const Case& c : cases) {
+    std::vector<int16_t> pcm;
+    int channels = 0;
+    ASSERT_EQ(Decode(c.input, 2, &pcm, &channels), 0) << c.name << ": " << gSink.Last();
+    std::vector<std::vector<uint8_t>> used(frames.begin(), frames.begin() + static_cast<long>(c.frames));
+    EXPECT_EQ(pcm, Expected(used)) << c.name;
+  }
+}
+
+TEST_F(DecodeToWaveTest, FailuresKeepTheInput) {
+  auto frames = MakeFrames(4, false);
+  std::vector<uint8_t> gap;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    gap.insert(gap.end(), frames[i].begin(), frames[i].end());
+    if (i == 1) gap.insert(gap.end(), 500, 0x11);
+  }
+  // A file shorter than its first frame.
+  std::vector<uint8_t> tooShort(frames[0].begin(), frames[0].begin() + 200);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> input;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"500 bytes of garbage, more than a frame", gap, "ERROR"},
+      {"no whole frame", tooShort, "ERROR"},
+  };
+  for (const Case& c : cases) {
+    std::vector<int16_t> pcm;
+    int channels = 0;
+    EXPECT_EQ(Decode(c.input, 2, &pcm, &channels), -1) << c.name;
+    EXPECT_NE(gSink.Last().find(c.line), std::string::npos) << c.name << ": " << gSink.Last();
+  }
+
+  std::string in = dir + "/abort_in.mp2";
+  WriteFileBytes(in, Join(frames));
+  EXPECT_EQ(DecodeMpegToWave(in.c_str(), (dir + "/abort.wav").c_str(), 2, 44100, StopAtOnce, nullptr), 0);
+  auto stop = [](void*, const char* text) { return std::strstr(text, "%") != nullptr ? 1 : 0; };
+  EXPECT_EQ(DecodeMpegToWave(in.c_str(), (dir + "/abort.wav").c_str(), 2, 44100, stop, nullptr), -1);
+  EXPECT_NE(gSink.Last().find("USER ABORTED"), std::string::npos) << gSink.Last();
+  EXPECT_EQ(DecodeMpegToWave((dir + "/missing.mp2").c_str(), (dir + "/x.wav").c_str(), 2, 44100,
+                             CountProgress, nullptr),
+            -1);
+}
+
+TEST(ReadMpegFrame, ResynchronisesOnMpeg2Frames) {
+  // MPEG-2, 24 kHz, 64 kbit/s, single channel: 384-byte frames.
+  std::vector<uint8_t> frame = MakeRandomLayer2Frame({0, 1, 8, 3, 0, 1, 22}, 3);
+  ASSERT_EQ(frame.size(), 384u);
+  std::vector<uint8_t> data = {0xAB, 0xCD, 0xEF};
+  data.insert(data.end(), frame.begin(), frame.end());
+  data.insert(data.end(), frame.begin(), frame.end());
+  uint32_t reference = (uint32_t{frame[0]} << 24) | (frame[1] << 16) | (frame[2] << 8) | frame[3];
+  MemoryByteSource source(data.data(), data.size());
+  uint8_t buffer[kMpegFrameBufferSize];
+  ASSERT_EQ(ReadMpegFrameFrom(&source, buffer, 384, reference), 384);
+  EXPECT_EQ(std::memcmp(buffer, frame.data(), 384), 0);
+  EXPECT_EQ(source.position(), 3u + 384u);
+  ASSERT_EQ(ReadMpegFrameFrom(&source, buffer, 384, reference), 384);
+  EXPECT_EQ(ReadMpegFrameFrom(&source, buffer, 384, reference), 0);
+}
+
+}  // namespace
