@@ -4,7 +4,6 @@
 #include "airtally/song_pairing.h"
 
 #include <cstring>
-#include <new>
 
 #include "airtally/catalogue.h"
 #include "airtally/log_scan.h"
@@ -34,7 +33,19 @@ constexpr int kSongMarkerCount = sizeof kSongMarkers / sizeof kSongMarkers[0];
 char g_described[kDescribedSongSize];
 
 OpenPlay& PlayAt(SongRun* run, int index) {
-  return run->plays[(run->front + index) % kMaxOpenPlays];
+  return run->plays[static_cast<size_t>(run->front + index) % run->plays.size()];
+}
+
+// Makes room for one more play: the ring grows (doubling, up to the limit)
+// and is laid out from its front again.
+void MakeRoom(SongRun* run) {
+  if (static_cast<size_t>(run->count) < run->plays.size()) return;
+  size_t room = run->plays.empty() ? 16 : run->plays.size() * 2;
+  if (room > static_cast<size_t>(kMaxOpenPlays)) room = kMaxOpenPlays;
+  std::vector<OpenPlay> grown(room);
+  for (int i = 0; i < run->count; ++i) grown[static_cast<size_t>(i)] = PlayAt(run, i);
+  run->plays.swap(grown);
+  run->front = 0;
 }
 
 // Writes the front play and removes it from the queue.
@@ -57,7 +68,7 @@ void WriteFrontPlay(SongRun* run) {
   } else {
     run->out->Printf("%s\t*END NOT FOUND*\t%s\n", start, text);
   }
-  run->front = (run->front + 1) % kMaxOpenPlays;
+  run->front = static_cast<int>(static_cast<size_t>(run->front + 1) % run->plays.size());
   --run->count;
 }
 
@@ -91,12 +102,12 @@ void OnSongLine(std::string_view line, void* context) {
 int BeginSongRun(SongRun* run, const ReportSettings* settings, File* out) {
   run->settings = settings;
   run->out = out;
-  run->plays.reset(new (std::nothrow) OpenPlay[kMaxOpenPlays]);
+  run->plays.clear();
   run->front = 0;
   run->count = 0;
   run->lastHeadingDay = 0;
   run->totalSeconds = 0;
-  return run->plays ? 0 : -1;
+  return 0;
 }
 
 void SongStarted(SongRun* run, std::string_view name, uint32_t time, uint32_t day) {
@@ -106,9 +117,10 @@ void SongStarted(SongRun* run, std::string_view name, uint32_t time, uint32_t da
   uint32_t to = static_cast<uint32_t>(run->settings->ToTime) * 60000u;
   if (time < from || time >= to) return;
   if (run->count >= kMaxOpenPlays) return;
+  MakeRoom(run);
   OpenPlay& p = PlayAt(run, run->count);
   size_t n = name.size() < kSongNameSize - 1 ? name.size() : kSongNameSize - 1;
-  std::memcpy(p.name, name.data(), n);
+  if (n > 0) std::memcpy(p.name, name.data(), n);
   p.name[n] = '\0';
   p.start = time;
   p.duration = 0;
@@ -124,7 +136,7 @@ void SongEnded(SongRun* run, std::string_view name, uint32_t time) {
     OpenPlay& p = PlayAt(run, i);
     if (p.duration != 0) continue;
     if (std::strlen(p.name) < name.size() ||
-        std::memcmp(p.name, name.data(), name.size()) != 0) {
+        (!name.empty() && std::memcmp(p.name, name.data(), name.size()) != 0)) {
       continue;
     }
     p.duration = time > p.start ? time - p.start : time - p.start + kMsPerDay;

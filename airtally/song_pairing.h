@@ -9,8 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
+#include <vector>
 
 class File;
 struct ReportSettings;
@@ -28,9 +28,9 @@ struct OpenPlay {
 struct SongRun {
   const ReportSettings* settings = nullptr;  // FromTime, ToTime, DumpFields
   File* out = nullptr;                       // the songs report; may be closed
-  // The queue, in the order of the starts: a ring of kMaxOpenPlays plays from
-  // `front`, `count` long.
-  std::unique_ptr<OpenPlay[]> plays;
+  // The queue, in the order of the starts: a ring from `front`, `count` long,
+  // whose room grows as needed up to kMaxOpenPlays.
+  std::vector<OpenPlay> plays;
   int front = 0;
   int count = 0;
   uint32_t lastHeadingDay = 0;  // 0: no heading written yet
@@ -38,7 +38,7 @@ struct SongRun {
 };
 
 // Prepares an empty run over settings that writes to out (which the caller
-// opens and closes). Returns 0, or -1 when the queue cannot be allocated.
+// opens and closes). Returns 0.
 int BeginSongRun(SongRun* run, const ReportSettings* settings, File* out);
 
 // Takes the start when it lies in the daily window and the queue has room.

@@ -116,9 +116,8 @@ void SpotStarted(SpotTable* table, std::string_view name, uint32_t time, uint32_
     return;
   }
   if (table->spots.size() >= static_cast<size_t>(kMaxSpots)) return;
-  if (table->spots.capacity() == 0) table->spots.reserve(kMaxSpots);
   SpotEntry entry;
-  entry.name.assign(name.data(), name.size());
+  entry.name = std::string(name);
   AddPlay(&entry, play);
   table->spots.insert(table->spots.begin() + static_cast<std::ptrdiff_t>(insertAt),
                       std::move(entry));
