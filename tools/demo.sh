@@ -32,3 +32,39 @@ airtally_demo() {
 }
 airtally_demo
 # --- end of airtally ---------------------------------------------------------
+
+# --- layerforge: one pass of layerforge-cli over a copy of samples/wave ------
+layerforge_demo() {
+  local cli="$build/bin/layerforge-cli"
+  local demo="$build/demo/layerforge"
+  local here
+  here=$(cd "$(dirname "$0")/.." && pwd)
+  if [ ! -x "$cli" ]; then
+    echo "layerforge: $cli not built, skipped."
+    return 0
+  fi
+  # A fresh demo folder each time: the converter's marks live in its home
+  # folder, and files it has already tried would not be taken again.
+  rm -rf "$demo"
+  mkdir -p "$demo/in" "$demo/out"
+  cp "$here"/samples/wave/*.wav "$demo/in/"
+  echo
+  echo "== layerforge: one pass over a copy of samples/wave (stereo, 192 kbps, extension mp2)"
+  # ORVO_HOME keeps Layerforge.cnf and the marks in the demo folder.
+  if ! ORVO_HOME="$demo" "$cli" --in "$demo/in" --out "$demo/out" \
+      --channels stereo --bitrate 192 --extension mp2 --once; then
+    echo "layerforge: a file failed to convert (see the lines above)."
+  fi
+  echo "-- MPEG files made in $demo/out"
+  ls -l "$demo/out"
+  if command -v ffprobe > /dev/null; then
+    local f
+    for f in "$demo"/out/*.mp2; do
+      printf '%s: ' "$(basename "$f")"
+      ffprobe -v error -show_entries stream=codec_name,sample_rate,channels,bit_rate:format=duration \
+        -of csv=p=0 "$f" | paste -sd ' ' -
+    done
+  fi
+}
+layerforge_demo
+# --- end of layerforge -------------------------------------------------------
