@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Times airtally-cli on a year of a busy station's day files.
+
+The year (365 day files, about 400 songs and 250 spots a day) is made by
+tools/gen_logs.py into the build folder the first time. Each run writes both
+reports with every option (spot details, Top "All", the file part kept);
+beside it `cat` reads the same files to /dev/null. Five runs of each; the
+medians and the ratios are printed for wall time and for CPU time (user +
+system), the latter being the steadier figure on a busy machine.
+
+Usage: bench/airtally_bench.py BUILD_FOLDER   (a release build, e.g. build/release)
+"""
+
+import os
+import resource
+import statistics
+import subprocess
+import sys
+import time
+
+RUNS = 5
+
+
+def timed(command, **kwargs):
+    """Wall seconds and CPU seconds (user + system) of one run."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    subprocess.run(command, check=True, **kwargs)
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    build = os.path.abspath(sys.argv[1])
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.dirname(here)
+    cli = os.path.join(build, "airtally", "cli", "airtally-cli")
+    if not os.access(cli, os.X_OK):
+        print("airtally-cli not built in %s" % build)
+        return 1
+    work = os.path.join(build, "bench", "airtally")
+    logs = os.path.join(work, "logs")
+    if not os.path.isdir(logs) or len(os.listdir(logs)) < 365:
+        subprocess.run([sys.executable, os.path.join(root, "tools", "gen_logs.py"), "--out", logs,
+                        "--start", "2001-01-01", "--days", "365", "--songs-per-day", "400",
+                        "--spots-per-day", "250", "--seed", "2001"], check=True)
+    files = sorted(os.path.join(logs, f) for f in os.listdir(logs) if f.endswith(".log"))
+    size = sum(os.path.getsize(f) for f in files)
+    command = [cli, "--logs", logs, "--spots", os.path.join(work, "spots.txt"),
+               "--songs", os.path.join(work, "songs.txt"), "--from", "1/1/2001",
+               "--to", "31/12/2001", "--top", "all", "--spot-details", "--fields", "file"]
+    env = dict(os.environ, ORVO_HOME=work)
+    devnull = subprocess.DEVNULL
+    cli_times, cat_times = [], []
+    for _ in range(RUNS):
+        cat_times.append(timed(["cat"] + files, stdout=devnull))
+        cli_times.append(timed(command, stdout=devnull, env=env))
+    print("%d day files, %.1f MB" % (len(files), size / 1e6))
+    for label, index in (("wall", 0), ("cpu", 1)):
+        cli = [t[index] for t in cli_times]
+        cat = [t[index] for t in cat_times]
+        print("%-4s airtally-cli (both reports, every option): median %.3f s  runs %s"
+              % (label, statistics.median(cli), " ".join("%.3f" % t for t in cli)))
+        print("%-4s cat of the same files:                     median %.3f s  runs %s"
+              % (label, statistics.median(cat), " ".join("%.3f" % t for t in cat)))
+        ratios = [a / b if b > 0 else float("inf") for a, b in zip(cli, cat)]
+        print("%-4s ratio per run %s; median %.1f"
+              % (label, " ".join("%.1f" % r for r in ratios), statistics.median(ratios)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
