@@ -71,3 +71,18 @@ TEST_F(ArchivePosix, FoldersAndMissingFilesAreNeverNew) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArchivePosix, SameFileSeesThroughSpellingsButNotCopies) {
+  std::string a = in_ + "/same.wav";
+  std::string copy = in_ + "/copy.wav";
+  Write(a, "x");
+  Write(copy, "x");
+  EXPECT_TRUE(IsSameFile(a.c_str(), (in_ + "/./same.wav").c_str()));
+  EXPECT_TRUE(IsSameFile(a.c_str(), (in_ + "//same.wav").c_str()));
+  EXPECT_FALSE(IsSameFile(a.c_str(), copy.c_str()));
+  EXPECT_FALSE(IsSameFile(a.c_str(), (in_ + "/missing.wav").c_str()));
+}
+
+}  // namespace

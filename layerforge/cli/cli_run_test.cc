@@ -1,0 +1,131 @@
+// layerforge-cli run as a program in a temporary folder: exit codes, the start
+// and end lines, --save, marks kept across runs, and Ctrl-C.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class CliRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("ORVO_TEST_BUILD_DIR");
+    cli_ = build ? fs::path(build) / "bin" / "layerforge-cli" : fs::path();
+    if (!fs::exists(cli_)) GTEST_SKIP() << "layerforge-cli not built";
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::path(::testing::TempDir()) / (std::string("lfcli_") + info->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "in");
+    fs::create_directories(root_ / "out");
+    fs::create_directories(root_ / "home");
+  }
+
+  // Runs the program with ORVO_HOME set; returns its exit code, output in out_.
+  int Run(const std::string& args) {
+    fs::path out = root_ / "stdout.txt";
+    fs::path code = root_ / "code.txt";
+    std::string command = "ORVO_HOME='" + (root_ / "home").string() + "' '" + cli_.string() + "' " +
+                          args + " > '" + out.string() + "' 2> '" + (root_ / "stderr.txt").string() +
+                          "'; echo $? > '" + code.string() + "'";
+    std::system(command.c_str());
+    out_ = ReadText(out);
+    err_ = ReadText(root_ / "stderr.txt");
+    return std::atoi(ReadText(code).c_str());
+  }
+
+  std::string Folders() const {
+    return "--in '" + (root_ / "in").string() + "' --out '" + (root_ / "out").string() + "'";
+  }
+
+  void CopySample(const char* name) {
+    fs::copy_file(fs::path(SAMPLES) / name, root_ / "in" / name);
+  }
+
+  fs::path cli_, root_;
+  std::string out_, err_;
+};
+
+TEST_F(CliRun, UsageErrorsAndHelp) {
+  EXPECT_EQ(0, Run("--help"));
+  EXPECT_NE(std::string::npos, out_.find("Usage: layerforge-cli"));
+  EXPECT_EQ(2, Run("--once"));  // no folders anywhere
+  EXPECT_NE(std::string::npos, err_.find("set the input and output folders")) << err_;
+  EXPECT_EQ(2, Run("--bitrate 100 " + Folders() + " --once"));
+  EXPECT_EQ(2, Run("--in '" + (root_ / "missing").string() + "' --out /tmp --once"));
+}
+
+TEST_F(CliRun, OncePassSavesSettingsKeepsMarksAndReportsFailures) {
+  CopySample("tone-mono-44k.wav");
+  CopySample("tone-stereo-48k.wav");
+  ASSERT_EQ(0, Run(Folders() + " --channels stereo --bitrate 128 --extension mp2 --save --once")) << err_;
+  EXPECT_EQ(2, Count(out_, "MPEG software encoded Ok")) << out_;
+  EXPECT_EQ(1, Count(out_, " started\n"));
+  EXPECT_EQ(1, Count(out_, " terminated\n"));
+  EXPECT_TRUE(fs::exists(root_ / "out" / "tone-mono-44k.mp2"));
+  std::string cnf = ReadText(root_ / "home" / "Layerforge.cnf");
+  EXPECT_NE(std::string::npos, cnf.find("BitRateIndex=3")) << cnf;
+  EXPECT_NE(std::string::npos, cnf.find("ChannelsIndex=1")) << cnf;
+
+  // The saved settings and the marks carry over to the next run.
+  ASSERT_EQ(0, Run("--once"));
+  EXPECT_EQ(0, Count(out_, "encoded Ok")) << out_;
+
+  std::ofstream(root_ / "in" / "notes.wav") << "not audio";
+  EXPECT_EQ(1, Run("--delete --once"));
+  EXPECT_EQ(1, Count(out_, "notes.wav: Unknown file format")) << out_;
+  EXPECT_TRUE(fs::exists(root_ / "in" / "notes.wav"));
+}
+
+TEST_F(CliRun, SubcommandsWorkOnSingleFiles) {
+  CopySample("tone-stereo-44k.wav");
+  std::string wave = (root_ / "in" / "tone-stereo-44k.wav").string();
+  std::string mp2 = (root_ / "out" / "one.mp2").string();
+  ASSERT_EQ(0, Run("probe '" + wave + "'"));
+  EXPECT_NE(std::string::npos, out_.find("channels: 2")) << out_;
+  EXPECT_NE(std::string::npos, out_.find("frequency: 44100")) << out_;
+  ASSERT_EQ(0, Run("--channels mono --bitrate 96 convert '" + wave + "' '" + mp2 + "'")) << out_ << err_;
+  ASSERT_EQ(0, Run("probe '" + mp2 + "'"));
+  EXPECT_NE(std::string::npos, out_.find("channels: 1")) << out_;
+  EXPECT_NE(std::string::npos, out_.find("bitrate: 96")) << out_;
+  std::string back = (root_ / "back.wav").string();
+  ASSERT_EQ(0, Run("decode '" + mp2 + "' '" + back + "'")) << out_ << err_;
+  EXPECT_NE(std::string::npos, out_.find("MPEG decoded ok")) << out_;
+  EXPECT_EQ(1, Run("decode '" + wave + "' '" + back + "'"));  // not MPEG
+  EXPECT_EQ(1, Run("convert '" + wave + "' '" + wave + "'"));  // would overwrite its input
+  EXPECT_TRUE(fs::file_size(wave) > 300000);
+}
+
+TEST_F(CliRun, InterruptEndsTheWatcherWithTheEndLine) {
+  fs::path out = root_ / "watch.txt";
+  // Start watching, wait (generously) for the start line, then Ctrl-C.
+  std::string command =
+      "ORVO_HOME='" + (root_ / "home").string() + "' '" + cli_.string() + "' " + Folders() +
+      " > '" + out.string() + "' 2>/dev/null & pid=$!; i=0; "
+      "until grep -q started '" + out.string() + "' || [ $i -ge 600 ]; do sleep 0.1; i=$((i+1)); done; "
+      "kill -INT $pid; wait $pid; echo $? > '" + (root_ / "code.txt").string() + "'";
+  std::system(command.c_str());
+  EXPECT_EQ(0, std::atoi(ReadText(root_ / "code.txt").c_str()));
+  std::string text = ReadText(out);
+  EXPECT_EQ(1, Count(text, " terminated\n")) << text;
+}
+
+}  // namespace
