@@ -117,6 +117,23 @@ TEST_F(AirtallyCliTest, UncreatableReportExitsWithOne) {
   EXPECT_NE(out_.find("Songs report: "), std::string::npos) << out_;
 }
 
+TEST_F(AirtallyCliTest, SampleWeekGivesBothReports) {
+  // Tests run in airtally/cli; the sample week lies at the top of the tree.
+  std::string spots = home_.Path("spots.txt"), songs = home_.Path("songs.txt");
+  ASSERT_EQ(Run({"--logs", "../../samples/logs", "--from", "15/7/2002", "--to", "21/7/2002",
+                 "--spots", spots, "--songs", songs, "--spot-details"}),
+            kCliOk)
+      << err_;
+  std::string songsReport = ReadFile(songs), spotsReport = ReadFile(spots);
+  EXPECT_EQ(songsReport.find("15/7/2002\n\n"), 0u);
+  EXPECT_EQ(songsReport.find("\n\n18/7/2002\n\n"), std::string::npos);  // no day file
+  EXPECT_NE(songsReport.find("\n\n21/7/2002\n\n"), std::string::npos);
+  EXPECT_NE(songsReport.find("*END NOT FOUND*"), std::string::npos);
+  EXPECT_NE(songsReport.find("\n\nTop 100\n\n  1 "), std::string::npos);
+  EXPECT_NE(spotsReport.find("\tEnd missed\n"), std::string::npos);
+  EXPECT_NE(spotsReport.find("\n\nTotal spots time "), std::string::npos);
+}
+
 TEST_F(AirtallyCliTest, HelpNamesEveryOption) {
   EXPECT_EQ(Run({"--help"}), kCliOk);
   for (const char* option : {"--logs", "--spots", "--songs", "--from", "--to", "--from-time",
