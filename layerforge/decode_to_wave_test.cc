@@ -75,7 +75,7 @@ std::vector<int16_t> WaveSamples(const std::string& path, int* channels) {
   if (bytes.size() < 44) return pcm;
   *channels = bytes[22];
   pcm.resize((bytes.size() - 44) / 2);
-  std::memcpy(pcm.data(), bytes.data() + 44, pcm.size() * 2);
+  if (!pcm.empty()) std::memcpy(pcm.data(), bytes.data() + 44, pcm.size() * 2);
   return pcm;
 }
 
