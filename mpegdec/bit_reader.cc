@@ -51,12 +51,18 @@ void AppendToRing(int length) {
   if (length > kRingBytes / 2) length = kRingBytes / 2;
   uint8_t* ring = d.slot->ring;
   ptrdiff_t available = d.inputEnd - d.input;
+  int fromInput = available < length ? static_cast<int>(available) : length;
   int fill = d.ringFill & (kRingBytes - 1);
-  for (int i = 0; i < length; ++i) {
-    ring[fill] = i < available ? d.input[i] : 0;
+  // In at most two pieces: up to the end of the ring, then from its start.
+  int first = fromInput < kRingBytes - fill ? fromInput : kRingBytes - fill;
+  if (first > 0) std::memcpy(ring + fill, d.input, static_cast<size_t>(first));
+  if (fromInput > first) std::memcpy(ring, d.input + first, static_cast<size_t>(fromInput - first));
+  fill = (fill + fromInput) & (kRingBytes - 1);
+  for (int i = fromInput; i < length; ++i) {
+    ring[fill] = 0;
     fill = (fill + 1) & (kRingBytes - 1);
   }
-  d.input += length < available ? length : available;
+  d.input += fromInput;
   d.ringFill = fill;
 }
 
