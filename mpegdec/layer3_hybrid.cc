@@ -15,8 +15,8 @@ namespace mpegdec {
 
 namespace {
 
-float gLongCos[18][18];  // [i - 9][k]
-float gShortCos[6][6];   // [i - 3][k]
+float gLongCos[18][20];  // [k][i - 9], two zero columns so rows fill whole vectors
+float gShortCos[6][6];   // [k][i - 3]
 
 }  // namespace
 
@@ -24,12 +24,12 @@ void BuildHybridTables() {
   const double pi = 3.14159265358979323846;
   for (int i = 0; i < 18; ++i) {
     for (int k = 0; k < 18; ++k) {
-      gLongCos[i][k] = static_cast<float>(std::cos(pi / 72 * (2 * (i + 9) + 19) * (2 * k + 1)));
+      gLongCos[k][i] = static_cast<float>(std::cos(pi / 72 * (2 * (i + 9) + 19) * (2 * k + 1)));
     }
   }
   for (int i = 0; i < 6; ++i) {
     for (int k = 0; k < 6; ++k) {
-      gShortCos[i][k] = static_cast<float>(std::cos(pi / 24 * (2 * (i + 3) + 7) * (2 * k + 1)));
+      gShortCos[k][i] = static_cast<float>(std::cos(pi / 24 * (2 * (i + 3) + 7) * (2 * k + 1)));
     }
   }
 }
@@ -48,11 +48,12 @@ void AliasReduce(float* xr, int boundaries) {
 }
 
 void ImdctLong(const float* in, int blockType, float* out36) {
-  float mid[18];
-  for (int i = 0; i < 18; ++i) {
-    float s = 0.0f;
-    for (int k = 0; k < 18; ++k) s += in[k] * gLongCos[i][k];
-    mid[i] = s;
+  // Column by column, so that the 18 sums run side by side.
+  float mid[20] = {};
+  for (int k = 0; k < 18; ++k) {
+    float v = in[k];
+    if (v == 0.0f) continue;
+    for (int i = 0; i < 20; ++i) mid[i] += v * gLongCos[k][i];
   }
   float x[36];
   for (int i = 0; i < 18; ++i) x[i + 9] = mid[i];
@@ -67,10 +68,9 @@ void ImdctShort(const float* in, float* out36) {
   for (int win = 0; win < 3; ++win) {
     const float* X = in + 6 * win;
     float y[12];
-    for (int i = 0; i < 6; ++i) {
-      float s = 0.0f;
-      for (int k = 0; k < 6; ++k) s += X[k] * gShortCos[i][k];
-      y[i + 3] = s;
+    for (int i = 0; i < 6; ++i) y[i + 3] = 0.0f;
+    for (int k = 0; k < 6; ++k) {
+      for (int i = 0; i < 6; ++i) y[i + 3] += X[k] * gShortCos[k][i];
     }
     for (int i = 0; i < 3; ++i) y[i] = -y[5 - i];
     for (int i = 9; i < 12; ++i) y[i] = y[17 - i];

@@ -10,10 +10,45 @@ namespace mpegdec {
 
 namespace {
 
+// The ring's bits through a 64-bit cache, refilled a byte at a time; `used`
+// counts the bits taken since the start.
+struct BitCache {
+  const uint8_t* ring;
+  uint32_t nextByte;
+  uint64_t cache = 0;  // next bits, most significant first
+  int bits = 0;        // valid bits in cache
+  int used = 0;
+
+  BitCache(const RingReader& r) : ring(r.ring), nextByte(r.pos >> 3) {
+    Refill();
+    Skip(static_cast<int>(r.pos & 7));
+    used = 0;
+  }
+  void Refill() {
+    while (bits <= 56) {
+      cache |= uint64_t{ring[nextByte++ & (kRingBytes - 1)]} << (56 - bits);
+      bits += 8;
+    }
+  }
+  uint32_t Peek24() const { return static_cast<uint32_t>(cache >> 40); }
+  void Skip(int n) {
+    cache <<= n;
+    bits -= n;
+    used += n;
+    if (bits <= 32) Refill();
+  }
+  // n = 1 to 13.
+  uint32_t Read(int n) {
+    uint32_t v = static_cast<uint32_t>(cache >> (64 - n));
+    Skip(n);
+    return v;
+  }
+};
+
 // One value of a pair: linbits extension for 15, then the sign bit.
-inline int32_t FinishValue(RingReader& r, int v, int linbits) {
-  if (v == 15 && linbits) v += static_cast<int>(RingRead(r, linbits));
-  if (v != 0 && RingRead(r, 1)) return -v;
+inline int32_t FinishValue(BitCache& r, int v, int linbits) {
+  if (v == 15 && linbits) v += static_cast<int>(r.Read(linbits));
+  if (v != 0 && r.Read(1)) return -v;
   return v;
 }
 
@@ -23,7 +58,7 @@ int DecodeSpectrum(RingReader& reader, int part3Bits, const GranuleInfo& g, cons
                    int id, int32_t q[kL3SpectrumSize]) {
   std::memset(q, 0, sizeof(int32_t) * kL3SpectrumSize);
   if (part3Bits <= 0) return 0;
-  const uint32_t start = reader.pos;
+  BitCache bc(reader);
   const int bigEnd = 2 * std::min(g.big_values, 288);
 
   int region1;
@@ -49,26 +84,25 @@ int DecodeSpectrum(RingReader& reader, int part3Bits, const GranuleInfo& g, cons
       continue;
     }
     for (; line < end; line += 2) {
-      const HuffmanEntry& e = HuffmanLookup(table, RingPeek32(reader) >> (32 - kHuffmanPeekBits));
-      RingSkip(reader, e.length);
-      q[line] = FinishValue(reader, e.x, table.linbits);
-      q[line + 1] = FinishValue(reader, e.y, table.linbits);
+      const HuffmanEntry& e = HuffmanLookup(table, bc.Peek24());
+      bc.Skip(e.length);
+      q[line] = FinishValue(bc, e.x, table.linbits);
+      q[line + 1] = FinishValue(bc, e.y, table.linbits);
     }
   }
 
   // Count1 quadruples while bits remain; the last may run past the end.
   const HuffmanTable& quad = HuffmanQuadTable(g.count1table_select);
-  while (line < 576) {
-    int used = static_cast<int>((reader.pos - start) & kRingBitMask);
-    if (used >= part3Bits) break;
-    const HuffmanEntry& e = HuffmanLookup(quad, RingPeek32(reader) >> (32 - kHuffmanPeekBits));
-    RingSkip(reader, e.length);
+  while (line < 576 && bc.used < part3Bits) {
+    const HuffmanEntry& e = HuffmanLookup(quad, bc.Peek24());
+    bc.Skip(e.length);
     for (int k = 0; k < 4; ++k) {
       int v = (e.x >> (3 - k)) & 1;
-      q[line + k] = v && RingRead(reader, 1) ? -1 : v;
+      q[line + k] = v && bc.Read(1) ? -1 : v;
     }
     line += 4;
   }
+  RingSkip(reader, bc.used);
   if (line > 576) {
     q[576] = 0;
     q[577] = 0;
