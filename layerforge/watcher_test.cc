@@ -325,6 +325,31 @@ TEST_F(Watcher, FoldersLinksAndFilesNotNewAreLeftAlone) {
   EXPECT_TRUE(fs::is_empty(root_ / "out"));
 }
 
+// A file that vanishes between the listing and its turn.
+class VanishingMarker : public ArchiveMarker {
+ public:
+  bool IsSet(const char* path) override {
+    fs::remove(path);
+    return true;
+  }
+  int Clear(const char*) override {
+    ++clears;
+    return 0;
+  }
+  int clears = 0;
+};
+
+TEST_F(Watcher, FileThatVanishesBeforeItsTurnIsSkippedQuietly) {
+  WriteBytes(InFile("gone.wav"), ToneWave(1, 44100, 0.1));
+  VanishingMarker marker;
+  SetArchiveMarker(&marker);
+  PassSummary s = Pass();
+  SetArchiveMarker(nullptr);
+  EXPECT_EQ(0, s.converted + s.failed);
+  EXPECT_EQ(0, marker.clears);
+  EXPECT_TRUE(g_log.Lines().empty()) << g_log.All();
+}
+
 TEST_F(Watcher, IdleWithoutFoldersAndIdleStatusForAMissingInputFolder) {
   PutSettings(ConverterSettings{});
   size_t before = g_status.Texts().size();
