@@ -10,7 +10,9 @@
 // One thread per object.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -67,12 +69,13 @@ int RecordDatabase::Load(const char* path) {
   if (size < static_cast<long long>(kRxdbHeaderSize)) return Fail(kErrNotDatabase);
   // A file the data area could never hold is corrupt whatever its header says.
   if (size > kMaxInt) return Fail(kErrCorrupted);
-  std::vector<uint8_t> image;
-  image.resize(static_cast<size_t>(size));
-  long long got = file.Read(image.data(), image.size());
+  std::unique_ptr<uint8_t, decltype(&std::free)> image(
+      static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size))), &std::free);
+  if (image == nullptr) return Fail(kErrMemory);
+  long long got = file.Read(image.get(), static_cast<size_t>(size));
   file.Close();
   if (got < 0) got = 0;
-  return LoadImage(path, image.data(), static_cast<size_t>(got));
+  return LoadImage(path, image.get(), static_cast<size_t>(got));
 }
 
 int RecordDatabase::LoadImage(const char* path, const uint8_t* image, size_t size) {

@@ -121,6 +121,8 @@ void RecordDatabase::SetType(int index, const char* name, int fixedPartSize, int
   defaultLayoutWord2_ = 0;
   fieldTable_ = table;
   fieldNames_ = fieldNames;
+  fieldCount_ = 0;
+  while (table != nullptr && table[fieldCount_].type != FieldType::End) ++fieldCount_;
   if (data_ == nullptr) {  // no database open: new records get this type's layout
     fixedPartSize_ = fixedPartSize;
     variableCount_ = variableCount;
@@ -146,12 +148,6 @@ int RecordDatabase::recordCount(int view) const {
 
 int RecordDatabase::currentRecord(int view) const {
   return view >= 0 && view < viewCount_ ? currentRecord_[view] : 0;
-}
-
-int RecordDatabase::fieldCount() const {
-  int n = 0;
-  while (fieldTable_ != nullptr && fieldTable_[n].type != FieldType::End) ++n;
-  return n;
 }
 
 const char* RecordDatabase::FieldName(int field) const {

@@ -184,7 +184,7 @@ class RecordDatabase {
   int consistencyErrors() const { return consistencyErrors_; }
   // The field table of the selected type, and its number of rows.
   const FieldDescriptor* fieldTable() const { return fieldTable_; }
-  int fieldCount() const;
+  int fieldCount() const { return fieldCount_; }
   // Display name of the field at position ("" when the class gives none).
   const char* FieldName(int field) const;
   // Width in bytes of the fixed field at position (0 for Text fields).
@@ -237,6 +237,7 @@ class RecordDatabase {
   std::unique_ptr<File> lockFile_;
   const FieldDescriptor* fieldTable_ = nullptr;
   const char* const* fieldNames_ = nullptr;
+  int fieldCount_ = 0;  // rows of fieldTable_ before its end row
   const int* sortKeyIds_ = nullptr;
   const SortSpec* sortSpecs_ = nullptr;
   int sortSpecCount_ = 0;
