@@ -38,7 +38,8 @@ TEST(ConverterApp, StartUpReadsTheSettingsAndLogsTitledStartAndEndLines) {
   EXPECT_EQ(3, s.ChannelsIndex);
 
   std::string title = ProgramTitle();
-  EXPECT_TRUE(std::regex_match(title, std::regex("Layerforge Converter v1\\.00 [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}")))
+  EXPECT_TRUE(std::regex_match(
+      title, std::regex("Layerforge Converter v1\\.00 [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}")))
       << title;
   Lines log;
   MainWindowStarted(&log, nullptr);

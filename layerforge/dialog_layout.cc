@@ -43,19 +43,28 @@ constexpr ControlLayout kSettingsControls[] = {
      kStyleGroupStart | kStyleTabStop},
     {kIdStereo, ControlKind::kAutoRadioButton, "Stereo", 210, 93, 37, 10, 0},
     {kIdJointStereo, ControlKind::kAutoRadioButton, "Joint stereo", 210, 103, 52, 10, 0},
-    {kIdOk, ControlKind::kDefaultPushButton, "OK", 235, 122, 50, 14, kStyleGroupStart | kStyleTabStop},
+    {kIdOk, ControlKind::kDefaultPushButton, "OK", 235, 122, 50, 14,
+     kStyleGroupStart | kStyleTabStop},
     {kIdCancel, ControlKind::kPushButton, "Cancel", 176, 122, 50, 14, kStyleTabStop},
 };
 
 constexpr DialogLayout kMainDialog = {
-    kMainDialogId, "Layerforge Converter", 320, 151, kFont, 8, kMainMenuId,
-    kFrameModal | kFrameCaption | kFrameSystemMenu | kFrameMinimizeBox,
+    kMainDialogId, "Layerforge Converter",
+    320,           151,
+    kFont,         8,
+    kMainMenuId,   kFrameModal | kFrameCaption | kFrameSystemMenu | kFrameMinimizeBox,
     kMainControls, std::size(kMainControls)};
 
-constexpr DialogLayout kSettingsDialog = {
-    kSettingsDialogId, "Settings", 292, 143, kFont, 8, 0,
-    kFrameModal | kFrameCaption | kFrameSystemMenu,
-    kSettingsControls, std::size(kSettingsControls)};
+constexpr DialogLayout kSettingsDialog = {kSettingsDialogId,
+                                          "Settings",
+                                          292,
+                                          143,
+                                          kFont,
+                                          8,
+                                          0,
+                                          kFrameModal | kFrameCaption | kFrameSystemMenu,
+                                          kSettingsControls,
+                                          std::size(kSettingsControls)};
 
 constexpr MenuItemLayout kOptionsItems[] = {
     {"&Settings", kCmdSettings},

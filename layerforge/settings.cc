@@ -31,13 +31,19 @@ constexpr RowText kRows[kSettingsRows] = {
 const int kBitrateTable[kBitrateCount] = {64, 96, 112, 128, 160, 192, 224, 256, 320, 384};
 
 void MakeSettingsTable(ConverterSettings* values, SettingsTable& table) {
-  void* const addresses[kSettingsRows] = {  // same order as kRows
-      values->InDir,         values->OutDir,        &values->DeleteAfterConversion,
+  void* const addresses[kSettingsRows] = {
+      // same order as kRows
+      values->InDir,         values->OutDir,         &values->DeleteAfterConversion,
       &values->BitRateIndex, &values->ChannelsIndex, values->Extension,
   };
   for (int i = 0; i < kSettingsRows; ++i) {
-    table[i] = ConfigEntry{kRows[i].kind, addresses[i], kRows[i].key, kRows[i].mainId,
-                           kRows[i].secondId, kRows[i].caption, 0};
+    table[i] = ConfigEntry{kRows[i].kind,
+                           addresses[i],
+                           kRows[i].key,
+                           kRows[i].mainId,
+                           kRows[i].secondId,
+                           kRows[i].caption,
+                           0};
   }
   table[kSettingsRows] = ConfigEntry{0, nullptr, nullptr, 0, 0, nullptr, 0};
 }

@@ -216,8 +216,8 @@ TEST(Settings, TableRowsAndRequestedBitrates) {
   ConverterSettings s;
   SettingsTable t;
   MakeSettingsTable(&s, t);
-  const char* keys[] = {"InDir", "OutDir", "DeleteAfterConversion", "BitRateIndex",
-                        "ChannelsIndex", "Extension"};
+  const char* keys[] = {"InDir",        "OutDir",        "DeleteAfterConversion",
+                        "BitRateIndex", "ChannelsIndex", "Extension"};
   for (int i = 0; i < kSettingsRows; ++i) EXPECT_STREQ(keys[i], t[i].key) << i;
   EXPECT_EQ(0, t[kSettingsRows].flags);
   EXPECT_EQ(CFG_STRING, t[0].flags & 0xFF);
@@ -226,8 +226,8 @@ TEST(Settings, TableRowsAndRequestedBitrates) {
 
   struct Case {
     int index, channels, kbps;
-  } cases[] = {{0, 2, 64}, {0, 1, 32}, {9, 2, 384}, {9, 1, 192}, {3, 1, 64},
-               {12, 2, 384}, {-1, 2, 64}};
+  } cases[] = {{0, 2, 64}, {0, 1, 32},   {9, 2, 384}, {9, 1, 192},
+               {3, 1, 64}, {12, 2, 384}, {-1, 2, 64}};
   for (const Case& c : cases) {
     EXPECT_EQ(c.kbps, RequestedBitrate(c.index, c.channels))
         << "index " << c.index << " channels " << c.channels;

@@ -31,8 +31,8 @@
 namespace {
 
 constexpr char kTemporaryName[] = "mpegdecoded.tmp";
-constexpr unsigned kPassInterval = 1000;  // ms between passes
-constexpr unsigned kStopPoll = 50;        // ms steps of the interval while a stop may come
+constexpr unsigned kPassInterval = 1000;   // ms between passes
+constexpr unsigned kStopPoll = 50;         // ms steps of the interval while a stop may come
 constexpr size_t kProgressTextSize = 640;  // two full paths and the words around them
 constexpr size_t kDeleteLineSize = 300;    // the deletion failure line, at most 299 characters
 
@@ -108,16 +108,26 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
 
 void Count(Outcome outcome, PassSummary* summary) {
   switch (outcome) {
-    case Outcome::kConverted: ++summary->converted; break;
-    case Outcome::kFailed: ++summary->failed; break;
-    case Outcome::kBusy: ++summary->busy; break;
-    case Outcome::kStopped: ++summary->stopped; break;
-    case Outcome::kSkipped: break;
+    case Outcome::kConverted:
+      ++summary->converted;
+      break;
+    case Outcome::kFailed:
+      ++summary->failed;
+      break;
+    case Outcome::kBusy:
+      ++summary->busy;
+      break;
+    case Outcome::kStopped:
+      ++summary->stopped;
+      break;
+    case Outcome::kSkipped:
+      break;
   }
 }
 
 void SleepInterval() {
-  for (unsigned waited = 0; waited < kPassInterval && !WatcherStopRequested(); waited += kStopPoll) {
+  for (unsigned waited = 0; waited < kPassInterval && !WatcherStopRequested();
+       waited += kStopPoll) {
     SleepMilliseconds(kStopPoll);
   }
 }
@@ -168,7 +178,8 @@ bool MakeOutputPath(char* out, size_t capacity, const char* outDir, const char* 
                     const char* extension) {
   std::string renamed = name;
   size_t dot = renamed.rfind('.');
-  if (extension[0] != '\0' && dot != std::string::npos) renamed.replace(dot + 1, std::string::npos, extension);
+  if (extension[0] != '\0' && dot != std::string::npos)
+    renamed.replace(dot + 1, std::string::npos, extension);
   JoinPath(out, capacity, outDir, renamed.c_str());
   return std::string(outDir).size() + 1 + renamed.size() < capacity;
 }
@@ -187,7 +198,8 @@ int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings
 
   const char* waveIn = inPath;
   if (info.layer == 2 || info.layer == 3) {
-    if (DecodeMpegToWave(inPath, temporary, info.channels, info.frequency, ShowProgress, nullptr) != 0) {
+    if (DecodeMpegToWave(inPath, temporary, info.channels, info.frequency, ShowProgress, nullptr) !=
+        0) {
       return WatcherStopRequested() ? kConvertStopped : -1;
     }
     waveIn = temporary;

@@ -91,7 +91,8 @@ Bytes ToneWave(int channels, int frequency, double seconds) {
   std::vector<int16_t> samples;
   for (int i = 0; i < n; ++i) {
     for (int c = 0; c < channels; ++c) {
-      samples.push_back(static_cast<int16_t>(8000 * std::sin(2 * M_PI * (440 + 220 * c) * i / frequency)));
+      samples.push_back(
+          static_cast<int16_t>(8000 * std::sin(2 * M_PI * (440 + 220 * c) * i / frequency)));
     }
   }
   return SimpleWave(1, channels, static_cast<uint32_t>(frequency), 16, SampleBytes(samples));
@@ -114,9 +115,11 @@ bool HaveTool(const char* tool) {
 // ffprobe as a black box: codec, rate, channels, frame count, bit rate, duration.
 Probe FfProbe(const std::string& path) {
   std::string out = path + ".ffprobe";
-  std::string command = "ffprobe -v error -count_frames -show_entries "
-                        "stream=codec_name,sample_rate,channels,nb_read_frames,bit_rate:"
-                        "format=duration -of default=nw=1 '" + path + "' > '" + out + "' 2>&1";
+  std::string command =
+      "ffprobe -v error -count_frames -show_entries "
+      "stream=codec_name,sample_rate,channels,nb_read_frames,bit_rate:"
+      "format=duration -of default=nw=1 '" +
+      path + "' > '" + out + "' 2>&1";
   Probe p;
   if (std::system(command.c_str()) != 0) return p;
   std::ifstream in(out);
@@ -190,7 +193,8 @@ class Watcher : public ::testing::Test {
   }
 
   void RequireEncoder() {
-    if (!fs::exists(bin_ + "/" + EncoderLibraryName(2))) GTEST_SKIP() << "encoder library not built";
+    if (!fs::exists(bin_ + "/" + EncoderLibraryName(2)))
+      GTEST_SKIP() << "encoder library not built";
   }
 
   fs::path root_;
@@ -211,10 +215,10 @@ TEST_F(Watcher, WaveInputsBecomeLayerTwoWithTheChosenChannelsBitrateAndName) {
     int outChannels;
     long kbps;
   } cases[] = {
-      {"song.wav", 1, 44100, 1.5, 1, 3, "mp2", "song.mp2", 2, 128},        // mono to stereo
+      {"song.wav", 1, 44100, 1.5, 1, 3, "mp2", "song.mp2", 2, 128},             // mono to stereo
       {"take.final.wav", 2, 48000, 1.0, 0, 3, "mp2", "take.final.mp2", 1, 64},  // stereo to mono
-      {"jingle.wav", 2, 44100, 1.0, 3, 5, "", "jingle.wav", 2, 192},      // joint keeps stereo
-      {"noext", 1, 48000, 0.5, 3, 0, "mp2", "noext", 1, 32},              // no dot: name kept
+      {"jingle.wav", 2, 44100, 1.0, 3, 5, "", "jingle.wav", 2, 192},  // joint keeps stereo
+      {"noext", 1, 48000, 0.5, 3, 0, "mp2", "noext", 1, 32},          // no dot: name kept
   };
   for (const Case& c : cases) {
     WriteBytes(InFile(c.name), ToneWave(c.channels, c.frequency, c.seconds));
@@ -242,11 +246,14 @@ TEST_F(Watcher, WaveInputsBecomeLayerTwoWithTheChosenChannelsBitrateAndName) {
 
 TEST_F(Watcher, MpegInputIsDecodedFirstAndDeletedOnlyAfterACompleteOutput) {
   RequireEncoder();
-  if (!HaveTool("twolame") || !HaveTool("lame") || !HaveTool("ffprobe")) GTEST_SKIP() << "tools missing";
+  if (!HaveTool("twolame") || !HaveTool("lame") || !HaveTool("ffprobe"))
+    GTEST_SKIP() << "tools missing";
   std::string wave = (root_ / "source.wav").string();
   WriteBytes(wave, ToneWave(2, 44100, 1.0));
-  ASSERT_EQ(0, std::system(("twolame --quiet -b 192 '" + wave + "' '" + InFile("a.mp2") + "'").c_str()));
-  ASSERT_EQ(0, std::system(("lame --quiet -m m -b 64 '" + wave + "' '" + InFile("b.mp3") + "'").c_str()));
+  ASSERT_EQ(
+      0, std::system(("twolame --quiet -b 192 '" + wave + "' '" + InFile("a.mp2") + "'").c_str()));
+  ASSERT_EQ(
+      0, std::system(("lame --quiet -m m -b 64 '" + wave + "' '" + InFile("b.mp3") + "'").c_str()));
   Use(3, 3, "out.mp2", 1);
   PassSummary s = Pass();
   EXPECT_EQ(2, s.converted) << g_log.All();
@@ -292,7 +299,8 @@ TEST_F(Watcher, BadInputsAreLoggedOnceKeptAndNeverCrashTheWatcher) {
       {"eightbit.wav", SimpleWave(1, 1, 44100, 8, tone), ": Unknown file format", false},
       {"float.wav", SimpleWave(3, 1, 44100, 32, tone), ": Unknown file format", false},
       {"nochannels.wav", SimpleWave(1, 0, 44100, 16, tone), nullptr, false},
-      {"hirate.wav", SimpleWave(1, 2, 96000, 16, tone), "Sampling frequency conversion not supported", false},
+      {"hirate.wav", SimpleWave(1, 2, 96000, 16, tone),
+       "Sampling frequency conversion not supported", false},
       {"pastend.wav", Riff(past), "MPEG software encoded Ok", true},
   };
   Use(1, 3, "mp2", 1);
@@ -384,7 +392,8 @@ TEST_F(Watcher, MissingEncoderAndFullDiskKeepTheOriginal) {
   s = Pass();
   EXPECT_EQ(1, s.failed) << g_log.All();
   EXPECT_EQ(0, s.converted);
-  EXPECT_EQ(1, g_log.Count("ERROR No more space on disk writing file") + g_log.Count("ERROR writing file"))
+  EXPECT_EQ(1, g_log.Count("ERROR No more space on disk writing file") +
+                   g_log.Count("ERROR writing file"))
       << g_log.All();
   EXPECT_EQ(0, g_log.Count(" deleted"));
   EXPECT_TRUE(fs::exists(InFile("b.wav")));
@@ -417,7 +426,8 @@ TEST_F(Watcher, BusyFileIsTakenOnALaterPassAndMarksSurviveARestart) {
 
 TEST_F(Watcher, OutputThatWouldOverwriteTheInputIsRefused) {
   RequireEncoder();
-  std::snprintf(settings_.OutDir, sizeof settings_.OutDir, "%s/", In().c_str());  // another spelling
+  std::snprintf(settings_.OutDir, sizeof settings_.OutDir, "%s/",
+                In().c_str());  // another spelling
   PutSettings(settings_);
   Use(1, 3, "");
   Bytes bytes = ToneWave(2, 44100, 0.5);
@@ -460,7 +470,8 @@ TEST_F(Watcher, RunsOnItsOwnThreadUntilStopped) {
   std::thread worker(RunWatcher);
   WriteBytes(InFile("late.wav"), ToneWave(1, 48000, 0.3));
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (g_log.Count("MPEG software encoded Ok") == 0 && std::chrono::steady_clock::now() < deadline) {
+  while (g_log.Count("MPEG software encoded Ok") == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
     // The dialog thread may confirm new settings at any moment.
     PutSettings(settings_);
     SleepMilliseconds(20);
@@ -479,7 +490,8 @@ TEST_F(Watcher, SecondConverterTakesATemporaryFileOfItsOwn) {
   FileLock other;  // another converter owns the name there
   ASSERT_EQ(0, other.TryLock((root_ / "home" / "mpegdecoded.lock").c_str()));
   SetHomeFolder((root_ / "home").c_str());
-  std::string own = (root_ / "home").string() + "/mpegdecoded-" + std::to_string(CurrentProcessId()) + ".tmp";
+  std::string own =
+      (root_ / "home").string() + "/mpegdecoded-" + std::to_string(CurrentProcessId()) + ".tmp";
   EXPECT_EQ(own, TemporaryFilePath());
 }
 

@@ -75,7 +75,8 @@ size_t ParseMarks(const uint8_t* data, size_t size, MarkTable* marks) {
   const char* end = text + size;
   const char* line = text;
   while (line < end) {
-    const char* eol = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+    const char* eol =
+        static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
     const char* lineEnd = eol ? eol : end;
     std::string path;
     FileStamp stamp;

@@ -1,9 +1,8 @@
-#include "platform/archive.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "platform/archive.h"
 #include "platform/file.h"
 #include "platform/home.h"
 

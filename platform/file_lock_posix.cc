@@ -1,16 +1,14 @@
 // POSIX side of file_lock.h: flock() on an open descriptor of the lock file.
-#include "platform/file_lock.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/file_lock.h"
+
 namespace {
 
-int OpenLockFile(const char* path) {
-  return open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-}
+int OpenLockFile(const char* path) { return open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666); }
 
 int TakeLock(int* handle, const char* path, int operation) {
   if (*handle >= 0) return 0;
@@ -34,9 +32,7 @@ FileLock::~FileLock() { Unlock(); }
 
 int FileLock::Lock(const char* path) { return TakeLock(&handle_, path, LOCK_EX); }
 
-int FileLock::TryLock(const char* path) {
-  return TakeLock(&handle_, path, LOCK_EX | LOCK_NB);
-}
+int FileLock::TryLock(const char* path) { return TakeLock(&handle_, path, LOCK_EX | LOCK_NB); }
 
 void FileLock::Unlock() {
   if (handle_ < 0) return;

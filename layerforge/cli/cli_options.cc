@@ -102,7 +102,8 @@ bool TakeValueOption(const char* name, const char* value, CliOptions* o, char* e
 }
 
 bool IsValueOption(const char* name) {
-  for (const char* known : {"--in", "--out", "--extension", "--encoder-dir", "--bitrate", "--channels"}) {
+  for (const char* known :
+       {"--in", "--out", "--extension", "--encoder-dir", "--bitrate", "--channels"}) {
     if (std::strcmp(name, known) == 0) return true;
   }
   return false;

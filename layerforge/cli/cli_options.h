@@ -14,13 +14,13 @@ struct CliOptions {
   const char* args[2] = {nullptr, nullptr};  // the subcommand's files
   bool once = false;
   bool save = false;
-  const char* inDir = nullptr;      // --in
-  const char* outDir = nullptr;     // --out
-  int bitrateKbps = 0;              // --bitrate; 0: keep the setting
-  int channelsIndex = -1;           // --channels; -1: keep the setting
-  int deleteAfter = -1;             // --delete 1, --keep 0; -1: keep the setting
-  const char* extension = nullptr;  // --extension ("" keeps the input's name)
-  const char* encoderDir = nullptr; // --encoder-dir
+  const char* inDir = nullptr;       // --in
+  const char* outDir = nullptr;      // --out
+  int bitrateKbps = 0;               // --bitrate; 0: keep the setting
+  int channelsIndex = -1;            // --channels; -1: keep the setting
+  int deleteAfter = -1;              // --delete 1, --keep 0; -1: keep the setting
+  const char* extension = nullptr;   // --extension ("" keeps the input's name)
+  const char* encoderDir = nullptr;  // --encoder-dir
 };
 
 // Parses argv[1..argc). Returns 0, or -1 with a message in error.

@@ -44,8 +44,8 @@ class CliRun : public ::testing::Test {
     fs::path out = root_ / "stdout.txt";
     fs::path code = root_ / "code.txt";
     std::string command = "ORVO_HOME='" + (root_ / "home").string() + "' '" + cli_.string() + "' " +
-                          args + " > '" + out.string() + "' 2> '" + (root_ / "stderr.txt").string() +
-                          "'; echo $? > '" + code.string() + "'";
+                          args + " > '" + out.string() + "' 2> '" +
+                          (root_ / "stderr.txt").string() + "'; echo $? > '" + code.string() + "'";
     std::system(command.c_str());
     out_ = ReadText(out);
     err_ = ReadText(root_ / "stderr.txt");
@@ -76,7 +76,8 @@ TEST_F(CliRun, UsageErrorsAndHelp) {
 TEST_F(CliRun, OncePassSavesSettingsKeepsMarksAndReportsFailures) {
   CopySample("tone-mono-44k.wav");
   CopySample("tone-stereo-48k.wav");
-  ASSERT_EQ(0, Run(Folders() + " --channels stereo --bitrate 128 --extension mp2 --save --once")) << err_;
+  ASSERT_EQ(0, Run(Folders() + " --channels stereo --bitrate 128 --extension mp2 --save --once"))
+      << err_;
   EXPECT_EQ(2, Count(out_, "MPEG software encoded Ok")) << out_;
   EXPECT_EQ(1, Count(out_, " started\n"));
   EXPECT_EQ(1, Count(out_, " terminated\n"));
@@ -102,14 +103,15 @@ TEST_F(CliRun, SubcommandsWorkOnSingleFiles) {
   ASSERT_EQ(0, Run("probe '" + wave + "'"));
   EXPECT_NE(std::string::npos, out_.find("channels: 2")) << out_;
   EXPECT_NE(std::string::npos, out_.find("frequency: 44100")) << out_;
-  ASSERT_EQ(0, Run("--channels mono --bitrate 96 convert '" + wave + "' '" + mp2 + "'")) << out_ << err_;
+  ASSERT_EQ(0, Run("--channels mono --bitrate 96 convert '" + wave + "' '" + mp2 + "'"))
+      << out_ << err_;
   ASSERT_EQ(0, Run("probe '" + mp2 + "'"));
   EXPECT_NE(std::string::npos, out_.find("channels: 1")) << out_;
   EXPECT_NE(std::string::npos, out_.find("bitrate: 96")) << out_;
   std::string back = (root_ / "back.wav").string();
   ASSERT_EQ(0, Run("decode '" + mp2 + "' '" + back + "'")) << out_ << err_;
   EXPECT_NE(std::string::npos, out_.find("MPEG decoded ok")) << out_;
-  EXPECT_EQ(1, Run("decode '" + wave + "' '" + back + "'"));  // not MPEG
+  EXPECT_EQ(1, Run("decode '" + wave + "' '" + back + "'"));   // not MPEG
   EXPECT_EQ(1, Run("convert '" + wave + "' '" + wave + "'"));  // would overwrite its input
   EXPECT_TRUE(fs::file_size(wave) > 300000);
 }
@@ -117,11 +119,14 @@ TEST_F(CliRun, SubcommandsWorkOnSingleFiles) {
 TEST_F(CliRun, InterruptEndsTheWatcherWithTheEndLine) {
   fs::path out = root_ / "watch.txt";
   // Start watching, wait (generously) for the start line, then Ctrl-C.
-  std::string command =
-      "ORVO_HOME='" + (root_ / "home").string() + "' '" + cli_.string() + "' " + Folders() +
-      " > '" + out.string() + "' 2>/dev/null & pid=$!; i=0; "
-      "until grep -q started '" + out.string() + "' || [ $i -ge 600 ]; do sleep 0.1; i=$((i+1)); done; "
-      "kill -INT $pid; wait $pid; echo $? > '" + (root_ / "code.txt").string() + "'";
+  std::string command = "ORVO_HOME='" + (root_ / "home").string() + "' '" + cli_.string() + "' " +
+                        Folders() + " > '" + out.string() +
+                        "' 2>/dev/null & pid=$!; i=0; "
+                        "until grep -q started '" +
+                        out.string() +
+                        "' || [ $i -ge 600 ]; do sleep 0.1; i=$((i+1)); done; "
+                        "kill -INT $pid; wait $pid; echo $? > '" +
+                        (root_ / "code.txt").string() + "'";
   std::system(command.c_str());
   EXPECT_EQ(0, std::atoi(ReadText(root_ / "code.txt").c_str()));
   std::string text = ReadText(out);

@@ -40,10 +40,14 @@ void CatchStopSignals() {
 
 const char* LayerName(int layer) {
   switch (layer) {
-    case 0: return "PCM WAVE";
-    case 2: return "MPEG Layer II";
-    case 3: return "MPEG Layer III";
-    default: return "?";
+    case 0:
+      return "PCM WAVE";
+    case 2:
+      return "MPEG Layer II";
+    case 3:
+      return "MPEG Layer III";
+    default:
+      return "?";
   }
 }
 
