@@ -91,7 +91,7 @@ int DecodeSpectrum(RingReader& reader, int part3Bits, const GranuleInfo& g, cons
     }
   }
 
-  // Count1 quadruples while bits remain; the last may run past the end.
+  // Count1 quadruples while bits remain.
   const HuffmanTable& quad = HuffmanQuadTable(g.count1table_select);
   while (line < 576 && bc.used < part3Bits) {
     const HuffmanEntry& e = HuffmanLookup(quad, bc.Peek24());
@@ -99,6 +99,12 @@ int DecodeSpectrum(RingReader& reader, int part3Bits, const GranuleInfo& g, cons
     for (int k = 0; k < 4; ++k) {
       int v = (e.x >> (3 - k)) & 1;
       q[line + k] = v && bc.Read(1) ? -1 : v;
+    }
+    if (bc.used > part3Bits) {
+      // The quadruple runs into the next granule's bits: it is not part of
+      // this spectrum.
+      q[line] = q[line + 1] = q[line + 2] = q[line + 3] = 0;
+      break;
     }
     line += 4;
   }
