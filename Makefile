@@ -56,3 +56,43 @@ fuzz:
 
 clean:
 	rm -rf $(BUILD)
+
+# --- Windows -----------------------------------------------------------------
+# Cross builds with mingw-w64 (POSIX-thread compilers, static runtime) for both
+# architectures: $(BUILD)/win32 (i686, the programs' own platform) and
+# $(BUILD)/win64 (x86_64). Only the x86_64 tests run, under wine64 in a Wine
+# prefix inside the build folder; this machine cannot start 32-bit programs, so
+# the i686 build leaves the tests out.
+# WINE_MODULES names the modules whose tests test-wine builds and runs.
+WIN_DEB_PACKAGES := cmake ninja-build libgtest-dev g++-mingw-w64-i686-posix \
+                    g++-mingw-w64-x86-64-posix wine wine64
+WINE_MODULES     ?= platform common
+
+.PHONY: deps-windows windows test-wine
+
+deps-windows:
+	@missing=""; for p in $(WIN_DEB_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+$(BUILD)/win64/build.ninja: | deps-windows
+	cmake -S . -B $(BUILD)/win64 $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-mingw.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_WERROR=$(WERROR)
+
+$(BUILD)/win32/build.ninja: | deps-windows
+	cmake -S . -B $(BUILD)/win32 $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_WERROR=$(WERROR) -DORVO_TESTS=OFF
+
+windows: deps-windows $(BUILD)/win64/build.ninja $(BUILD)/win32/build.ninja
+	cmake --build $(BUILD)/win64 -j $(JOBS)
+	cmake --build $(BUILD)/win32 -j $(JOBS)
+
+test-wine: deps-windows $(BUILD)/win64/build.ninja
+	cmake --build $(BUILD)/win64 -j $(JOBS) --target $(addsuffix /all,$(WINE_MODULES))
+	@status=0; for m in $(WINE_MODULES); do \
+	  ctest --test-dir $(BUILD)/win64/$$m --output-on-failure --timeout 600 || status=1; \
+	done; exit $$status
