@@ -63,6 +63,34 @@ TEST(ArchiveWin32, EveryWriteSetsTheMarkAgain) {
   if (!clearable) GTEST_SKIP() << "Wine keeps no archive attribute; clearing was not checked";
 }
 
+TEST(ArchiveWin32, SameFileWhateverTheSpelling) {
+  std::string in = std::string(::testing::TempDir()) + "same_file";
+  ASSERT_EQ(0, MakeFolder(in.c_str()));
+  std::string a = in + "\\same.wav", copy = in + "\\copy.wav";
+  Write(a, "data");
+  Write(copy, "data");
+  struct Case {
+    std::string other;
+    bool same;
+  };
+  const Case cases[] = {
+      {a, true},
+      {in + "\\.\\same.wav", true},
+      {in + "\\\\same.wav", true},
+      {in + "/SAME.WAV", true},
+      {copy, false},
+      {in + "\\missing.wav", false},
+  };
+  File holder;  // a writer that shares nothing does not hide the file's identity
+  ASSERT_EQ(0, holder.Open(a.c_str(), FileMode::kAppend, false, FileShare::kNone));
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.same, IsSameFile(a.c_str(), c.other.c_str())) << c.other;
+  }
+  holder.Close();
+  EXPECT_EQ(0, DeletePath(a.c_str()));
+  EXPECT_EQ(0, DeletePath(copy.c_str()));
+}
+
 TEST(FileLockWin32, SecondHolderWaitsItsTurn) {
   std::string path = std::string(::testing::TempDir()) + "converter.lock";
   FileLock first, second;
