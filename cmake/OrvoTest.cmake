@@ -1,14 +1,15 @@
 # orvo_add_gtest(NAME SOURCES src... LIBS lib...)
 # Builds one GoogleTest executable from the given test sources and registers its
 # tests with CTest. Tests run with the module's folder as working directory, so
-# fixtures are found as testdata/...
+# fixtures are found as testdata/..., and each test process has a scratch folder
+# of its own as testing::TempDir() (cmake/orvo_test_main.cc).
 function(orvo_add_gtest name)
   if(NOT ORVO_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/orvo_test_main.cc)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
   if(CMAKE_CROSSCOMPILING)
     # One test per executable: each start of a cross-built program goes through
     # the emulator (Wine), which is too slow to pay once per test case.

@@ -75,8 +75,12 @@ int ProbeFrameHeader(const uint8_t* h, StreamInfo* info) {
   info->channels = mode == 3 ? 1 : 2;
   info->jointStereo = mode == 1 ? 1 : 0;
   int version = (h[1] >> 3) & 3;
+  // Layer II frames carry 1152 samples at every sampling frequency, so an
+  // MPEG-2 frame is 144000 * bitrate / frequency bytes, worked out on the halved
+  // frequency itself: doubling a length computed on the base frequency loses
+  // the remainder (416 instead of 417 at 64 kbps, 22050 Hz).
   info->frameLength = info->bitrate * 144000 / base;
-  if (layer == 2 && version == 2) info->frameLength *= 2;
+  if (layer == 2 && version == 2) info->frameLength = info->bitrate * 288000 / base;
   if (version == 2) {
     info->frequency = base / 2;
   } else if (version == 0) {

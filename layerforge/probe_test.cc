@@ -86,7 +86,7 @@ std::vector<ProbeCase> Cases() {
        Info(44100, 128, 417, 1, 2, 3, 70, 0xFFFB9040)},
       {"raw MPEG-1 Layer II", Frames(kMpeg1Layer2At128, 3000), 0, Info(44100, 128, 417, 0, 2, 2, 0, 0xFFFD8000)},
       {"raw MPEG-1 Layer III", mp3, 0, Info(44100, 128, 417, 1, 2, 3, 0, 0xFFFB9040)},
-      {"MPEG-2 Layer II", Frames(kMpeg2Layer2At64, 1000), 0, Info(22050, 64, 416, 0, 1, 2, 0, 0xFFF580C0)},
+      {"MPEG-2 Layer II", Frames(kMpeg2Layer2At64, 1000), 0, Info(22050, 64, 417, 0, 1, 2, 0, 0xFFF580C0)},
       {"MPEG-2 Layer III", Frames(kMpeg2Layer3At64, 1000), 0, Info(22050, 64, 208, 0, 2, 3, 0, 0xFFF38000)},
       {"48 kHz", Frames({0xFF, 0xFD, 0x84, 0x00}, 1000), 0, Info(48000, 128, 384, 0, 2, 2, 0, 0xFFFD8400)},
       {"ID3v2 1500 bytes", Then(Id3(1500), mp3), 0, Info(44100, 128, 417, 1, 2, 3, 1500, 0xFFFB9040)},
