@@ -15,13 +15,21 @@ airtally_demo() {
     return 0
   fi
   mkdir -p "$out"
+  local recdb="$build/recdb/tool/recdb"
+  local fields=()
+  if [ -x "$recdb" ]; then
+    # The songs catalogue is kept as text; the tool makes Songs.db from it.
+    rm -f "$out/Songs.db"
+    "$recdb" import "$here/samples/Songs.tsv" "$out/Songs.db"
+    fields=(--data-folder "$out" --fields compilation,music,lyrics,type,misc)
+  fi
   echo
   echo "== airtally: reports of samples/logs (15/7/2002 to 21/7/2002, one day file missing)"
   # The home folder holds Orvo.cnf; point it at the demo folder so that the
   # settings of a real installation are neither read nor changed.
   ORVO_HOME="$out" "$cli" --logs "$here/samples/logs" \
     --spots "$out/spots.txt" --songs "$out/songs.txt" \
-    --from 15/7/2002 --to 21/7/2002 --top 100 --spot-details
+    --from 15/7/2002 --to 21/7/2002 --top 100 --spot-details "${fields[@]}"
   echo "-- head of $out/spots.txt"
   head -n 12 "$out/spots.txt"
   echo "-- head of $out/songs.txt"
