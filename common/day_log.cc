@@ -42,15 +42,21 @@ void SetCrashLogPath(const char* path) {
   CopyText(g_crashPath, path != nullptr ? path : "");
 }
 
-void CrashLogLine(const char* format, ...) {
+char* FormatLogLine(char* buffer, size_t capacity, const char* format, va_list args) {
+  if (capacity == 0) return buffer;
   LocalTime now;
   GetLocalTimeNow(&now);
+  FormatLogTimeStamp(buffer, capacity, now);
+  size_t used = std::strlen(buffer);
+  if (used + 1 < capacity) std::vsnprintf(buffer + used, capacity - used, format, args);
+  return buffer;
+}
+
+void CrashLogLine(const char* format, ...) {
   char line[kLogLineSize];
-  FormatLogTimeStamp(line, sizeof line, now);
-  size_t used = std::strlen(line);
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line + used, sizeof line - used, format, args);
+  FormatLogLine(line, sizeof line, format, args);
   va_end(args);
 
   char path[kPathSize];

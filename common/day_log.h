@@ -5,6 +5,7 @@
 // four-digit year).
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 
 #include "platform/clock.h"
@@ -17,6 +18,9 @@ char* FormatDayFileName(char* buffer, size_t capacity, int day, int month, int y
 char* DayFilePath(char* buffer, size_t capacity, const char* folder, int day, int month, int year);
 // The time stamp with its three blanks.
 char* FormatLogTimeStamp(char* buffer, size_t capacity, const LocalTime& t);
+// A whole line of the current local time: time stamp and the message formatted
+// from format and args, cut to capacity.
+char* FormatLogLine(char* buffer, size_t capacity, const char* format, va_list args);
 
 // Appends one time-stamped line to the crash log ("Crash.log" in the home
 // folder on Linux, "C:\Crash.log" on Windows). Silent on failure.

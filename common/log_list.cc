@@ -33,14 +33,10 @@ void LogInit(LogSink* sink) {
 void LogLine(const char* format, ...) {
   LogSink* sink = g_sink.load();
   if (sink == nullptr) return;
-  LocalTime now;
-  GetLocalTimeNow(&now);
   char line[kLogLineSize];
-  FormatLogTimeStamp(line, sizeof line, now);
-  size_t used = std::strlen(line);
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line + used, sizeof line - used, format, args);
+  FormatLogLine(line, sizeof line, format, args);
   va_end(args);
   sink->AddLine(line, g_reverseLogItems.load() != 0);
 }
