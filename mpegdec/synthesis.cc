@@ -25,6 +25,7 @@
 // (2cos((2k + 1)pi/2N)). The first stage is doubled (exact in binary floating
 // point), so the outputs are 2X and the window carries 32767 / 2 = 16383.5.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "mpegdec/decoder_state.h"
@@ -81,11 +82,35 @@ inline void Dct32Doubled(const float* in, float* out) {
   out[31] = oddOut[15];
 }
 
-inline int16_t ToPcm(float x) {
-  // Truncation toward zero, then clipping; NaN ends up as -32768.
-  if (x >= 32767.0f) return 32767;
-  if (x > -32768.0f) return static_cast<int16_t>(static_cast<int>(x));
-  return -32768;
+// Four floats in one vector register (GCC and Clang vector extension; SSE2 on
+// x86-64, plain scalar code where the target has no vectors).
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 Load4(const float* p) {
+  Float4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+// Clipping to -32768 .. 32767 (NaN ends up as -32768), then truncation toward
+// zero.
+inline Int4 ToPcm4(Float4 x) {
+  const Float4 lo = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
+  const Float4 hi = {32767.0f, 32767.0f, 32767.0f, 32767.0f};
+  x = x > lo ? x : lo;
+  x = x < hi ? x : hi;
+  return __builtin_convertvector(x, Int4);
+}
+
+// Sum of w[c] * row[c] over 16 taps, as four partial sums of four.
+inline float Dot16(const float* w, const float* row) {
+  Float4 acc = Load4(w) * Load4(row);
+  acc += Load4(w + 4) * Load4(row + 4);
+  acc += Load4(w + 8) * Load4(row + 8);
+  acc += Load4(w + 12) * Load4(row + 12);
+  return (acc[0] + acc[2]) + (acc[1] + acc[3]);
 }
 
 }  // namespace
@@ -134,15 +159,22 @@ void SynthesiseSlot(int player, int channel, int t) {
   a[16][column] = 0.0f;
   b[16][column] = x[0];
 
+  // Outputs j and 32 - j read the same row.
+  const int offset = 16 - column;
+  float out[32];
+  out[0] = Dot16(&gWindow[0][offset], a[0]);
+  for (int j = 1; j < 16; ++j) {
+    out[j] = Dot16(&gWindow[j][offset], a[j]);
+    out[32 - j] = Dot16(&gWindow[32 - j][offset], a[j]);
+  }
+  out[16] = Dot16(&gWindow[16][offset], a[16]);
+
   int16_t* pcm = d.staging;
-  int step = d.channels == 2 ? 2 : 1;
-  int base = (32 * t) * step + (step == 2 ? channel : 0);
-  for (int j = 0; j < 32; ++j) {
-    const float* row = a[j <= 16 ? j : 32 - j];
-    const float* w = &gWindow[j][16 - column];
-    float sum = 0.0f;
-    for (int c = 0; c < 16; ++c) sum += w[c] * row[c];
-    pcm[base + j * step] = ToPcm(sum);
+  const int step = d.channels == 2 ? 2 : 1;
+  pcm += 32 * step * t + (step == 2 ? channel : 0);
+  for (int j = 0; j < 32; j += 4) {
+    Int4 v = ToPcm4(Load4(out + j));
+    for (int l = 0; l < 4; ++l) pcm[(j + l) * step] = static_cast<int16_t>(v[l]);
   }
 }
 
