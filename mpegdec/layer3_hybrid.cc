@@ -1,9 +1,23 @@
 // Alias reduction, IMDCT, windowing, overlap-add and frequency inversion.
 //
-// The 36-point IMDCT x[i] = sum X[k] cos(pi/72 (2i + 19)(2k + 1)) has only 18
-// independent outputs: x[17 - i] = -x[i] for i = 0 to 8 and x[53 - i] = x[i]
-// for i = 18 to 26, so x[9 .. 26] are computed by an 18 x 18 product and the
-// rest mirrored. The 12-point one works the same way with 6 x 6.
+// The 36-point IMDCT x[i] = sum X[k] cos(pi/72 (2i + 19)(2k + 1)) is the
+// 18-point DCT-IV Y[n] = sum X[k] cos(pi/72 (2n + 1)(2k + 1)) read at n = i + 9,
+// with Y[35 - n] = -Y[n] and Y[n + 36] = -Y[n]:
+//   x[0..8] = Y[9..17], x[9..26] = -Y[17..0], x[27..35] = -Y[0..8].
+// The DCT-IV is computed as
+//   Y[n] = C[n] / (2cos(pi (2n + 1) / 72)),  C = DCT-III of Z[k] = X[k] + X[k - 1]
+// (from 2cos(a/2)cos(a(k + 1/2)) = cos(ak) + cos(a(k + 1))), and the 18-point
+// DCT-III C[n] = sum Z[k] cos(pi k (2n + 1) / 36) splits the same way into its
+// even lines, a 9-point DCT-III of Z[2m], and its odd lines, a 9-point DCT-III
+// of Z[2m + 1] + Z[2m - 1] divided by 2cos(pi (2n + 1) / 36):
+//   C[n] = E[n] + O[n], C[17 - n] = E[n] - O[n], n = 0..8.
+// The 9-point DCT-III pairs outputs n and 8 - n (even inputs add, odd ones
+// subtract) and needs only cos(k pi / 18), k = 1..8, of which cos(pi / 3) is
+// 1/2 and cos(pi / 6) is sqrt(3)/2.
+//
+// The 12-point IMDCT is the 6-point DCT-IV read at n = i + 3 (y[0..2] =
+// Y[3..5], y[3..8] = -Y[5..0], y[9..11] = -Y[0..2]), computed by the same
+// steps with two 3-point DCT-IIIs.
 #include "mpegdec/layer3_hybrid.h"
 
 #include <cmath>
@@ -15,23 +29,97 @@ namespace mpegdec {
 
 namespace {
 
-float gLongCos[18][20];  // [k][i - 9], two zero columns so rows fill whole vectors
-float gShortCos[6][6];   // [k][i - 3]
+// cos(k pi / 18) for k = 0..8.
+float gCos18[9];
+// 1 / (2cos(pi (2n + 1) / 36)), n = 0..8, and 1 / (2cos(pi (2n + 1) / 72)),
+// n = 0..17.
+float gTwiddle9[9];
+float gTwiddle18[18];
+// 1 / (2cos(pi (2n + 1) / 12)), n = 0..2, and 1 / (2cos(pi (2n + 1) / 24)),
+// n = 0..5.
+float gTwiddle3[3];
+float gTwiddle6[6];
+
+constexpr float kHalfSqrt3 = 0.866025403784438647f;
+
+// e[n] = sum over m = 0..8 of a[m] cos(pi m (2n + 1) / 18), n = 0..8.
+inline void Dct3Of9(const float* a, float* e) {
+  const float c1 = gCos18[1], c2 = gCos18[2], c4 = gCos18[4];
+  const float c5 = gCos18[5], c7 = gCos18[7], c8 = gCos18[8];
+  const float a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4];
+  const float a5 = a[5], a6 = a[6], a7 = a[7], a8 = a[8];
+  const float half6 = 0.5f * a6;
+  const float s3 = kHalfSqrt3 * a3;
+
+  float even = a0 + a2 * c2 + a4 * c4 + half6 + a8 * c8;
+  float odd = a1 * c1 + s3 + a5 * c5 + a7 * c7;
+  e[0] = even + odd;
+  e[8] = even - odd;
+
+  even = a0 + 0.5f * (a2 - a4 - a8) - a6;
+  odd = kHalfSqrt3 * (a1 - a5 - a7);
+  e[1] = even + odd;
+  e[7] = even - odd;
+
+  even = a0 - a2 * c8 - a4 * c2 + half6 + a8 * c4;
+  odd = a1 * c5 - s3 - a5 * c7 + a7 * c1;
+  e[2] = even + odd;
+  e[6] = even - odd;
+
+  even = a0 - a2 * c4 + a4 * c8 + half6 - a8 * c2;
+  odd = a1 * c7 - s3 + a5 * c1 - a7 * c5;
+  e[3] = even + odd;
+  e[5] = even - odd;
+
+  e[4] = a0 - a2 + a4 - a6 + a8;
+}
+
+// y[n] = sum over k = 0..17 of x[k] cos(pi (2n + 1)(2k + 1) / 72).
+inline void Dct4Of18(const float* x, float* y) {
+  float evenIn[9], oddIn[9], even[9], odd[9];
+  // Z[k] = x[k] + x[k - 1]; evenIn[m] = Z[2m]; oddIn[m] = Z[2m + 1] + Z[2m - 1].
+  evenIn[0] = x[0];
+  float prevOdd = 0.0f;
+  for (int m = 0; m < 9; ++m) {
+    if (m > 0) evenIn[m] = x[2 * m] + x[2 * m - 1];
+    float z = x[2 * m + 1] + x[2 * m];
+    oddIn[m] = z + prevOdd;
+    prevOdd = z;
+  }
+  Dct3Of9(evenIn, even);
+  Dct3Of9(oddIn, odd);
+  for (int n = 0; n < 9; ++n) {
+    float o = odd[n] * gTwiddle9[n];
+    y[n] = (even[n] + o) * gTwiddle18[n];
+    y[17 - n] = (even[n] - o) * gTwiddle18[17 - n];
+  }
+}
+
+// y[n] = sum over k = 0..5 of x[k] cos(pi (2n + 1)(2k + 1) / 24).
+inline void Dct4Of6(const float* x, float* y) {
+  const float z0 = x[0], z1 = x[1] + x[0], z2 = x[2] + x[1];
+  const float z3 = x[3] + x[2], z4 = x[4] + x[3], z5 = x[5] + x[4];
+  // 3-point DCT-IIIs of (z0, z2, z4) and (z1, z1 + z3, z3 + z5).
+  const float w1 = z1 + z3, w2 = z3 + z5;
+  const float e0 = z0 + 0.5f * z4, e1 = kHalfSqrt3 * z2;
+  const float o0 = z1 + 0.5f * w2, o1 = kHalfSqrt3 * w1;
+  const float even[3] = {e0 + e1, z0 - z4, e0 - e1};
+  const float odd[3] = {(o0 + o1) * gTwiddle3[0], (z1 - w2) * gTwiddle3[1], (o0 - o1) * gTwiddle3[2]};
+  for (int n = 0; n < 3; ++n) {
+    y[n] = (even[n] + odd[n]) * gTwiddle6[n];
+    y[5 - n] = (even[n] - odd[n]) * gTwiddle6[5 - n];
+  }
+}
 
 }  // namespace
 
 void BuildHybridTables() {
   const double pi = 3.14159265358979323846;
-  for (int i = 0; i < 18; ++i) {
-    for (int k = 0; k < 18; ++k) {
-      gLongCos[k][i] = static_cast<float>(std::cos(pi / 72 * (2 * (i + 9) + 19) * (2 * k + 1)));
-    }
-  }
-  for (int i = 0; i < 6; ++i) {
-    for (int k = 0; k < 6; ++k) {
-      gShortCos[k][i] = static_cast<float>(std::cos(pi / 24 * (2 * (i + 3) + 7) * (2 * k + 1)));
-    }
-  }
+  for (int k = 0; k < 9; ++k) gCos18[k] = static_cast<float>(std::cos(k * pi / 18));
+  for (int n = 0; n < 9; ++n) gTwiddle9[n] = static_cast<float>(0.5 / std::cos(pi * (2 * n + 1) / 36));
+  for (int n = 0; n < 18; ++n) gTwiddle18[n] = static_cast<float>(0.5 / std::cos(pi * (2 * n + 1) / 72));
+  for (int n = 0; n < 3; ++n) gTwiddle3[n] = static_cast<float>(0.5 / std::cos(pi * (2 * n + 1) / 12));
+  for (int n = 0; n < 6; ++n) gTwiddle6[n] = static_cast<float>(0.5 / std::cos(pi * (2 * n + 1) / 24));
 }
 
 void AliasReduce(float* xr, int boundaries) {
@@ -48,34 +136,30 @@ void AliasReduce(float* xr, int boundaries) {
 }
 
 void ImdctLong(const float* in, int blockType, float* out36) {
-  // Column by column, so that the 18 sums run side by side.
-  float mid[20] = {};
-  for (int k = 0; k < 18; ++k) {
-    float v = in[k];
-    if (v == 0.0f) continue;
-    for (int i = 0; i < 20; ++i) mid[i] += v * gLongCos[k][i];
-  }
-  float x[36];
-  for (int i = 0; i < 18; ++i) x[i + 9] = mid[i];
-  for (int i = 0; i < 9; ++i) x[i] = -x[17 - i];
-  for (int i = 27; i < 36; ++i) x[i] = x[53 - i];
+  float y[18];
+  Dct4Of18(in, y);
   const float* w = kL3Window[blockType & 3];
-  for (int i = 0; i < 36; ++i) out36[i] = x[i] * w[i];
+  for (int i = 0; i < 9; ++i) {
+    out36[i] = y[9 + i] * w[i];
+    out36[9 + i] = -y[17 - i] * w[9 + i];
+    out36[18 + i] = -y[8 - i] * w[18 + i];
+    out36[27 + i] = -y[i] * w[27 + i];
+  }
 }
 
 void ImdctShort(const float* in, float* out36) {
   std::memset(out36, 0, 36 * sizeof(float));
   for (int win = 0; win < 3; ++win) {
-    const float* X = in + 6 * win;
-    float y[12];
-    for (int i = 0; i < 6; ++i) y[i + 3] = 0.0f;
-    for (int k = 0; k < 6; ++k) {
-      for (int i = 0; i < 6; ++i) y[i + 3] += X[k] * gShortCos[k][i];
-    }
-    for (int i = 0; i < 3; ++i) y[i] = -y[5 - i];
-    for (int i = 9; i < 12; ++i) y[i] = y[17 - i];
+    float y[6];
+    Dct4Of6(in + 6 * win, y);
     float* o = out36 + 6 + 6 * win;
-    for (int i = 0; i < 12; ++i) o[i] += y[i] * kL3ShortWindow[i];
+    const float* w = kL3ShortWindow;
+    for (int i = 0; i < 3; ++i) {
+      o[i] += y[3 + i] * w[i];
+      o[3 + i] += -y[5 - i] * w[3 + i];
+      o[6 + i] += -y[2 - i] * w[6 + i];
+      o[9 + i] += -y[i] * w[9 + i];
+    }
   }
 }
 
