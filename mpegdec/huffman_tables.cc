@@ -299,15 +299,81 @@ constexpr std::array<HuffmanEntry, N> SortedEntries(const uint16_t (&codes)[N], 
 }
 
 template <size_t N>
-constexpr HuffmanTable MakeTable(const std::array<HuffmanEntry, N>& e, int linbits) {
-  HuffmanTable t{e.data(), static_cast<int>(N), linbits, {}};
+constexpr std::array<uint16_t, 17> NibbleIndex(const std::array<HuffmanEntry, N>& e) {
+  std::array<uint16_t, 17> index{};
   for (uint32_t nibble = 0; nibble < 16; ++nibble) {
     uint32_t start = nibble << (kHuffmanPeekBits - 4);
     int k = 0;
     while (k + 1 < static_cast<int>(N) && e[k + 1].leftCode <= start) ++k;
-    t.index[nibble] = static_cast<uint16_t>(k);
+    index[nibble] = static_cast<uint16_t>(k);
   }
-  t.index[16] = static_cast<uint16_t>(N - 1);
+  index[16] = static_cast<uint16_t>(N - 1);
+  return index;
+}
+
+// Second-stage bits of each nibble: enough for its longest code word, at most
+// kHuffmanFastBits; none when the nibble's candidate is 4 bits or shorter.
+template <size_t N>
+constexpr std::array<uint8_t, 16> FastBits(const std::array<HuffmanEntry, N>& e) {
+  std::array<uint16_t, 17> index = NibbleIndex(e);
+  std::array<uint8_t, 16> bits{};
+  for (uint32_t nibble = 0; nibble < 16; ++nibble) {
+    int longest = 0;
+    for (int k = index[nibble]; k <= index[nibble + 1]; ++k) {
+      if (k == index[nibble] || (e[k].leftCode >> (kHuffmanPeekBits - 4)) == nibble) {
+        longest = std::max(longest, static_cast<int>(e[k].length));
+      }
+    }
+    bits[nibble] = static_cast<uint8_t>(std::clamp(longest - 4, 0, kHuffmanFastBits));
+  }
+  return bits;
+}
+
+template <size_t N>
+constexpr size_t FastSize(const std::array<HuffmanEntry, N>& e) {
+  size_t size = 0;
+  for (uint8_t b : FastBits(e)) size += size_t{1} << b;
+  return size;
+}
+
+template <size_t M>
+struct FastStage {
+  std::array<uint16_t, M> codes;
+  std::array<uint16_t, 16> offset;
+  std::array<uint8_t, 16> bits;
+};
+
+// For every nibble and every value of its next bits, the code word that covers
+// that prefix when it is no longer than the prefix, else where to search.
+template <size_t M, size_t N>
+constexpr FastStage<M> MakeFastStage(const std::array<HuffmanEntry, N>& e) {
+  FastStage<M> f{};
+  std::array<uint16_t, 17> index = NibbleIndex(e);
+  f.bits = FastBits(e);
+  size_t at = 0;
+  for (uint32_t nibble = 0; nibble < 16; ++nibble) {
+    f.offset[nibble] = static_cast<uint16_t>(at);
+    const int bits = f.bits[nibble];
+    for (uint32_t next = 0; next < (1u << bits); ++next) {
+      uint32_t prefix = (nibble << (kHuffmanPeekBits - 4)) | (next << (kHuffmanPeekBits - 4 - bits));
+      int k = index[nibble];
+      while (k < index[nibble + 1] && e[k + 1].leftCode <= prefix) ++k;
+      f.codes[at++] = e[k].length <= 4 + bits ? static_cast<uint16_t>(HuffmanPack(e[k]))
+                                               : static_cast<uint16_t>(kHuffmanSearch | k);
+    }
+  }
+  return f;
+}
+
+template <size_t N, size_t M>
+constexpr HuffmanTable MakeTable(const std::array<HuffmanEntry, N>& e, const FastStage<M>& fast, int linbits) {
+  HuffmanTable t{e.data(), static_cast<int>(N), linbits, {}, fast.codes.data(), {}, {}};
+  std::array<uint16_t, 17> index = NibbleIndex(e);
+  for (int i = 0; i < 17; ++i) t.index[i] = index[i];
+  for (int i = 0; i < 16; ++i) {
+    t.fastOffset[i] = fast.offset[i];
+    t.fastBits[i] = fast.bits[i];
+  }
   return t;
 }
 
@@ -329,49 +395,81 @@ constexpr auto kSorted24 = SortedEntries(kCodes24, kLens24, 16);
 constexpr auto kSortedA = SortedEntries(kCodesA, kLensA, 0);
 constexpr auto kSortedB = SortedEntries(kCodesB, kLensB, 0);
 
-constexpr HuffmanTable kEmpty{nullptr, 0, 0, {}};
+constexpr auto kFast1 = MakeFastStage<FastSize(kSorted1)>(kSorted1);
+constexpr auto kFast2 = MakeFastStage<FastSize(kSorted2)>(kSorted2);
+constexpr auto kFast3 = MakeFastStage<FastSize(kSorted3)>(kSorted3);
+constexpr auto kFast5 = MakeFastStage<FastSize(kSorted5)>(kSorted5);
+constexpr auto kFast6 = MakeFastStage<FastSize(kSorted6)>(kSorted6);
+constexpr auto kFast7 = MakeFastStage<FastSize(kSorted7)>(kSorted7);
+constexpr auto kFast8 = MakeFastStage<FastSize(kSorted8)>(kSorted8);
+constexpr auto kFast9 = MakeFastStage<FastSize(kSorted9)>(kSorted9);
+constexpr auto kFast10 = MakeFastStage<FastSize(kSorted10)>(kSorted10);
+constexpr auto kFast11 = MakeFastStage<FastSize(kSorted11)>(kSorted11);
+constexpr auto kFast12 = MakeFastStage<FastSize(kSorted12)>(kSorted12);
+constexpr auto kFast13 = MakeFastStage<FastSize(kSorted13)>(kSorted13);
+constexpr auto kFast15 = MakeFastStage<FastSize(kSorted15)>(kSorted15);
+constexpr auto kFast16 = MakeFastStage<FastSize(kSorted16)>(kSorted16);
+constexpr auto kFast24 = MakeFastStage<FastSize(kSorted24)>(kSorted24);
+constexpr auto kFastA = MakeFastStage<FastSize(kSortedA)>(kSortedA);
+constexpr auto kFastB = MakeFastStage<FastSize(kSortedB)>(kSortedB);
+
+constexpr HuffmanTable kEmpty{nullptr, 0, 0, {}, nullptr, {}, {}};
 
 const HuffmanTable kPairTables[32] = {
     kEmpty,
-    MakeTable(kSorted1, 0),
-    MakeTable(kSorted2, 0),
-    MakeTable(kSorted3, 0),
+    MakeTable(kSorted1, kFast1, 0),
+    MakeTable(kSorted2, kFast2, 0),
+    MakeTable(kSorted3, kFast3, 0),
     kEmpty,
-    MakeTable(kSorted5, 0),
-    MakeTable(kSorted6, 0),
-    MakeTable(kSorted7, 0),
-    MakeTable(kSorted8, 0),
-    MakeTable(kSorted9, 0),
-    MakeTable(kSorted10, 0),
-    MakeTable(kSorted11, 0),
-    MakeTable(kSorted12, 0),
-    MakeTable(kSorted13, 0),
+    MakeTable(kSorted5, kFast5, 0),
+    MakeTable(kSorted6, kFast6, 0),
+    MakeTable(kSorted7, kFast7, 0),
+    MakeTable(kSorted8, kFast8, 0),
+    MakeTable(kSorted9, kFast9, 0),
+    MakeTable(kSorted10, kFast10, 0),
+    MakeTable(kSorted11, kFast11, 0),
+    MakeTable(kSorted12, kFast12, 0),
+    MakeTable(kSorted13, kFast13, 0),
     kEmpty,
-    MakeTable(kSorted15, 0),
-    MakeTable(kSorted16, 1),
-    MakeTable(kSorted16, 2),
-    MakeTable(kSorted16, 3),
-    MakeTable(kSorted16, 4),
-    MakeTable(kSorted16, 6),
-    MakeTable(kSorted16, 8),
-    MakeTable(kSorted16, 10),
-    MakeTable(kSorted16, 13),
-    MakeTable(kSorted24, 4),
-    MakeTable(kSorted24, 5),
-    MakeTable(kSorted24, 6),
-    MakeTable(kSorted24, 7),
-    MakeTable(kSorted24, 8),
-    MakeTable(kSorted24, 9),
-    MakeTable(kSorted24, 11),
-    MakeTable(kSorted24, 13),
+    MakeTable(kSorted15, kFast15, 0),
+    MakeTable(kSorted16, kFast16, 1),
+    MakeTable(kSorted16, kFast16, 2),
+    MakeTable(kSorted16, kFast16, 3),
+    MakeTable(kSorted16, kFast16, 4),
+    MakeTable(kSorted16, kFast16, 6),
+    MakeTable(kSorted16, kFast16, 8),
+    MakeTable(kSorted16, kFast16, 10),
+    MakeTable(kSorted16, kFast16, 13),
+    MakeTable(kSorted24, kFast24, 4),
+    MakeTable(kSorted24, kFast24, 5),
+    MakeTable(kSorted24, kFast24, 6),
+    MakeTable(kSorted24, kFast24, 7),
+    MakeTable(kSorted24, kFast24, 8),
+    MakeTable(kSorted24, kFast24, 9),
+    MakeTable(kSorted24, kFast24, 11),
+    MakeTable(kSorted24, kFast24, 13),
 };
 
-const HuffmanTable kQuadTables[2] = {MakeTable(kSortedA, 0), MakeTable(kSortedB, 0)};
+const HuffmanTable kQuadTables[2] = {MakeTable(kSortedA, kFastA, 0), MakeTable(kSortedB, kFastB, 0)};
 
 }  // namespace
 
 const HuffmanTable& HuffmanPairTable(int tableSelect) { return kPairTables[tableSelect & 31]; }
 
 const HuffmanTable& HuffmanQuadTable(int count1TableSelect) { return kQuadTables[count1TableSelect & 1]; }
+
+uint32_t HuffmanDecodeSearch(const HuffmanTable& table, uint32_t peek, int first) {
+  int lo = first;
+  int hi = table.index[(peek >> (kHuffmanPeekBits - 4)) + 1];
+  while (lo < hi) {
+    int mid = (lo + hi + 1) >> 1;
+    if (table.entries[mid].leftCode <= peek) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return HuffmanPack(table.entries[lo]);
+}
 
 }  // namespace mpegdec

@@ -1,5 +1,6 @@
 // Checks every Layer III Huffman table: complete prefix code, each value once,
-// and the indexed lookup finding every code word.
+// and the indexed lookup finding every code word; the decoder's two-stage
+// lookup agreeing with it.
 #include "mpegdec/huffman_tables.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,20 @@ TEST(HuffmanTables, LookupFindsEveryCodeWordWhateverFollows) {
       for (uint32_t tail : tails) {
         const HuffmanEntry& found = HuffmanLookup(t, e.leftCode | (tail & span));
         EXPECT_EQ(&found, &e) << "entry " << i;
+      }
+    }
+  }
+}
+
+TEST(HuffmanTables, DecodeAgreesWithTheSearchOnEveryPrefix) {
+  // Every 12-bit prefix (past the longest second stage) with two tails.
+  for (const TableCase& c : AllTables()) {
+    SCOPED_TRACE(c.name);
+    const HuffmanTable& t = *c.table;
+    for (uint32_t prefix = 0; prefix < 4096; ++prefix) {
+      for (uint32_t tail : {0u, 0xFFFu}) {
+        uint32_t peek = prefix << 12 | tail;
+        ASSERT_EQ(HuffmanDecode(t, peek), HuffmanPack(HuffmanLookup(t, peek))) << "peek " << peek;
       }
     }
   }

@@ -10,32 +10,46 @@ namespace mpegdec {
 
 namespace {
 
-// The ring's bits through a 64-bit cache, refilled a byte at a time; `used`
-// counts the bits taken since the start.
+// The ring's bits through a 64-bit cache, most significant first. Refill tops
+// it up to at least 57 valid bits: eight bytes at once where they do not wrap
+// around the ring, else byte by byte. Bits below the valid ones may already
+// hold the following stream bits; a later refill ORs the same bits in again.
 struct BitCache {
   const uint8_t* ring;
-  uint32_t nextByte;
-  uint64_t cache = 0;  // next bits, most significant first
-  int bits = 0;        // valid bits in cache
-  int used = 0;
+  uint32_t nextByte;  // counts on past the ring size; taken modulo it
+  uint32_t startBit;  // bit count of the reader's position, for Used()
+  uint64_t cache = 0;
+  int bits = 0;       // valid bits in cache
 
-  BitCache(const RingReader& r) : ring(r.ring), nextByte(r.pos >> 3) {
+  explicit BitCache(const RingReader& r) : ring(r.ring), nextByte(r.pos >> 3), startBit(r.pos) {
     Refill();
-    Skip(static_cast<int>(r.pos & 7));
-    used = 0;
+    int skip = static_cast<int>(r.pos & 7);
+    cache <<= skip;
+    bits -= skip;
   }
   void Refill() {
-    while (bits <= 56) {
-      cache |= uint64_t{ring[nextByte++ & (kRingBytes - 1)]} << (56 - bits);
-      bits += 8;
+    uint32_t at = nextByte & (kRingBytes - 1);
+    if (at <= kRingBytes - 8) {
+      const uint8_t* p = ring + at;
+      uint64_t word = uint64_t{p[0]} << 56 | uint64_t{p[1]} << 48 | uint64_t{p[2]} << 40 | uint64_t{p[3]} << 32 |
+                      uint64_t{p[4]} << 24 | uint64_t{p[5]} << 16 | uint64_t{p[6]} << 8 | uint64_t{p[7]};
+      cache |= word >> bits;
+      int bytes = (63 - bits) >> 3;
+      nextByte += static_cast<uint32_t>(bytes);
+      bits += 8 * bytes;
+    } else {
+      while (bits <= 56) {
+        cache |= uint64_t{ring[nextByte++ & (kRingBytes - 1)]} << (56 - bits);
+        bits += 8;
+      }
     }
   }
+  // Bits taken since the reader's position.
+  int Used() const { return static_cast<int>(nextByte * 8 - static_cast<uint32_t>(bits) - startBit); }
   uint32_t Peek24() const { return static_cast<uint32_t>(cache >> 40); }
   void Skip(int n) {
     cache <<= n;
     bits -= n;
-    used += n;
-    if (bits <= 32) Refill();
   }
   // n = 1 to 13.
   uint32_t Read(int n) {
@@ -43,21 +57,55 @@ struct BitCache {
     Skip(n);
     return v;
   }
+  // v with the sign bit that follows a non-zero value applied; reads nothing
+  // for 0. No branch on the (unpredictable) sign.
+  int32_t Signed(int32_t v) {
+    int present = v != 0;
+    int32_t negative = -static_cast<int32_t>(static_cast<uint32_t>(cache >> 63) & static_cast<uint32_t>(present));
+    cache <<= present;
+    bits -= present;
+    return (v ^ negative) - negative;
+  }
 };
 
-// One value of a pair: linbits extension for 15, then the sign bit.
-inline int32_t FinishValue(BitCache& r, int v, int linbits) {
-  if (v == 15 && linbits) v += static_cast<int>(r.Read(linbits));
-  if (v != 0 && r.Read(1)) return -v;
-  return v;
+// Pairs of lines [line, end) with a table without linbits: at most 19 + 2 bits
+// per pair.
+void DecodePairs(BitCache& bc, const HuffmanTable& table, int line, int end, int32_t* q) {
+  for (; line < end; line += 2) {
+    if (bc.bits < 21) bc.Refill();
+    uint32_t code = HuffmanDecode(table, bc.Peek24());
+    bc.Skip(HuffmanCodeLength(code));
+    q[line] = bc.Signed(HuffmanCodeX(code));
+    q[line + 1] = bc.Signed(HuffmanCodeY(code));
+  }
+}
+
+// Pairs with linbits: a value of 15 takes linbits more; at most 19 + 2 x 14
+// bits per pair.
+void DecodePairsLinbits(BitCache& bc, const HuffmanTable& table, int line, int end, int32_t* q) {
+  const int linbits = table.linbits;
+  for (; line < end; line += 2) {
+    if (bc.bits < 47) bc.Refill();
+    uint32_t code = HuffmanDecode(table, bc.Peek24());
+    bc.Skip(HuffmanCodeLength(code));
+    int32_t x = HuffmanCodeX(code);
+    int32_t y = HuffmanCodeY(code);
+    if (x == 15) x += static_cast<int32_t>(bc.Read(linbits));
+    x = bc.Signed(x);
+    if (y == 15) y += static_cast<int32_t>(bc.Read(linbits));
+    q[line] = x;
+    q[line + 1] = bc.Signed(y);
+  }
 }
 
 }  // namespace
 
 int DecodeSpectrum(RingReader& reader, int part3Bits, const GranuleInfo& g, const L3BandTable& bands,
                    int id, int32_t q[kL3SpectrumSize]) {
-  std::memset(q, 0, sizeof(int32_t) * kL3SpectrumSize);
-  if (part3Bits <= 0) return 0;
+  if (part3Bits <= 0) {
+    std::memset(q, 0, sizeof(int32_t) * kL3SpectrumSize);
+    return 0;
+  }
   BitCache bc(reader);
   const int bigEnd = 2 * std::min(g.big_values, 288);
 
@@ -79,28 +127,30 @@ int DecodeSpectrum(RingReader& reader, int part3Bits, const GranuleInfo& g, cons
   for (int region = 0; region < 3; ++region) {
     const HuffmanTable& table = HuffmanPairTable(g.table_select[region]);
     int end = ends[region];
+    if (line >= end) continue;
     if (table.count == 0) {
-      line = std::max(line, end);  // pairs of zeros, nothing read
-      continue;
+      // Pairs of zeros, nothing read.
+      std::memset(q + line, 0, sizeof(int32_t) * static_cast<size_t>(end - line));
+    } else if (table.linbits == 0) {
+      DecodePairs(bc, table, line, end, q);
+    } else {
+      DecodePairsLinbits(bc, table, line, end, q);
     }
-    for (; line < end; line += 2) {
-      const HuffmanEntry& e = HuffmanLookup(table, bc.Peek24());
-      bc.Skip(e.length);
-      q[line] = FinishValue(bc, e.x, table.linbits);
-      q[line + 1] = FinishValue(bc, e.y, table.linbits);
-    }
+    line = end;
   }
 
-  // Count1 quadruples while bits remain.
+  // Count1 quadruples while bits remain: at most 6 + 4 bits each.
   const HuffmanTable& quad = HuffmanQuadTable(g.count1table_select);
-  while (line < 576 && bc.used < part3Bits) {
-    const HuffmanEntry& e = HuffmanLookup(quad, bc.Peek24());
-    bc.Skip(e.length);
-    for (int k = 0; k < 4; ++k) {
-      int v = (e.x >> (3 - k)) & 1;
-      q[line + k] = v && bc.Read(1) ? -1 : v;
-    }
-    if (bc.used > part3Bits) {
+  while (line < 576 && bc.Used() < part3Bits) {
+    if (bc.bits < 10) bc.Refill();
+    uint32_t code = HuffmanDecode(quad, bc.Peek24());
+    bc.Skip(HuffmanCodeLength(code));
+    int v = HuffmanCodeX(code);
+    q[line] = bc.Signed(v >> 3);
+    q[line + 1] = bc.Signed((v >> 2) & 1);
+    q[line + 2] = bc.Signed((v >> 1) & 1);
+    q[line + 3] = bc.Signed(v & 1);
+    if (bc.Used() > part3Bits) {
       // The quadruple runs into the next granule's bits: it is not part of
       // this spectrum.
       q[line] = q[line + 1] = q[line + 2] = q[line + 3] = 0;
@@ -108,12 +158,9 @@ int DecodeSpectrum(RingReader& reader, int part3Bits, const GranuleInfo& g, cons
     }
     line += 4;
   }
-  RingSkip(reader, bc.used);
-  if (line > 576) {
-    q[576] = 0;
-    q[577] = 0;
-    line = 576;
-  }
+  RingSkip(reader, bc.Used());
+  if (line > 576) line = 576;
+  std::memset(q + line, 0, sizeof(int32_t) * static_cast<size_t>(kL3SpectrumSize - line));
   return line;
 }
 
