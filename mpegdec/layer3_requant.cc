@@ -10,18 +10,28 @@ namespace mpegdec {
 
 namespace {
 
-// 2^(e/4); 0 below 2^(-127/4).
+// 2^(e/4); 0 below 2^(-127/4). e is at most 255 - 210 = 45, so the power of
+// two, 2^-32 to 2^11, is built directly as a normal float.
 inline float PowQuarterStep(int e) {
   if (e < -127) return 0.0f;
-  int whole = e >= 0 ? e / 4 : -((-e + 3) / 4);  // floor(e / 4)
-  return std::ldexp(kL3PowQuarter[e - 4 * whole], whole);
+  int whole = e >> 2;  // floor(e / 4)
+  uint32_t bits = static_cast<uint32_t>(whole + 127) << 23;
+  float power;
+  std::memcpy(&power, &bits, sizeof power);
+  return kL3PowQuarter[e & 3] * power;
 }
 
+// |q|^(4/3) * factor with the sign of q. q comes from the Huffman decoding, so
+// |q| is at most 8206.
 inline float Dequantise(int32_t q, float factor) {
-  int32_t a = q < 0 ? -q : q;
+  uint32_t a = static_cast<uint32_t>(q < 0 ? -q : q);
   if (a >= kL3Pow43Size) a = kL3Pow43Size - 1;
   float v = kL3Pow43[a] * factor;
-  return q < 0 ? -v : v;
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  bits |= static_cast<uint32_t>(q) & 0x80000000u;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
 }
 
 // Long bands from band 0 up to line `end`.
@@ -73,17 +83,24 @@ int SubbandLimit(const GranuleInfo& g, const L3BandTable& bands, int nonZero) {
 }  // namespace
 
 void Requantise(const GranuleInfo& g, int bandTable, L3Channel* ch) {
-  std::memset(ch->xr, 0, sizeof ch->xr);
   const L3BandTable& bands = kL3Bands[bandTable];
   if (!IsShortBlock(g)) {
+    // Long blocks fill lines 0 .. nonZero - 1 in order.
+    const int filled = std::max(ch->nonZero, 0);
+    std::memset(ch->xr + filled, 0, sizeof(float) * static_cast<size_t>(576 - filled));
     RequantiseLong(g, *ch, bands, 576, ch->xr);
-  } else if (g.mixed_block_flag) {
-    RequantiseLong(g, *ch, bands, 36, ch->xr);
-    RequantiseShort(g, *ch, bands, kL3Reorder[bandTable], 3, ch->xr);
   } else {
-    RequantiseShort(g, *ch, bands, kL3Reorder[bandTable], 0, ch->xr);
+    std::memset(ch->xr, 0, sizeof ch->xr);
+    if (g.mixed_block_flag) {
+      RequantiseLong(g, *ch, bands, 36, ch->xr);
+      RequantiseShort(g, *ch, bands, kL3Reorder[bandTable], 3, ch->xr);
+    } else {
+      RequantiseShort(g, *ch, bands, kL3Reorder[bandTable], 0, ch->xr);
+    }
   }
-  ch->subbandLimit = 32;
+  // Subbands above the content transform zeros: the hybrid filterbank may
+  // skip them with the same result.
+  ch->subbandLimit = SubbandLimit(g, bands, ch->nonZero);
 }
 
 namespace {
@@ -188,7 +205,9 @@ void JointStereo(const GranuleInfo g[2], int id, int bandTable, int modeExtensio
 
   if (!intensity) {
     if (midSide) {
-      for (int i = 0; i < 576; ++i) MidSide(l, r, i);
+      // Lines above both channels' content are 0 in both and stay so.
+      int end = IsShortBlock(g[0]) || IsShortBlock(g[1]) ? 576 : std::max(ch[0].nonZero, ch[1].nonZero);
+      for (int i = 0; i < end; ++i) MidSide(l, r, i);
     }
   } else if (!IsShortBlock(gr)) {
     IntensityLong(c, bands, 0, 576, right, l, r);
