@@ -1,0 +1,14 @@
+// The report program's start-up and shut-down around its dialog.
+// User-interface thread.
+#include "airtally/gtk/airtally_program.h"
+
+#include "airtally/gtk/report_window.h"
+#include "airtally/report_settings.h"
+
+int RunAirtallyProgram(ReportViewer viewer) {
+  LoadReportSettings(&g_reportSettings);
+  int result = RunReportWindow(&g_reportSettings);
+  SaveReportSettings(&g_reportSettings);
+  OpenReports(g_reportSettings, result, viewer);
+  return 0;
+}

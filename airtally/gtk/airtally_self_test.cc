@@ -1,0 +1,396 @@
+// The report program's self-test cases, each one run of the program in a home
+// folder of its own. User-interface thread.
+#include "airtally/gtk/airtally_self_test.h"
+
+#include <glib/gstdio.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "airtally/gtk/airtally_program.h"
+#include "airtally/gtk/report_window.h"
+#include "airtally/report_dialog_layout.h"
+#include "airtally/report_settings.h"
+#include "common/gtk/gtk_controls.h"
+#include "common/gtk/gtk_dialog.h"
+#include "common/gtk/gtk_hooks.h"
+#include "common/gtk/gtk_test_driver.h"
+#include "common/time_text.h"
+#include "platform/home.h"
+#include "platform/ui_hooks.h"
+
+namespace {
+
+std::string g_folder;   // the test's output folder
+std::string g_home;     // the present case's home folder
+std::string g_samples;  // samples/ of the source tree
+int g_beeps = 0;
+std::vector<std::string> g_viewed;
+
+void CountingBeep() {
+  ++g_beeps;
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_beep(display);
+}
+
+int RecordingViewer(const char*, const char* path) {
+  g_viewed.push_back(path);
+  return 0;
+}
+
+// --- The dialog under test ----------------------------------------------
+
+GtkWidget* W(int id) { return ReportWindowControls()->Widget(id); }
+std::string Text(int id) {
+  char text[kPathSize];
+  ReportWindowControls()->GetText(id, text, sizeof text);
+  return text;
+}
+bool Checked(int id) { return ReportWindowControls()->IsChecked(id); }
+void Put(int id, const std::string& text) { gtk_entry_set_text(GTK_ENTRY(W(id)), text.c_str()); }
+void Click(int id) { ClickWidget(W(id)); }
+void Pump() {
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+std::string Home(const char* name) { return g_home + "/" + name; }
+
+int Expect(bool ok, std::string* why, const std::string& what) {
+  if (ok) return kStepDone;
+  *why = what;
+  return kStepFailed;
+}
+
+int DialogUp(std::string*) {
+  GtkWidget* w = ReportWindowWidget();
+  return w != nullptr && WindowDrawn(w) ? kStepDone : kStepWait;
+}
+
+void ClickCreate() { Click(kIdCreate); }
+void ClickBrowseSongs() { Click(kIdBrowseSongs); }
+
+// --- Case: defaults, typing aids, the save picker, "Create" ---------------
+
+int ShowsDefaults(std::string* why) {
+  bool ok = Checked(kIdOpenfiles) && Checked(kIdTop100) && !Checked(kIdTop1000) &&
+            !Checked(kIdTopAll) && !Checked(kIdOnlytop) && !Checked(kIdSpotDetails) &&
+            Text(kIdFromDate).empty() && Text(kIdToTime).empty();
+  return Expect(ok, why, "not the defaults of a first start");
+}
+
+int TypingInsertsSeparators(std::string* why) {
+  struct Typed {
+    int id;
+    const char* keys;
+    const char* shown;
+  };
+  const Typed cases[] = {{kIdFromDate, "15072002", "15/07/2002"},
+                         {kIdToDate, "21072002", "21/07/2002"},
+                         {kIdFromTime, "0600", "06:00"}};
+  for (const Typed& c : cases) {
+    TypeInto(W(c.id), c.keys);
+    int caret = gtk_editable_get_position(GTK_EDITABLE(W(c.id)));
+    if (Text(c.id) != c.shown || caret != static_cast<int>(std::strlen(c.shown))) {
+      *why = std::string("typed ") + c.keys + ", shows \"" + Text(c.id) + "\" with the caret at " +
+             std::to_string(caret) + ", wanted \"" + c.shown + "\"";
+      return kStepFailed;
+    }
+  }
+  return kStepDone;
+}
+
+int OpenSavePicker(std::string*) {
+  Put(kIdLogsdir, g_samples + "/logs");
+  Later(ClickBrowseSongs);
+  return kStepDone;
+}
+
+int AnswerSavePicker(std::string* why) {
+  GtkWidget* picker = RunningModalDialog();
+  if (picker == nullptr || !GTK_IS_FILE_CHOOSER(picker) || !gtk_widget_get_mapped(picker)) {
+    return kStepWait;
+  }
+  const char* title = gtk_window_get_title(GTK_WINDOW(picker));
+  if (title == nullptr || std::strcmp(title, "Output file for SONGS") != 0) {
+    return Expect(false, why, std::string("picker titled ") + (title ? title : "(none)"));
+  }
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(picker), g_home.c_str());
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(picker), "songs");
+  return kStepDone;
+}
+
+// The picker checks the name in the background before it takes OK; OK is
+// pressed again until it has been taken.
+int ChoiceGetsTxt(std::string* why) {
+  if (GtkWidget* picker = RunningModalDialog()) {
+    ClickWidget(gtk_dialog_get_widget_for_response(GTK_DIALOG(picker), GTK_RESPONSE_ACCEPT));
+    *why = "the picker is still open";
+    return kStepWait;
+  }
+  if (Text(kIdSongs) == Home("songs.txt")) return kStepDone;
+  *why = "the songs edit shows \"" + Text(kIdSongs) + "\"";
+  return kStepWait;
+}
+
+int Screenshot(std::string* why) {
+  Put(kIdSpots, Home("spots.txt"));
+  Pump();
+  std::string path = g_folder + "/airtally-main.png";
+  return Expect(SaveWindowPng(ReportWindowWidget(), path), why, "cannot save " + path);
+}
+
+int CreateCloses(std::string*) {
+  Click(kIdCreate);
+  return kStepDone;
+}
+
+const TestStep kCreateSteps[] = {
+    {"dialog opens", DialogUp},
+    {"first start shows the defaults", ShowsDefaults},
+    {"date and time edits insert separators as typed", TypingInsertsSeparators},
+    {"songs Browse opens the save picker", OpenSavePicker},
+    {"save picker answered with \"songs\"", AnswerSavePicker},
+    {"a chosen name without '.' gets .txt", ChoiceGetsTxt},
+    {"screenshot airtally-main.png", Screenshot},
+    {"Create runs the reports", CreateCloses},
+};
+
+std::string ReadAll(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+void CheckCreate() {
+  ReportSettings s;
+  if (LoadReportSettings(&s) != 0) FailSelfTest("Create", "no Orvo.cnf after the run");
+  if (s.FromDate != ParseDate("15/07/2002") || s.ToDate != ParseDate("21/07/2002") ||
+      s.FromTime != ParseTimeOfDay("06:00") || s.ToTime != 1440 || s.Top != 100) {
+    FailSelfTest("Create", "settings saved are not the dialog's");
+  }
+  if (ReadAll(Home("spots.txt")).empty() || ReadAll(Home("songs.txt")).empty()) {
+    FailSelfTest("Create", "a report is missing or empty");
+  }
+  // A fresh file lists the thirteen keys in the table's order.
+  std::string config = ReadAll(Home("Orvo.cnf"));
+  size_t at = 0;
+  for (const ReportSettingKey& row : kReportSettingKeys) {
+    size_t found = config.find(std::string(row.key) + "=", at);
+    if (found == std::string::npos) FailSelfTest("Create", std::string("key out of order: ") + row.key);
+    at = found;
+  }
+  if (g_viewed != std::vector<std::string>{Home("spots.txt"), Home("songs.txt")}) {
+    FailSelfTest("Create", "the viewer was not asked for both reports, spots first");
+  }
+  PassSelfTest("Create wrote both reports, saved Orvo.cnf and opened the reports");
+}
+
+// --- Case: a refused field, then "Cancel" --------------------------------
+
+int RefusedFieldStays(std::string* why) {
+  Put(kIdFromDate, "31/4/2002");
+  Put(kIdToDate, "1/5/2002");
+  int beeps = g_beeps;
+  Click(kIdCreate);
+  GtkWidget* window = ReportWindowWidget();
+  if (window == nullptr) return Expect(false, why, "the dialog closed");
+  gint start = -1, end = -1;
+  gtk_editable_get_selection_bounds(GTK_EDITABLE(W(kIdFromDate)), &start, &end);
+  if (gtk_window_get_focus(GTK_WINDOW(window)) != W(kIdFromDate)) {
+    return Expect(false, why, "focus is not on the start date");
+  }
+  if (start != 0 || end != static_cast<gint>(std::strlen("31/4/2002"))) {
+    return Expect(false, why, "the start date's text is not selected");
+  }
+  return Expect(g_beeps == beeps + 1, why, "no beep");
+}
+
+int ClickCancel(std::string*) {
+  Click(kIdCancel);
+  return kStepDone;
+}
+
+const TestStep kRefusedSteps[] = {
+    {"dialog opens", DialogUp},
+    {"31/4/2002 is refused: focus, selection, beep, dialog stays", RefusedFieldStays},
+    {"Cancel", ClickCancel},
+};
+
+int ShowsErrorDate(std::string* why) {
+  return Expect(Text(kIdFromDate) == "#ERROR#", why,
+                "the start date shows \"" + Text(kIdFromDate) + "\"");
+}
+
+const TestStep kErrorShownSteps[] = {
+    {"dialog opens", DialogUp},
+    {"the refused date saved by Cancel shows as #ERROR#", ShowsErrorDate},
+    {"Cancel", ClickCancel},
+};
+
+// --- Case: what "Cancel" keeps -------------------------------------------
+
+void PrepareCancel() {
+  ReportSettings s;
+  SetDefaultReportSettings(&s);
+  std::snprintf(s.Logsdir, sizeof s.Logsdir, "%s", "old-logs");
+  s.Top = 1000;
+  SaveReportSettings(&s);
+}
+
+int CancelAfterEdits(std::string* why) {
+  if (!Checked(kIdTop1000)) return Expect(false, why, "\"1000\" is not checked for Top 1000");
+  Put(kIdLogsdir, "new-logs");
+  Put(kIdSpots, "new-spots.txt");
+  Put(kIdSongs, "new-songs.txt");
+  Put(kIdDataFolder, "new-data");
+  Put(kIdFromDate, "1/1/2002");
+  Click(kIdOpenfiles);
+  Click(kIdOnlytop);
+  Click(kIdTopAll);
+  Click(kIdFieldMisc);
+  Click(kIdCancel);
+  return kStepDone;
+}
+
+const TestStep kCancelSteps[] = {
+    {"dialog opens", DialogUp},
+    {"edits, then Cancel", CancelAfterEdits},
+};
+
+void CheckCancel() {
+  ReportSettings s;
+  LoadReportSettings(&s);
+  bool kept = std::strcmp(s.Logsdir, "new-logs") == 0 && std::strcmp(s.Spots, "new-spots.txt") == 0 &&
+              std::strcmp(s.Songs, "new-songs.txt") == 0 && s.Openfiles == 0;
+  bool left = s.Onlytop == 0 && s.Top == 1000 && s.DumpFields == 0 && s.DataFolder[0] == '\0' &&
+              s.FromDate == 0;
+  if (!kept) FailSelfTest("Cancel", "the three paths and Open files were not saved");
+  if (!left) FailSelfTest("Cancel", "Cancel saved a control it must not read");
+  if (!g_viewed.empty()) FailSelfTest("Cancel", "a viewer was started after Cancel");
+  PassSelfTest("Cancel saved only the paths and Open files when done");
+}
+
+// --- Case: Top and field boxes through Orvo.cnf --------------------------
+
+int CreateWithAllAndFields(std::string*) {
+  Put(kIdLogsdir, g_samples + "/logs");
+  Put(kIdFromDate, "15/7/2002");
+  Put(kIdToDate, "16/7/2002");
+  Put(kIdSongs, Home("songs.txt"));
+  Put(kIdSpots, "");
+  Put(kIdDataFolder, g_home);  // holds no Songs.db
+  Click(kIdOpenfiles);
+  Click(kIdTopAll);
+  Click(kIdFieldCompilation);
+  Click(kIdFieldType);
+  Later(ClickCreate);
+  return kStepDone;
+}
+
+int AnswerCatalogueError(std::string* why) {
+  GtkWidget* box = RunningModalDialog();
+  if (box == nullptr || !GTK_IS_MESSAGE_DIALOG(box)) return kStepWait;
+  const char* title = gtk_window_get_title(GTK_WINDOW(box));
+  if (title == nullptr || std::strcmp(title, "Error") != 0) {
+    return Expect(false, why, std::string("message box titled ") + (title ? title : "(none)"));
+  }
+  gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+  return kStepDone;
+}
+
+const TestStep kRoundTripSteps[] = {
+    {"dialog opens", DialogUp},
+    {"All, Compilation and Type checked, Create", CreateWithAllAndFields},
+    {"a missing Songs.db shows the \"Error\" message box", AnswerCatalogueError},
+};
+
+int ShowsSavedChoices(std::string* why) {
+  struct Box {
+    int id;
+    bool checked;
+  };
+  const Box boxes[] = {{kIdTop100, false},          {kIdTop1000, false},      {kIdTopAll, true},
+                       {kIdFieldFile, false},       {kIdFieldCompilation, true},
+                       {kIdFieldMusic, false},      {kIdFieldLyrics, false},  {kIdFieldType, true},
+                       {kIdFieldMisc, false},       {kIdOpenfiles, false}};
+  for (const Box& b : boxes) {
+    if (Checked(b.id) != b.checked) {
+      return Expect(false, why, "control " + std::to_string(b.id) + " is not as saved");
+    }
+  }
+  Click(kIdCancel);
+  return kStepDone;
+}
+
+const TestStep kReadBackSteps[] = {
+    {"dialog opens", DialogUp},
+    {"All and the field boxes come back checked", ShowsSavedChoices},
+};
+
+void CheckRoundTrip() {
+  ReportSettings s;
+  LoadReportSettings(&s);
+  if (s.Top != kTopAll || s.DumpFields != kDumpCompilation + kDumpType) {
+    FailSelfTest("round trip", "Orvo.cnf holds Top " + std::to_string(s.Top) + ", DumpFields " +
+                                   std::to_string(s.DumpFields));
+  }
+  PassSelfTest("Top 1000000 and DumpFields 18 saved");
+}
+
+// --- Running the cases ---------------------------------------------------
+
+struct Case {
+  const char* home;  // a new folder, or the previous case's when nullptr
+  void (*prepare)();
+  const TestStep* steps;
+  size_t stepCount;
+  void (*check)();
+};
+
+const Case kCases[] = {
+    {"create", nullptr, kCreateSteps, std::size(kCreateSteps), CheckCreate},
+    {"refused", nullptr, kRefusedSteps, std::size(kRefusedSteps), nullptr},
+    {nullptr, nullptr, kErrorShownSteps, std::size(kErrorShownSteps), nullptr},
+    {"cancel", PrepareCancel, kCancelSteps, std::size(kCancelSteps), CheckCancel},
+    {"roundtrip", nullptr, kRoundTripSteps, std::size(kRoundTripSteps), CheckRoundTrip},
+    {nullptr, nullptr, kReadBackSteps, std::size(kReadBackSteps), nullptr},
+};
+
+void StepsFinished() { ArmWatchdog("the dialog closes"); }
+
+}  // namespace
+
+int RunAirtallySelfTest(const char* folder) {
+  g_folder = folder;
+  const char* samples = std::getenv("ORVO_SAMPLES");
+  if (samples == nullptr || samples[0] == '\0') FailSelfTest("start", "ORVO_SAMPLES is not set");
+  g_samples = samples;
+  g_mkdir_with_parents(folder, 0755);
+  SetBeepHook(CountingBeep);
+  for (const Case& c : kCases) {
+    if (c.home) {
+      g_home = g_folder + "/" + c.home;
+      g_mkdir_with_parents(g_home.c_str(), 0755);
+      for (const char* name : {"Orvo.cnf", "Orvo.cnf.bak", "spots.txt", "songs.txt"}) {
+        g_remove(Home(name).c_str());
+      }
+      SetHomeFolder(g_home.c_str());
+    }
+    if (c.prepare) c.prepare();
+    g_viewed.clear();
+    StartTestSteps(c.steps, c.stepCount, StepsFinished);
+    RunAirtallyProgram(RecordingViewer);
+    DisarmWatchdog();
+    if (c.check) c.check();
+  }
+  std::printf("airtally self-test passed\n");
+  return 0;
+}

@@ -1,0 +1,20 @@
+// The report program's main dialog (dialog 101) as a GTK window, built from
+// kReportDialogLayout and bound to the dialog logic of report_dialog.h: the
+// window only turns widget events into the logic's calls.
+//
+// User-interface thread only.
+#pragma once
+
+#include <gtk/gtk.h>
+
+class GtkDialogControls;
+struct ReportSettings;
+
+// Shows the dialog modally, filled from settings; returns 1 when "Create" ran
+// the reports and 0 after "Cancel" or the close box. What the dialog copies
+// back into settings is the logic's (ReportDialogCreate, ReportDialogCancel).
+int RunReportWindow(ReportSettings* settings);
+
+// The dialog while RunReportWindow runs, else nullptr (self-tests).
+GtkWidget* ReportWindowWidget();
+GtkDialogControls* ReportWindowControls();

@@ -1,0 +1,42 @@
+# The GTK 3 front ends: finds GTK once, offers ORVO_GTK (on when GTK is found,
+# off for fuzz and cross builds) and adds the shared GTK helpers of common/gtk.
+# Included by every module with a gtk/ front end.
+include_guard(GLOBAL)
+
+set(_orvo_gtk_default OFF)
+if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND NOT ORVO_FUZZ)
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_check_modules(GTK3 QUIET IMPORTED_TARGET gtk+-3.0)
+  endif()
+  if(GTK3_FOUND)
+    set(_orvo_gtk_default ON)
+  endif()
+endif()
+option(ORVO_GTK "Build the GTK 3 programs airtally and layerforge" ${_orvo_gtk_default})
+if(ORVO_GTK AND NOT GTK3_FOUND)
+  message(FATAL_ERROR "ORVO_GTK is on but gtk+-3.0 was not found (Debian: libgtk-3-dev)")
+endif()
+
+# The self-tests run the programs on a virtual display.
+find_program(ORVO_XVFB_RUN xvfb-run)
+
+if(ORVO_GTK)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/common/gtk ${PROJECT_BINARY_DIR}/common/gtk)
+endif()
+
+# Registers a program's self-test: PROGRAM --self-test <folder> under
+# xvfb-run, with ORVO_HOME in the test's own folder.
+function(orvo_add_gtk_self_test name program)
+  if(NOT ORVO_TESTS OR NOT ORVO_XVFB_RUN)
+    return()
+  endif()
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  add_test(NAME ${name}
+    COMMAND ${ORVO_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+            $<TARGET_FILE:${program}> --self-test ${folder})
+  # GTK keeps its caches for the whole process: leak reports would be its own.
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT 600
+    ENVIRONMENT "ORVO_HOME=${folder}/home;ORVO_SAMPLES=${PROJECT_SOURCE_DIR}/samples;ASAN_OPTIONS=detect_leaks=0;NO_AT_BRIDGE=1;GTK_A11Y=none")
+endfunction()
