@@ -1,0 +1,270 @@
+// Crash safety of the two save paths: a child process saves the same file
+// over and over, alternating two contents, and is killed (SIGKILL) at a
+// random moment; the parent then reads what is on disk. Every time there must
+// be a complete old or new file to load, under its own name or as its ".bak"
+// companion: never nothing, never a half-written file taken as the content.
+//
+// The delay before each kill is drawn from a window a few save cycles wide,
+// measured in this process first, so the kills land in every step of a save
+// (writing the temporary file, flushing it, the two renames) whatever the
+// speed of the disk or of a sanitizer build.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/config_store.h"
+#include "platform/ui_hooks.h"
+#include "recdb/songs_database.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kKills = 200;
+// Bounds the whole loop on a very slow machine; the test then checks fewer kills.
+constexpr auto kTimeBox = std::chrono::seconds(90);
+constexpr int kChildSaveFailed = 3;
+
+std::string Scratch(const char* name) {
+  fs::path folder = fs::path(testing::TempDir()) / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder.string();
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What one series of kills saw on disk right after the kills.
+struct KillCounts {
+  int kills = 0;
+  int temporaryPartial = 0;  // killed while the temporary file was being written
+  int onlyBackup = 0;     // killed between the two renames
+};
+
+// Starts a child that runs saveForever (which never returns unless a save
+// fails), waits until it has begun, kills it after delay and reaps it.
+// Returns an empty text, or what went wrong.
+std::string KillOneChild(const std::function<void()>& saveForever,
+                         std::chrono::microseconds delay) {
+  int ready[2];
+  if (pipe(ready) != 0) return "pipe failed";
+  pid_t child = fork();
+  if (child < 0) return "fork failed";
+  if (child == 0) {
+    close(ready[0]);
+    char go = 1;
+    if (write(ready[1], &go, 1) != 1) _exit(2);
+    saveForever();
+    _exit(kChildSaveFailed);
+  }
+  close(ready[1]);
+  char go = 0;
+  ssize_t got = read(ready[0], &go, 1);
+  close(ready[0]);
+  if (got == 1 && delay.count() > 0) usleep(static_cast<useconds_t>(delay.count()));
+  kill(child, SIGKILL);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return "waitpid failed";
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return "";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kChildSaveFailed) return "a save failed in the child";
+  return "the child ended by itself, status " + std::to_string(status);
+}
+
+// Kills children running saveForever until kKills kills or the time box;
+// check() inspects the disk after each kill (and may ADD_FAILURE).
+KillCounts KillRepeatedly(const std::function<void()>& saveForever,
+                          std::chrono::microseconds cycle, const std::function<bool()>& check,
+                          const std::string& temporary, const std::string& target,
+                          const std::vector<uintmax_t>& wholeSizes) {
+  KillCounts counts;
+  std::mt19937 random(20240611u);
+  // Up to three save cycles after the child started: most kills land inside
+  // a save of the first, second or third content written.
+  std::uniform_int_distribution<long> delay(0, 3 * cycle.count());
+  Clock::time_point start = Clock::now();
+  while (counts.kills < kKills && Clock::now() - start < kTimeBox) {
+    std::string failure = KillOneChild(saveForever, std::chrono::microseconds(delay(random)));
+    if (!failure.empty()) {
+      ADD_FAILURE() << "kill " << counts.kills << ": " << failure;
+      break;
+    }
+    ++counts.kills;
+    std::error_code error;
+    uintmax_t size = fs::file_size(temporary, error);
+    if (!error && std::find(wholeSizes.begin(), wholeSizes.end(), size) == wholeSizes.end()) {
+      ++counts.temporaryPartial;
+    }
+    if (!fs::exists(target)) ++counts.onlyBackup;
+    if (!check()) {
+      ADD_FAILURE() << "after kill " << counts.kills;
+      break;
+    }
+  }
+  return counts;
+}
+
+void Report(const char* what, const KillCounts& counts, std::chrono::microseconds cycle) {
+  std::printf("%s: %d kills, save cycle %lld us; %d left a partial temporary file, %d only the backup\n",
+              what, counts.kills, static_cast<long long>(cycle.count()), counts.temporaryPartial,
+              counts.onlyBackup);
+}
+
+// A settings text of lines lines, every value marked with tag.
+std::string SettingsText(int lines, const std::string& tag) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    text += "Airtally/Key" + std::to_string(i) + "=" + tag + std::string(20 + i % 40, 'x') + "\n";
+  }
+  return text;
+}
+
+// The text the store holds after loading text from memory (what a save writes).
+std::string StoredText(const std::string& text) {
+  ConfigLoadFromMemory(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "unused.cnf");
+  size_t length = 0;
+  const char* stored = ConfigText(&length);
+  std::string copy(stored, length);
+  ConfigRelease();
+  return copy;
+}
+
+int SaveSettings(const std::string& path, const std::string& text) {
+  ConfigLoadFromMemory(reinterpret_cast<const uint8_t*>(text.data()), text.size(), path.c_str());
+  int result = ConfigSave();
+  ConfigRelease();
+  return result;
+}
+
+TEST(CrashSaveTest, SettingsSurviveAKillAtAnyMoment) {
+  std::string folder = Scratch("settings");
+  std::string path = folder + "/Orvo.cnf";
+  const std::string textA = SettingsText(300, "old");
+  const std::string textB = SettingsText(170, "new");
+  const std::string storedA = StoredText(textA);
+  const std::string storedB = StoredText(textB);
+  ASSERT_NE(storedA, storedB);
+
+  // The file exists before the first kill, as it does once the program ran.
+  Clock::time_point start = Clock::now();
+  constexpr int kTimingSaves = 10;
+  for (int i = 0; i < kTimingSaves; ++i) ASSERT_EQ(SaveSettings(path, i % 2 ? textB : textA), 0);
+  auto cycle = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start) /
+               kTimingSaves;
+
+  auto saveForever = [&] {
+    for (int i = 0;; ++i) {
+      if (SaveSettings(path, i % 2 ? textB : textA) != 0) return;
+    }
+  };
+  auto check = [&] {
+    if (ConfigLoad(path.c_str()) != 0) {
+      ConfigRelease();
+      ADD_FAILURE() << "neither Orvo.cnf nor Orvo.cnf.bak could be read";
+      return false;
+    }
+    size_t length = 0;
+    const char* text = ConfigText(&length);
+    std::string loaded(text, length);
+    ConfigRelease();
+    if (loaded != storedA && loaded != storedB) {
+      ADD_FAILURE() << "the settings read back are neither the old nor the new text ("
+                    << loaded.size() << " bytes)";
+      return false;
+    }
+    return true;
+  };
+  KillCounts counts = KillRepeatedly(saveForever, cycle, check, path + ".tmp", path,
+                                     {storedA.size(), storedB.size()});
+  Report("Orvo.cnf", counts, cycle);
+  EXPECT_GT(counts.kills, 0);
+}
+
+int Silent(const char*, const char*, unsigned) { return 1; }
+
+// A catalogue of songs songs whose texts carry tag.
+void FillCatalogue(SongsDatabase* db, int songs, const std::string& tag) {
+  for (int i = 0; i < songs; ++i) {
+    ASSERT_EQ(db->AddRecord(), 0);
+    std::string n = std::to_string(i);
+    ASSERT_EQ(db->SetFieldText(0, i, kSongArtist, (tag + " artist " + n).c_str()), 0);
+    ASSERT_EQ(db->SetFieldText(0, i, kSongTitle, (tag + " title of song " + n).c_str()), 0);
+    ASSERT_EQ(db->SetFieldText(0, i, kSongFile, (tag + n + ".mp2").c_str()), 0);
+  }
+}
+
+TEST(CrashSaveTest, CatalogueSurvivesAKillAtAnyMoment) {
+  SetMessageBoxHook(Silent);
+  std::string reference = Scratch("catalogue-reference");
+  std::string folder = Scratch("catalogue");
+  std::string path = folder + "/Songs.db";
+  std::string backup = folder + "/Songs.bak";
+
+  SongsDatabase a(nullptr);
+  SongsDatabase b(nullptr);
+  FillCatalogue(&a, 3000, "old");
+  FillCatalogue(&b, 1800, "new");
+  ASSERT_EQ(a.Save((reference + "/A.db").c_str(), 0), 0);
+  ASSERT_EQ(b.Save((reference + "/B.db").c_str(), 0), 0);
+  const std::string bytesA = ReadAll(reference + "/A.db");
+  const std::string bytesB = ReadAll(reference + "/B.db");
+  ASSERT_NE(bytesA, bytesB);
+
+  Clock::time_point start = Clock::now();
+  constexpr int kTimingSaves = 10;
+  for (int i = 0; i < kTimingSaves; ++i) ASSERT_EQ((i % 2 ? b : a).Save(path.c_str(), 0), 0);
+  auto cycle = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start) /
+               kTimingSaves;
+
+  auto saveForever = [&] {
+    for (int i = 0;; ++i) {
+      if ((i % 2 ? b : a).Save(path.c_str(), 0) != 0) return;
+    }
+  };
+  auto check = [&] {
+    std::string found = fs::exists(path) ? path : backup;
+    if (!fs::exists(found)) {
+      ADD_FAILURE() << "neither Songs.db nor Songs.bak is there";
+      return false;
+    }
+    std::string bytes = ReadAll(found);
+    if (bytes != bytesA && bytes != bytesB) {
+      ADD_FAILURE() << found << " is neither the old nor the new catalogue (" << bytes.size()
+                    << " bytes)";
+      return false;
+    }
+    SongsDatabase loaded(nullptr);
+    if (loaded.Load(found.c_str()) != 0) {
+      ADD_FAILURE() << found << " does not load";
+      return false;
+    }
+    int expected = bytes == bytesA ? 3000 : 1800;
+    if (loaded.recordCount(0) != expected || loaded.consistencyErrors() != 0) {
+      ADD_FAILURE() << found << " loads with " << loaded.recordCount(0) << " songs";
+      return false;
+    }
+    return true;
+  };
+  KillCounts counts = KillRepeatedly(saveForever, cycle, check, folder + "/Songs.$$$", path,
+                                     {bytesA.size(), bytesB.size()});
+  Report("Songs.db", counts, cycle);
+  EXPECT_GT(counts.kills, 0);
+}
+
+}  // namespace

@@ -1,0 +1,483 @@
+#!/usr/bin/env python3
+"""Soak test of the converter: layerforge-cli watches a folder into which this
+script drops files for a while, then the outcome of every file is checked.
+
+What arrives in the input folder, at random intervals of about a second:
+  good     WAVE (several rates and layouts), MPEG Layer II and III, and RIFF
+           WAVE around Layer II, copied in at once
+  slow     the same kinds written in pieces over a few seconds, the file kept
+           open for writing meanwhile (a pass sees it half written)
+  bad      random bytes, a text file, a WAVE header with no data, an MPEG
+           file of garbage after one good header
+  vanish   a good file removed again after up to 1.5 s (before or after the
+           converter took it)
+The first part of the run keeps the originals (--keep); the converter is then
+stopped with SIGINT (a conversion under way is cut short) and started again
+with --delete. When running as root the output folder is a small tmpfs that is
+filled to the last few kilobytes for a while (a full disk); otherwise that
+part is skipped.
+
+Checks at the end:
+  - every good, slow (and taken vanish) file has exactly one "encoded Ok" line
+    and an output of the right length (ffprobe, against the source) and of the
+    same size as a reference conversion of the same source; files that failed
+    while the disk was full have their "No more space" (or create/write) line
+  - every bad file has a log line naming it and no "Ok" line
+  - no original is gone unless it was converted completely (or this script
+    removed it itself); failed originals are still there
+  - the converter's resident memory stayed flat: within each run, the peak of
+    the last third is at most the peak of the first third plus a margin
+Exit status 0 all checks passed, 1 a check failed, 77 a tool is missing.
+
+    soak_converter.py --cli BUILD/bin/layerforge-cli --encoder-dir BUILD/bin \\
+        --minutes 10 --work /tmp/soak
+"""
+
+import argparse
+import json
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+SKIP = 77
+RSS_MARGIN_KB = 4096
+LENGTH_TOLERANCE = 0.25  # seconds: encoder delay and the last frame's padding
+
+
+def log(text):
+    print(text, flush=True)
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, **kw)
+
+
+def duration(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration",
+                          "-of", "csv=p=0", path], capture_output=True, text=True)
+    try:
+        return float(out.stdout.strip())
+    except ValueError:
+        return None
+
+
+# ---- Sources ---------------------------------------------------------------
+
+def make_sources(folder):
+    """Small sources of every kind; returns {kind: path}."""
+    os.makedirs(folder, exist_ok=True)
+    kinds = {}
+
+    def tone(name, rate, channels, seconds):
+        path = os.path.join(folder, name)
+        run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+             f"sine=frequency=440:sample_rate={rate}:duration={seconds}",
+             "-f", "lavfi", "-i", f"anoisesrc=color=pink:sample_rate={rate}:duration={seconds}:amplitude=0.1",
+             "-filter_complex", "amix=inputs=2:duration=shortest", "-ac", str(channels),
+             "-c:a", "pcm_s16le", path])
+        return path
+
+    kinds["wav44s"] = tone("wav44s.wav", 44100, 2, 3.0)
+    kinds["wav48m"] = tone("wav48m.wav", 48000, 1, 2.5)
+    kinds["wav32s"] = tone("wav32s.wav", 32000, 2, 2.0)
+    src48 = tone("src48s.wav", 48000, 2, 3.5)
+    src44m = tone("src44m.wav", 44100, 1, 4.0)
+    src44s = tone("src44s.wav", 44100, 2, 4.5)
+    kinds["mp2s48"] = os.path.join(folder, "mp2s48.mp2")
+    run(["twolame", "--quiet", "-b", "192", src48, kinds["mp2s48"]])
+    kinds["mp2m44"] = os.path.join(folder, "mp2m44.mp2")
+    run(["twolame", "--quiet", "-m", "m", "-b", "96", src44m, kinds["mp2m44"]])
+    kinds["mp3j44"] = os.path.join(folder, "mp3j44.mp3")
+    run(["lame", "--quiet", "-m", "j", "-b", "128", src44s, kinds["mp3j44"]])
+    kinds["mp3m48"] = os.path.join(folder, "mp3m48.mp3")
+    run(["lame", "--quiet", "-m", "m", "-b", "64", src48, kinds["mp3m48"]])
+    kinds["riffmp2"] = os.path.join(folder, "riffmp2.wav")
+    run(["ffmpeg", "-v", "error", "-y", "-i", src44s, "-c:a", "mp2", "-b:a", "192k",
+         "-f", "wav", kinds["riffmp2"]])
+    return kinds
+
+
+def make_bad(folder, rng):
+    """Corrupt inputs; returns {kind: path}."""
+    bad = {}
+    bad["noise"] = os.path.join(folder, "noise.mp2")
+    with open(bad["noise"], "wb") as f:
+        f.write(bytes(rng.getrandbits(8) for _ in range(40000)))
+    bad["text"] = os.path.join(folder, "text.wav")
+    with open(bad["text"], "w") as f:
+        f.write("This is not a sound file.\n" * 200)
+    bad["header"] = os.path.join(folder, "header.wav")
+    with open(bad["header"], "wb") as f:
+        f.write(b"RIFF" + (36).to_bytes(4, "little") + b"WAVEfmt " + (16).to_bytes(4, "little")
+                + (1).to_bytes(2, "little") + (2).to_bytes(2, "little")
+                + (44100).to_bytes(4, "little") + (176400).to_bytes(4, "little")
+                + (4).to_bytes(2, "little") + (16).to_bytes(2, "little") + b"LIST"
+                + (4).to_bytes(4, "little"))
+    bad["garbage"] = os.path.join(folder, "garbage.mp2")
+    with open(bad["garbage"], "wb") as f:
+        f.write(b"\xff\xfd\xa4\x04" + bytes(rng.getrandbits(8) & 0x7F for _ in range(30000)))
+    return bad
+
+
+def reference_outputs(cli, env, kinds, folder, options):
+    """Converts each source once with the convert subcommand; returns sizes."""
+    os.makedirs(folder, exist_ok=True)
+    sizes = {}
+    for kind, path in kinds.items():
+        out = os.path.join(folder, kind + ".mp2")
+        r = subprocess.run([cli] + options + ["convert", path, out], env=env,
+                           capture_output=True, text=True)
+        if r.returncode != 0:
+            raise SystemExit(f"reference conversion of {kind} failed: {r.stdout} {r.stderr}")
+        sizes[kind] = os.path.getsize(out)
+    return sizes
+
+
+# ---- The converter and its memory ------------------------------------------
+
+class Converter:
+    def __init__(self, cli, env, options, logfile):
+        self.log = open(logfile, "a")
+        self.proc = subprocess.Popen([cli] + options, env=env, stdout=self.log,
+                                     stderr=subprocess.DEVNULL)
+        self.rss = []  # (seconds since start, kB)
+        self.start = time.monotonic()
+        self.done = False
+        self.sampler = threading.Thread(target=self.sample, daemon=True)
+        self.sampler.start()
+
+    def sample(self):
+        path = f"/proc/{self.proc.pid}/status"
+        while not self.done and self.proc.poll() is None:
+            try:
+                with open(path) as f:
+                    for line in f:
+                        if line.startswith("VmRSS:"):
+                            self.rss.append((time.monotonic() - self.start, int(line.split()[1])))
+            except OSError:
+                break
+            time.sleep(0.5)
+
+    def stop(self):
+        self.done = True
+        self.proc.send_signal(signal.SIGINT)
+        try:
+            code = self.proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            code = "killed after 60 s"
+        self.sampler.join()
+        self.log.close()
+        return code
+
+
+# ---- The disk ---------------------------------------------------------------
+
+class SmallDisk:
+    """A tmpfs mounted on the output folder; fill() leaves a few kilobytes."""
+
+    def __init__(self, folder, megabytes):
+        self.folder = folder
+        self.filler = os.path.join(folder, ".filler")
+        r = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={megabytes}m", "tmpfs", folder],
+                           capture_output=True)
+        self.mounted = r.returncode == 0
+
+    def fill(self):
+        st = os.statvfs(self.folder)
+        free = st.f_bavail * st.f_frsize
+        with open(self.filler, "wb") as f:
+            f.truncate(0)
+            chunk = b"\0" * (1 << 20)
+            left = free - 8192
+            while left > 0:
+                f.write(chunk[:min(left, len(chunk))])
+                left -= len(chunk)
+
+    def empty(self):
+        if os.path.exists(self.filler):
+            os.remove(self.filler)
+
+    def unmount(self):
+        if self.mounted:
+            subprocess.run(["umount", self.folder])
+
+
+# ---- The drops ---------------------------------------------------------------
+
+class Drops:
+    def __init__(self, indir, kinds, bad, rng):
+        self.indir, self.kinds, self.bad, self.rng = indir, kinds, bad, rng
+        self.files = {}  # name -> {"category", "kind", "removed"}
+        self.threads = []
+        self.count = 0
+
+    def name(self, category, kind, path):
+        self.count += 1
+        return f"f{self.count:04d}-{category}-{kind}{os.path.splitext(path)[1]}"
+
+    def drop(self):
+        roll = self.rng.random()
+        if roll < 0.45:
+            category, table = "good", self.kinds
+        elif roll < 0.65:
+            category, table = "slow", self.kinds
+        elif roll < 0.82:
+            category, table = "bad", self.bad
+        else:
+            category, table = "vanish", self.kinds
+        kind = self.rng.choice(sorted(table))
+        source = table[kind]
+        name = self.name(category, kind, source)
+        target = os.path.join(self.indir, name)
+        self.files[name] = {"category": category, "kind": kind, "removed": False}
+        if category == "slow":
+            t = threading.Thread(target=self.copy_slowly, args=(source, target), daemon=True)
+            t.start()
+            self.threads.append(t)
+        elif category == "vanish":
+            shutil.copyfile(source, target)
+            t = threading.Timer(self.rng.uniform(0.0, 1.5), self.remove, args=(name,))
+            t.start()
+            self.threads.append(t)
+        else:
+            shutil.copyfile(source, target)
+
+    def copy_slowly(self, source, target):
+        with open(source, "rb") as f:
+            data = f.read()
+        pieces = 8
+        step = (len(data) + pieces - 1) // pieces
+        with open(target, "wb") as out:
+            for i in range(pieces):
+                out.write(data[i * step:(i + 1) * step])
+                out.flush()
+                os.fsync(out.fileno())
+                time.sleep(0.4)
+
+    def remove(self, name):
+        try:
+            os.remove(os.path.join(self.indir, name))
+            self.files[name]["removed"] = True
+        except FileNotFoundError:
+            pass  # deleted by the converter after its conversion
+
+    def wait(self):
+        for t in self.threads:
+            t.join()
+
+
+# ---- Checks -------------------------------------------------------------------
+
+def parse_log(logfile):
+    lines = open(logfile, errors="replace").read().splitlines()
+    per_file = {}
+    # Keyed by the file's number: MPEG input is encoded from the temporary
+    # WAVE file, so its Ok line names only the output.
+    name_re = re.compile(r"/(f\d{4})-[a-z]+-[a-z0-9]+\.[a-z0-9]+")
+    for line in lines:
+        for key in set(name_re.findall(line)):
+            per_file.setdefault(key, []).append(line)
+    return lines, per_file
+
+
+def check(args, drops, per_file, outdir, indir, sizes, durations, disk_full_used, problems):
+    stats = {"good_ok": 0, "disk_full_failures": 0, "bad_logged": 0, "vanished_before": 0,
+             "vanished_after": 0, "deleted_originals": 0}
+    for name, info in sorted(drops.files.items()):
+        lines = per_file.get(name[:5], [])
+        ok = [l for l in lines if "encoded Ok" in l and "--> " + os.path.join(outdir, "") in l]
+        errors = [l for l in lines if "ERROR" in l or "Unknown file format" in l or "Error opening" in l]
+        out = os.path.join(outdir, os.path.splitext(name)[0] + ".mp2")
+        present = os.path.exists(os.path.join(indir, name))
+        category, kind = info["category"], info["kind"]
+
+        if category == "bad":
+            if ok:
+                problems.append(f"{name}: a corrupt file was reported converted")
+            elif not lines:
+                problems.append(f"{name}: a corrupt file has no log line")
+            else:
+                stats["bad_logged"] += 1
+            if not present:
+                problems.append(f"{name}: a corrupt original was deleted")
+            continue
+
+        if category == "vanish" and info["removed"] and not ok:
+            stats["vanished_before"] += 1
+            continue
+        if category == "vanish":
+            stats["vanished_after"] += 1
+        full = [l for l in errors if "No more space" in l or "Cannot create" in l or "writing file" in l]
+        if len(ok) == 0 and full and disk_full_used:
+            stats["disk_full_failures"] += 1
+            if not present:
+                problems.append(f"{name}: original deleted although its conversion failed")
+            continue
+        if len(ok) != 1:
+            problems.append(f"{name}: {len(ok)} Ok lines; log: {lines}")
+            continue
+        stats["good_ok"] += 1
+        if not os.path.exists(out):
+            problems.append(f"{name}: reported converted but {out} is missing")
+            continue
+        if os.path.getsize(out) != sizes[kind]:
+            problems.append(f"{name}: output of {os.path.getsize(out)} bytes, reference {sizes[kind]}")
+        d = duration(out)
+        if d is None or abs(d - durations[kind]) > LENGTH_TOLERANCE:
+            problems.append(f"{name}: output lasts {d} s, the source {durations[kind]} s")
+        if not present and not info["removed"]:
+            stats["deleted_originals"] += 1
+    # Nothing the script made may have vanished without an Ok line.
+    for name, info in drops.files.items():
+        if info["removed"] or os.path.exists(os.path.join(indir, name)):
+            continue
+        if not any("encoded Ok" in l for l in per_file.get(name[:5], [])):
+            problems.append(f"{name}: original gone without a complete conversion")
+    return stats
+
+
+def check_memory(label, conv, problems):
+    samples = [kb for t, kb in conv.rss]
+    if len(samples) < 9:
+        return f"{label}: {len(samples)} samples (too few to judge)"
+    third = len(samples) // 3
+    first, last = max(samples[:third]), max(samples[-third:])
+    text = (f"{label}: VmRSS {min(samples)}-{max(samples)} kB over {len(samples)} samples, "
+            f"peak first third {first} kB, last third {last} kB")
+    if last > first + RSS_MARGIN_KB:
+        problems.append("memory grew: " + text)
+    return text
+
+
+# ---- Main -------------------------------------------------------------------------
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    p.add_argument("--cli", required=True)
+    p.add_argument("--encoder-dir", required=True)
+    p.add_argument("--minutes", type=float, default=1.0)
+    p.add_argument("--work", required=True)
+    p.add_argument("--seed", type=int, default=2024)
+    p.add_argument("--no-full-disk", action="store_true")
+    args = p.parse_args()
+
+    for tool in ("ffmpeg", "ffprobe", "twolame", "lame"):
+        if shutil.which(tool) is None:
+            log(f"SKIP: {tool} not found")
+            return SKIP
+    rng = random.Random(args.seed)
+    work = os.path.abspath(args.work)
+    if os.path.ismount(os.path.join(work, "out")):
+        subprocess.run(["umount", os.path.join(work, "out")])
+    shutil.rmtree(work, ignore_errors=True)
+    indir, outdir, home = (os.path.join(work, d) for d in ("in", "out", "home"))
+    for d in (indir, outdir, home):
+        os.makedirs(d)
+    env = dict(os.environ, ORVO_HOME=home)
+    common = ["--in", indir, "--out", outdir, "--encoder-dir", args.encoder_dir,
+              "--bitrate", "192", "--channels", "joint", "--extension", "mp2"]
+
+    kinds = make_sources(os.path.join(work, "sources"))
+    bad = make_bad(os.path.join(work, "sources"), rng)
+    sizes = reference_outputs(args.cli, env, kinds, os.path.join(work, "reference"), common)
+    durations = {k: duration(v) for k, v in kinds.items()}
+    log("sources: " + ", ".join(f"{k} {durations[k]:.2f} s" for k in sorted(kinds)))
+
+    disk = None
+    if not args.no_full_disk and os.geteuid() == 0:
+        disk = SmallDisk(outdir, 256)
+        if not disk.mounted:
+            log("full disk part skipped: tmpfs could not be mounted")
+            disk = None
+    else:
+        log("full disk part skipped: not root" if not args.no_full_disk else "full disk part skipped")
+
+    total = args.minutes * 60.0
+    switch = 0.6 * total                       # --keep until here, then --delete
+    full_from, full_to = 0.30 * total, 0.42 * total
+    drops = Drops(indir, kinds, bad, rng)
+    logfile = os.path.join(work, "converter.log")
+    runs = []
+    problems = []
+    disk_full_used = False
+    start = time.monotonic()
+    try:
+        conv = Converter(args.cli, env, common + ["--keep"], logfile)
+        runs.append(("run 1 (--keep)", conv))
+        state = "empty"
+        while True:
+            now = time.monotonic() - start
+            if now >= total - 8:
+                break
+            if disk and state == "empty" and full_from <= now < full_to:
+                disk.fill()
+                disk_full_used = True
+                state = "full"
+                log(f"{now:6.1f} s: output disk full")
+            if disk and state == "full" and now >= full_to:
+                disk.empty()
+                state = "done"
+                log(f"{now:6.1f} s: output disk has room again")
+            if len(runs) == 1 and now >= switch:
+                code = conv.stop()
+                log(f"{now:6.1f} s: run 1 stopped (exit {code}); run 2 with --delete")
+                conv = Converter(args.cli, env, common + ["--delete"], logfile)
+                runs.append(("run 2 (--delete)", conv))
+            drops.drop()
+            time.sleep(rng.uniform(0.4, 1.6))
+        drops.wait()
+        # Let the converter take what is left: until a pass makes no new line.
+        last_size, quiet_since = -1, time.monotonic()
+        while time.monotonic() - quiet_since < 4 and time.monotonic() - start < total + 120:
+            size = os.path.getsize(logfile)
+            if size != last_size:
+                last_size, quiet_since = size, time.monotonic()
+            time.sleep(0.5)
+        code = conv.stop()
+        log(f"{time.monotonic() - start:6.1f} s: run 2 stopped (exit {code})")
+        if conv.proc.returncode not in (0, 1):
+            problems.append(f"run 2 ended with exit status {conv.proc.returncode}")
+        for label, c in runs:
+            if c.proc.returncode is not None and c.proc.returncode < 0 and c.proc.returncode != -signal.SIGINT:
+                problems.append(f"{label} died of signal {-c.proc.returncode}")
+
+        lines, per_file = parse_log(logfile)
+        stats = check(args, drops, per_file, outdir, indir, sizes, durations, disk_full_used, problems)
+        memory = [check_memory(label, c, problems) for label, c in runs]
+    finally:
+        if disk:
+            disk.empty()
+            disk.unmount()
+
+    by_category = {}
+    for info in drops.files.values():
+        by_category[info["category"]] = by_category.get(info["category"], 0) + 1
+    summary = {
+        "minutes": args.minutes,
+        "files": len(drops.files),
+        "by_category": by_category,
+        "log_lines": len(lines),
+        "full_disk": disk_full_used,
+        **stats,
+    }
+    log("summary: " + json.dumps(summary, sort_keys=True))
+    for text in memory:
+        log(text)
+    for text in problems[:40]:
+        log("PROBLEM: " + text)
+    if problems:
+        log(f"FAILED: {len(problems)} problems; work folder {work}")
+        return 1
+    log("PASSED")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
