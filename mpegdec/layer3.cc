@@ -5,6 +5,7 @@
 //
 // Runs under the decoder lock, called by MpegDecodeFrame. The working arrays
 // are static: one frame is decoded at a time.
+#include <algorithm>
 #include <cstring>
 
 #include "mpegdec/decoder_state.h"
@@ -98,11 +99,16 @@ int DecodeLayer3(const FrameHeader& h, int source, int player, float gain) {
       for (int ch = 0; ch < channels; ++ch) Requantise(gSide.gr[gr][ch], bandTable, &gChannels[ch]);
     }
 
+    // Lines at and above this are 0 in every channel (intensity stereo copies
+    // only lines below the left channel's count).
+    int contentLines = gChannels[0].nonZero;
+    if (channels == 2) contentLines = std::max(contentLines, gChannels[1].nonZero);
     for (int ch = 0; ch < channels; ++ch) {
       const GranuleInfo& g = gSide.gr[gr][ch];
       L3Channel& c = gChannels[ch];
       if (!IsShortBlock(g)) {
-        AliasReduce(c.xr, 31);
+        // A boundary between two silent subbands changes nothing.
+        AliasReduce(c.xr, std::min(31, (contentLines + 17) / 18));
       } else if (g.mixed_block_flag) {
         AliasReduce(c.xr, 1);
       }

@@ -21,6 +21,7 @@
 #include "mpegdec/layer3_hybrid.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "mpegdec/layer3_tables.h"
@@ -163,25 +164,49 @@ void ImdctShort(const float* in, float* out36) {
   }
 }
 
+namespace {
+
+bool IsSilent(const float* x) {
+  uint32_t any = 0;
+  for (int i = 0; i < 18; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, &x[i], sizeof bits);
+    any |= bits << 1;  // +0 and -0 alike
+  }
+  return any == 0;
+}
+
+}  // namespace
+
 void HybridSynthesis(const GranuleInfo& g, const float* xr, int subbandLimit, float (*overlap)[18], float* out) {
   const int type = g.window_switching_flag ? g.block_type : 0;
   const bool mixed = IsMixedBlock(g);
   if (subbandLimit < 2) subbandLimit = 2;
   if (subbandLimit > 32) subbandLimit = 32;
-  float result[36];
+  // A subband of zero lines transforms to zeros, so it takes the same path as
+  // those above the limit.
+  while (subbandLimit > 2 && IsSilent(xr + 18 * (subbandLimit - 1))) --subbandLimit;
+  float y[18];
   for (int sb = 0; sb < 32; ++sb) {
     float* o = out + 18 * sb;
     float* ov = overlap[sb];
+    const int bt = (mixed && sb < 2) ? 0 : type;
     if (sb >= subbandLimit) {
       std::memcpy(o, ov, 18 * sizeof(float));
       std::memset(ov, 0, 18 * sizeof(float));
-    } else {
-      int bt = (mixed && sb < 2) ? 0 : type;
-      if (bt == 2) {
-        ImdctShort(xr + 18 * sb, result);
-      } else {
-        ImdctLong(xr + 18 * sb, bt, result);
+    } else if (bt != 2) {
+      // x[0..8] = Y[9..17], x[9..26] = -Y[17..0], x[27..35] = -Y[0..8].
+      Dct4Of18(xr + 18 * sb, y);
+      const float* w = kL3Window[bt];
+      for (int i = 0; i < 9; ++i) {
+        o[i] = ov[i] + y[9 + i] * w[i];
+        o[9 + i] = ov[9 + i] - y[17 - i] * w[9 + i];
+        ov[i] = -y[8 - i] * w[18 + i];
+        ov[9 + i] = -y[i] * w[27 + i];
       }
+    } else {
+      float result[36];
+      ImdctShort(xr + 18 * sb, result);
       for (int i = 0; i < 18; ++i) {
         o[i] = result[i] + ov[i];
         ov[i] = result[18 + i];

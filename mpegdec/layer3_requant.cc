@@ -98,9 +98,7 @@ void Requantise(const GranuleInfo& g, int bandTable, L3Channel* ch) {
       RequantiseShort(g, *ch, bands, kL3Reorder[bandTable], 0, ch->xr);
     }
   }
-  // Subbands above the content transform zeros: the hybrid filterbank may
-  // skip them with the same result.
-  ch->subbandLimit = SubbandLimit(g, bands, ch->nonZero);
+  ch->subbandLimit = 32;
 }
 
 namespace {
