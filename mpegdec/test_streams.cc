@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include "mpegdec/mpeg_decoder.h"
 
 namespace mpegdec_test {
@@ -14,10 +16,8 @@ bool ToolsAvailable() {
 }
 
 std::string ScratchDir() {
-  const char* build = std::getenv("ORVO_TEST_BUILD_DIR");
-  std::filesystem::path dir = build != nullptr ? std::filesystem::path(build)
-                                               : std::filesystem::temp_directory_path();
-  dir /= "mpegdec-streams";
+  // The test process's own folder: test cases run in parallel processes.
+  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "mpegdec-streams";
   std::filesystem::create_directories(dir);
   return dir.string();
 }
