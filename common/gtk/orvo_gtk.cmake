@@ -18,6 +18,13 @@ if(ORVO_GTK AND NOT GTK3_FOUND)
   message(FATAL_ERROR "ORVO_GTK is on but gtk+-3.0 was not found (Debian: libgtk-3-dev)")
 endif()
 
+# The install rules of the Linux programs, run at the end of the top directory
+# so that every program's target exists by then.
+if(NOT WIN32)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
+    CALL include ${PROJECT_SOURCE_DIR}/packaging/linux/install.cmake)
+endif()
+
 # The self-tests run the programs on a virtual display.
 find_program(ORVO_XVFB_RUN xvfb-run)
 
@@ -38,5 +45,5 @@ function(orvo_add_gtk_self_test name program)
   # GTK keeps its caches for the whole process: leak reports would be its own.
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 600
-    ENVIRONMENT "ORVO_HOME=${folder}/home;ORVO_SAMPLES=${PROJECT_SOURCE_DIR}/samples;ASAN_OPTIONS=detect_leaks=0;NO_AT_BRIDGE=1;GTK_A11Y=none")
+    ENVIRONMENT "ORVO_HOME=${folder}/home;ORVO_SAMPLES=${PROJECT_SOURCE_DIR}/samples;ASAN_OPTIONS=detect_leaks=0;NO_AT_BRIDGE=1;GTK_A11Y=none;GSETTINGS_BACKEND=memory")
 endfunction()

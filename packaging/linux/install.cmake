@@ -1,0 +1,37 @@
+# What `cmake --install` puts in place on Linux: the two GTK programs, the
+# command-line tools, the encoder library and the desktop entries.
+#
+#   <prefix>/bin/             airtally, layerforge, airtally-cli, layerforge-cli, recdb
+#   <prefix>/<libdir>/orvo/   libvendle2.so, the converter's encoder library (private)
+#   <prefix>/share/applications/  airtally.desktop, layerforge.desktop
+#
+# The converter looks for the encoder library in its own folder first and
+# then by name through the loader, which searches the program's run path:
+# $ORIGIN/../<libdir>/orvo. Runs once, at the end of the top directory, when
+# every target exists.
+include_guard(GLOBAL)
+include(GNUInstallDirs)
+
+set(ORVO_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/orvo)
+
+foreach(program airtally_gtk layerforge_gtk airtally-cli layerforge-cli recdb_tool)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+if(TARGET vendle2)
+  install(TARGETS vendle2 LIBRARY DESTINATION ${ORVO_PRIVATE_LIBDIR})
+  foreach(program layerforge_gtk layerforge-cli)
+    if(TARGET ${program})
+      set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/../${ORVO_PRIVATE_LIBDIR}")
+    endif()
+  endforeach()
+endif()
+
+foreach(program airtally layerforge)
+  if(TARGET ${program}_gtk)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/${program}.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  endif()
+endforeach()
