@@ -19,6 +19,12 @@
 // window is stored twice over per output so that a rotated run of 16 taps is
 // contiguous.
 //
+// In memory a buffer (17 x 16 floats) holds rows 0..15 column by column
+// (element [c][r] is row r of slot column c) and row 16 as its last 16 floats
+// ([16][c]). One column then gives rows 0..15 as four vectors, which feed
+// outputs 0..15 and, through the same rows, outputs 31..17, each lane its own
+// output; only output 16 (row 16) is a sum across one vector.
+//
 // The DCT is the decimation-in-frequency butterfly (five stages for 32 points):
 // even outputs are the half-size DCT of in[k] + in[N-1-k], odd outputs the sums
 // of neighbouring outputs of the half-size DCT of (in[k] - in[N-1-k]) /
@@ -41,6 +47,11 @@ float gDctTopFactors[16];
 // Re-ordered window for output j: taps m = 0..15 scaled by 16383.5 with the
 // buffer signs folded in, repeated at m + 16 for the rotation.
 float gWindow[32][32];
+// The same window by tap for vectors over outputs: gWindowLow[k][j] is output
+// j's tap k (j = 0..15), gWindowHigh[k][j] output 32 - j's (j = 1..15; lane 0
+// is 0, output 16 goes through gWindow).
+float gWindowLow[32][16];
+float gWindowHigh[32][16];
 
 template <int N>
 inline void DctStep(const float* in, float* out) {
@@ -134,6 +145,12 @@ void BuildSynthesisTables() {
       gWindow[j][m + 16] = w;
     }
   }
+  for (int k = 0; k < 32; ++k) {
+    for (int j = 0; j < 16; ++j) {
+      gWindowLow[k][j] = gWindow[j][k];
+      gWindowHigh[k][j] = j == 0 ? 0.0f : gWindow[32 - j][k];
+    }
+  }
 }
 
 void ResetSynthesis(int player) {
@@ -153,19 +170,32 @@ void SynthesiseSlot(int player, int channel, int t) {
   float(*b)[16] = s.buffers[s.toggle ^ 1];
   const int column = s.newest;
   for (int r = 0; r < 16; ++r) {
-    a[r][column] = x[16 + r];
-    b[r][column] = x[16 - r];
+    a[column][r] = x[16 + r];
+    b[column][r] = x[16 - r];
   }
   a[16][column] = 0.0f;
   b[16][column] = x[0];
 
-  // Outputs j and 32 - j read the same row.
+  // Outputs 0..15 in low, 31..17 in high (lane j is output 32 - j).
   const int offset = 16 - column;
+  Float4 low[4] = {};
+  Float4 high[4] = {};
+  for (int c = 0; c < 16; ++c) {
+    const float* col = a[c];
+    const float* wl = gWindowLow[offset + c];
+    const float* wh = gWindowHigh[offset + c];
+    for (int q = 0; q < 4; ++q) {
+      Float4 v = Load4(col + 4 * q);
+      low[q] += Load4(wl + 4 * q) * v;
+      high[q] += Load4(wh + 4 * q) * v;
+    }
+  }
   float out[32];
-  out[0] = Dot16(&gWindow[0][offset], a[0]);
-  for (int j = 1; j < 16; ++j) {
-    out[j] = Dot16(&gWindow[j][offset], a[j]);
-    out[32 - j] = Dot16(&gWindow[32 - j][offset], a[j]);
+  for (int q = 0; q < 4; ++q) {
+    for (int l = 0; l < 4; ++l) {
+      out[4 * q + l] = low[q][l];
+      if (q + l > 0) out[32 - 4 * q - l] = high[q][l];
+    }
   }
   out[16] = Dot16(&gWindow[16][offset], a[16]);
 
