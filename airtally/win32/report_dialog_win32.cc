@@ -1,0 +1,152 @@
+// Dialog 101 over the Win32 dialog manager. Each message goes to one short
+// handler; every decision is the dialog logic's.
+#include "airtally/win32/report_dialog_win32.h"
+
+#include <iterator>
+
+#include "airtally/report_dialog.h"
+#include "airtally/report_dialog_layout.h"
+#include "airtally/report_settings.h"
+#include "airtally/songs_report.h"
+#include "airtally/spots_report.h"
+#include "common/win32/dialog_template.h"
+#include "common/win32/hwnd_controls.h"
+#include "common/win32/win32_choosers.h"
+
+namespace {
+
+struct ReportDialog {
+  ReportSettings* settings;
+  HwndControls controls{nullptr};
+};
+
+// The automatic radio buttons of one group: the first of a run of radio
+// buttons starts the group, and so does every other control.
+TemplateControl ToTemplate(const DialogControlLayout& c, bool previousWasRadio) {
+  TemplateControl t{c.id, kClassStatic, SS_LEFT | WS_GROUP, c.text, c.x, c.y, c.w, c.h};
+  switch (c.kind) {
+    case ControlKind::kLabel:
+      break;
+    case ControlKind::kEdit:
+      t.classAtom = kClassEdit;
+      t.style = ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP;
+      break;
+    case ControlKind::kButton:
+      t.classAtom = kClassButton;
+      t.style = BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP;
+      break;
+    case ControlKind::kDefaultButton:
+      t.classAtom = kClassButton;
+      t.style = BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP;
+      break;
+    case ControlKind::kCheckBox:
+      t.classAtom = kClassButton;
+      t.style = BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP;
+      break;
+    case ControlKind::kRadioButton:
+      t.classAtom = kClassButton;
+      t.style = BS_AUTORADIOBUTTON | (previousWasRadio ? 0 : WS_GROUP | WS_TABSTOP);
+      break;
+    case ControlKind::kGroupBox:
+      t.classAtom = kClassButton;
+      t.style = BS_GROUPBOX | WS_GROUP;
+      break;
+  }
+  return t;
+}
+
+// The wait cursor is on from the start of the first report to the end of the last.
+int RunSpotsWaiting(const ReportSettings& s, const char* logsdir, const char* path, int from,
+                    int to) {
+  SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  return RunSpotsReport(s, logsdir, path, from, to);
+}
+int RunSongsWaiting(const ReportSettings& s, const char* logsdir, const char* path, int from,
+                    int to) {
+  int result = RunSongsReport(s, logsdir, path, from, to);
+  SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+  return result;
+}
+constexpr ReportRunners kWaitingRunners = {RunSpotsWaiting, RunSongsWaiting};
+
+void OnBrowse(ReportDialog* d, const BrowseAction& action) {
+  char path[kPathSize];
+  HWND owner = d->controls.Dialog();
+  if (action.folder) {
+    d->controls.GetText(action.editId, path, sizeof path);
+    if (ChooseFolder(owner, action.caption, path, sizeof path)) {
+      ReportDialogApplyChoice(&d->controls, action, path);
+    }
+  } else if (ChooseSaveFile(owner, action.caption, action.filter, action.pattern, path,
+                            sizeof path) > 0) {
+    ReportDialogApplyChoice(&d->controls, action, path);
+  }
+}
+
+void OnCreate(ReportDialog* d) {
+  if (ReportDialogCreate(&d->controls, d->settings, kWaitingRunners) == 1) {
+    EndDialog(d->controls.Dialog(), 1);
+  }
+}
+
+void OnCancel(ReportDialog* d) {
+  ReportDialogCancel(&d->controls, d->settings);
+  EndDialog(d->controls.Dialog(), 0);
+}
+
+BOOL OnInitDialog(HWND window, LPARAM param) {
+  ReportDialog* d = reinterpret_cast<ReportDialog*>(param);
+  SetWindowLongPtrA(window, DWLP_USER, param);
+  d->controls = HwndControls(window);
+  ReportDialogFill(&d->controls, *d->settings);
+  return TRUE;  // the dialog manager sets the default focus
+}
+
+void OnCommand(ReportDialog* d, int id, int code) {
+  if (const BrowseAction* action = ReportDialogBrowseAction(id)) {
+    if (code == BN_CLICKED) OnBrowse(d, *action);
+  } else if (id == kIdCreate) {
+    OnCreate(d);
+  } else if (id == kIdCancel) {
+    OnCancel(d);
+  } else if (id == kIdFromDate || id == kIdToDate || id == kIdFromTime || id == kIdToTime) {
+    if (code == EN_CHANGE) ReportDialogEditChanged(&d->controls, id);
+  }
+}
+
+INT_PTR CALLBACK ReportDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) return OnInitDialog(window, lParam);
+  ReportDialog* d = reinterpret_cast<ReportDialog*>(GetWindowLongPtrA(window, DWLP_USER));
+  if (d == nullptr) return FALSE;
+  if (message == WM_COMMAND) {
+    OnCommand(d, LOWORD(wParam), HIWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+int RunReportDialog(HINSTANCE instance, ReportSettings* settings) {
+  const DialogLayout& layout = kReportDialogLayout;
+  TemplateControl controls[64];
+  size_t count = 0;
+  bool previousWasRadio = false;
+  for (int i = 0; i < layout.controlCount && count < std::size(controls); ++i) {
+    controls[count++] = ToTemplate(layout.controls[i], previousWasRadio);
+    previousWasRadio = layout.controls[i].kind == ControlKind::kRadioButton;
+  }
+  TemplateDialog dialog{DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                        layout.title,
+                        layout.width,
+                        layout.height,
+                        layout.font,
+                        layout.fontSize,
+                        controls,
+                        count};
+  DialogTemplateBuffer buffer(dialog);
+  ReportDialog state{settings};
+  INT_PTR result = DialogBoxIndirectParamA(instance, buffer.Get(), nullptr, ReportDialogProc,
+                                           reinterpret_cast<LPARAM>(&state));
+  return result == 1 ? 1 : 0;
+}

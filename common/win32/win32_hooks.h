@@ -1,0 +1,7 @@
+// The message box and beep hooks of platform/ui_hooks.h for the Win32
+// programs: a real message box owned by the active window, and the
+// exclamation beep. Installed once at start-up by the program's entry; the
+// hooks may then be called from any thread.
+#pragma once
+
+void InstallWin32Hooks();
