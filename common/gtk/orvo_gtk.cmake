@@ -42,8 +42,10 @@ function(orvo_add_gtk_self_test name program)
   add_test(NAME ${name}
     COMMAND ${ORVO_XVFB_RUN} -a -s "-screen 0 1024x768x24"
             $<TARGET_FILE:${program}> --self-test ${folder})
-  # GTK keeps its caches for the whole process: leak reports would be its own.
+  # Leak checks are off (sanitizer builds): GTK keeps caches for the whole
+  # process, and the reports would be its own. The pickers note recent files
+  # and GTK keeps caches: both go to the test's folder, not the user's.
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 600
-    ENVIRONMENT "ORVO_HOME=${folder}/home;ORVO_SAMPLES=${PROJECT_SOURCE_DIR}/samples;ASAN_OPTIONS=detect_leaks=0;NO_AT_BRIDGE=1;GTK_A11Y=none;GSETTINGS_BACKEND=memory")
+    ENVIRONMENT "ORVO_HOME=${folder}/home;ORVO_SAMPLES=${PROJECT_SOURCE_DIR}/samples;ASAN_OPTIONS=detect_leaks=0;NO_AT_BRIDGE=1;GTK_A11Y=none;GSETTINGS_BACKEND=memory;XDG_DATA_HOME=${folder}/xdg/data;XDG_CACHE_HOME=${folder}/xdg/cache;XDG_CONFIG_HOME=${folder}/xdg/config")
 endfunction()

@@ -181,11 +181,40 @@ int ChannelsRelabel(std::string* why) {
   return Expect(S()->IsChecked(k128) && S()->IsChecked(kIdStereo), why, "the choice moved");
 }
 
+void BrowseInDir() { ClickSetting(kIdInDirBrowse); }
+
+// The input folder is typed as the home folder first and then chosen with
+// the folder picker.
 int FillFolders(std::string*) {
-  gtk_entry_set_text(GTK_ENTRY(S()->Widget(kIdInDir)), g_in.c_str());
+  gtk_entry_set_text(GTK_ENTRY(S()->Widget(kIdInDir)), g_home.c_str());
   gtk_entry_set_text(GTK_ENTRY(S()->Widget(kIdOutDir)), g_out.c_str());
-  Pump();
+  Later(BrowseInDir);
   return kStepDone;
+}
+
+int AnswerFolderPicker(std::string* why) {
+  GtkWidget* picker = RunningModalDialog();
+  if (picker == nullptr || !GTK_IS_FILE_CHOOSER(picker) || !gtk_widget_get_mapped(picker)) {
+    return kStepWait;
+  }
+  const char* title = gtk_window_get_title(GTK_WINDOW(picker));
+  if (title == nullptr || std::strcmp(title, "Input folder") != 0) {
+    return Expect(false, why, std::string("picker titled ") + (title ? title : "(none)"));
+  }
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(picker), g_in.c_str());
+  return kStepDone;
+}
+
+// The picker may check the choice in the background before it takes OK; OK
+// is pressed again until it has been taken.
+int FolderChosen(std::string* why) {
+  if (GtkWidget* picker = RunningModalDialog()) {
+    ClickWidget(gtk_dialog_get_widget_for_response(GTK_DIALOG(picker), GTK_RESPONSE_ACCEPT));
+    *why = "the picker is still open";
+    return kStepWait;
+  }
+  Pump();
+  return Expect(TextOf(S(), kIdInDir) == g_in, why, "the input folder shows " + TextOf(S(), kIdInDir));
 }
 
 int SettingsScreenshot(std::string* why) {
@@ -280,7 +309,9 @@ const TestStep kSteps[] = {
     {"Options, Settings", ChooseSettings},
     {"settings show the first-start values (Mono halves the bitrates)", SettingsFirstStart},
     {"channel buttons relabel the bitrates, the choice stays", ChannelsRelabel},
-    {"folders typed", FillFolders},
+    {"folders typed, input folder Browse", FillFolders},
+    {"folder picker answered with the input folder", AnswerFolderPicker},
+    {"the chosen folder is in the edit", FolderChosen},
     {"screenshot layerforge-settings.png", SettingsScreenshot},
     {"OK", SettingsOk},
     {"OK saved Layerforge.cnf", SettingsSaved},
