@@ -18,10 +18,14 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
+  // The whole file in one read into a buffer of its size.
   std::vector<uint8_t> data;
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) data.insert(data.end(), chunk, chunk + got);
+  if (std::fseek(in, 0, SEEK_END) == 0) {
+    long size = std::ftell(in);
+    if (size > 0) data.resize(static_cast<size_t>(size));
+    std::rewind(in);
+  }
+  data.resize(std::fread(data.data(), 1, data.size(), in));
   std::fclose(in);
   bool discard = std::strcmp(argv[2], "-") == 0;
   std::FILE* out = discard ? nullptr : std::fopen(argv[2], "wb");

@@ -1,11 +1,14 @@
 #!/bin/sh
-# Times our MPEG audio decoder (decode_bench) beside ffmpeg on one Layer II file,
-# alternating, five runs each, and prints the median wall times.
-#   bench/decode_compare.sh BUILD_DIR [IN.mp2]
-# Without IN.mp2 a ten-minute 256 kbit/s stereo 48 kHz file is made with ffmpeg
-# and twolame in the build folder.
+# Times our MPEG audio decoder (decode_bench) beside ffmpeg on one file,
+# alternating, five runs each, and prints the medians of wall time and of user
+# (CPU) time, and the ratio of the user-time medians (ours / ffmpeg). On a
+# shared, loaded machine the user time is the measure to compare.
+#   bench/decode_compare.sh BUILD_DIR [IN.mp2|IN.mp3]
+# Without IN a ten-minute 256 kbit/s stereo 48 kHz Layer II file is made with
+# ffmpeg and twolame in the build folder; with IN=l3 a ten-minute 128 kbit/s
+# joint stereo 44.1 kHz Layer III file is made with ffmpeg and lame.
 set -e
-build=${1:?usage: decode_compare.sh BUILD_DIR [IN.mp2]}
+build=${1:?usage: decode_compare.sh BUILD_DIR [IN.mp2|IN.mp3|l3]}
 in=$2
 work=$build/bench-decode
 mkdir -p "$work"
@@ -17,19 +20,31 @@ if [ -z "$in" ]; then
       -filter_complex "[0][1]amerge=inputs=2" -ac 2 -c:a pcm_s16le "$work/ten_minutes.wav"
     twolame --quiet -b 256 -m s "$work/ten_minutes.wav" "$in"
   fi
+elif [ "$in" = l3 ]; then
+  in=$work/ten_minutes.mp3
+  if [ ! -f "$in" ]; then
+    # Left 440 Hz, right 1250 Hz, pink noise in both (seed fixed).
+    ffmpeg -v error -y -f lavfi -i "sine=f=440:d=600:sample_rate=44100" \
+      -f lavfi -i "sine=f=1250:d=600:sample_rate=44100" \
+      -f lavfi -i "anoisesrc=d=600:c=pink:a=0.3:r=44100:seed=1" \
+      -filter_complex "[2]asplit[n1][n2];[0][n1]amix=inputs=2:normalize=0[l];[1][n2]amix=inputs=2:normalize=0[r];[l][r]amerge=inputs=2" \
+      -ac 2 -c:a pcm_s16le "$work/ten_minutes_44k.wav"
+    lame -S -t -m j -b 128 "$work/ten_minutes_44k.wav" "$in"
+  fi
 fi
-seconds() {
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  awk "BEGIN { printf \"%.3f\", $end - $start }"
+# Prints "wall user" in seconds for one run of the command.
+timed() {
+  /usr/bin/time -f "%e %U" -o "$work/time.txt" "$@" >/dev/null 2>&1
+  cat "$work/time.txt"
 }
-ours=""
-theirs=""
+oursWall=""; oursUser=""; theirsWall=""; theirsUser=""
 for run in 1 2 3 4 5; do
-  ours="$ours $(seconds "$build/bench/decode_bench" "$in" "$work/ours.raw")"
-  theirs="$theirs $(seconds ffmpeg -v error -y -i "$in" -f wav "$work/ffmpeg.wav")"
+  set -- $(timed "$build/bench/decode_bench" "$in" "$work/ours.raw")
+  oursWall="$oursWall $1"; oursUser="$oursUser $2"
+  set -- $(timed ffmpeg -v error -y -i "$in" -f wav "$work/ffmpeg.wav")
+  theirsWall="$theirsWall $1"; theirsUser="$theirsUser $2"
 done
 median() { echo "$@" | tr ' ' '\n' | grep . | sort -n | sed -n 3p; }
-echo "ours:   $(median $ours) s  ($ours )"
-echo "ffmpeg: $(median $theirs) s  ($theirs )"
+echo "ours:   wall $(median $oursWall) s  user $(median $oursUser) s  (user:$oursUser )"
+echo "ffmpeg: wall $(median $theirsWall) s  user $(median $theirsUser) s  (user:$theirsUser )"
+awk "BEGIN { printf \"user-time ratio ours/ffmpeg: %.2f\\n\", $(median $oursUser) / $(median $theirsUser) }"
