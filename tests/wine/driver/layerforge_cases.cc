@@ -1,0 +1,122 @@
+// Layerforge.exe driven through its main window, the settings dialog and the
+// About box: the start line, the settings dialog's relabelling and saving, a
+// WAVE and an MPEG file dropped into the input folder and converted, closing.
+// Under Wine the archive attribute cannot be cleared, so the settings ask for
+// the original to be deleted: every file is converted exactly once.
+#include <cstring>
+
+#include "tests/wine/driver/driver_cases.h"
+#include "tests/wine/driver/window_driver.h"
+
+namespace {
+
+constexpr char kTitlePrefix[] = "Layerforge Converter v1.00 ";
+constexpr int kOk = 1, kCancel = 2, kLogList = 1000, kStatus = 1002;
+constexpr int kSettings = 40001, kAbout = 40002;
+constexpr int kInDir = 1030, kOutDir = 1031, kDelete = 1017, kExtension = 1019;
+constexpr int kBitrateFirst = 1004, kBitrateLast = 1013, kBitrate128 = 1007;
+constexpr int kMono = 1015, kStereo = 1016;
+constexpr DWORD kConversionMs = 60000;
+constexpr unsigned kAboutTextId = 0xFFFF;  // the message box's text
+
+bool Gone(const std::string& path) { return !FileExists(path); }
+
+bool Labels(HWND s, const char* first, const char* last) {
+  return ItemText(s, kBitrateFirst) == first && ItemText(s, kBitrateLast) == last;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& part) {
+  for (const std::string& line : lines) {
+    if (line.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A Layer II frame header of MPEG-1 at the start of the file.
+bool IsLayerTwo(const std::string& path) {
+  std::string bytes;
+  if (!ReadFile(path, &bytes) || bytes.size() < 4) return false;
+  unsigned char b0 = static_cast<unsigned char>(bytes[0]);
+  unsigned char b1 = static_cast<unsigned char>(bytes[1]);
+  return b0 == 0xFF && (b1 & 0xFE) == 0xFC;
+}
+
+bool Convert(const DriverContext& context) {
+  std::string home = context.out + "\\layerforge";
+  std::string in = home + "\\in", out = home + "\\out";
+  if (!MakeFolder(home) || !MakeFolder(in) || !MakeFolder(out)) return Fail("no folders");
+  Program program;
+  if (!program.Start(context.bin + "\\Layerforge.exe", home)) return Fail("no start");
+  HWND main = WaitWindow(program.Id(), kTitlePrefix, true);
+  if (main == nullptr) return Fail("the main window does not appear");
+  if (ItemText(main, kStatus) != "Status: Idle") return Fail("status " + ItemText(main, kStatus));
+  std::vector<std::string> lines = ListLines(main, kLogList);
+  if (lines.size() != 1 || lines[0].find(kTitlePrefix) == std::string::npos ||
+      lines[0].compare(lines[0].size() - 8, 8, " started") != 0) {
+    return Fail("no start line in the list");
+  }
+
+  // Settings: Mono labels first, Stereo relabels, the choices are saved.
+  if (!PostCommand(main, kSettings)) return Fail("cannot send Settings");
+  HWND s = WaitWindow(program.Id(), "Settings");
+  if (s == nullptr) return Fail("the settings dialog does not appear");
+  if (!Checked(s, kMono) || !Checked(s, kBitrateFirst) || !Labels(s, "32", "192")) {
+    return Fail("the settings dialog does not show a first start's choices");
+  }
+  Click(s, kStereo);
+  if (!Labels(s, "64", "384")) return Fail("Stereo does not relabel the bitrates");
+  Click(s, kMono);
+  if (!Labels(s, "32", "192")) return Fail("Mono does not relabel the bitrates");
+  Click(s, kStereo);
+  Click(s, kBitrate128);
+  Click(s, kDelete);
+  SetText(s, kInDir, in);
+  SetText(s, kOutDir, out);
+  SetText(s, kExtension, "mp2");
+  if (!Screenshot(context.out, "layerforge-settings-win32", s)) return Fail("no screenshot");
+  if (!PostClick(s, kOk) || !WaitGone(s)) return Fail("OK does not close the settings");
+  std::string config;
+  ReadFile(home + "\\Layerforge.cnf", &config);
+  if (config != "InDir=" + in + "\r\nOutDir=" + out +
+                    "\r\nDeleteAfterConversion=1\r\nBitRateIndex=3\r\nChannelsIndex=1\r\n"
+                    "Extension=mp2\r\n") {
+    return Fail("Layerforge.cnf holds:\n" + config);
+  }
+
+  // A WAVE file, then the MPEG output of it under a new name.
+  if (!CopyFileA((context.samples + "\\wave\\tone-stereo-44k.wav").c_str(),
+                 (in + "\\tone.wav").c_str(), FALSE)) {
+    return Fail("cannot copy the WAVE sample");
+  }
+  if (!WaitFor(Gone, in + "\\tone.wav", kConversionMs) || !IsLayerTwo(out + "\\tone.mp2")) {
+    return Fail("the WAVE file was not converted");
+  }
+  if (!CopyFileA((out + "\\tone.mp2").c_str(), (in + "\\second.mp2").c_str(), FALSE)) {
+    return Fail("cannot copy the output");
+  }
+  if (!WaitFor(Gone, in + "\\second.mp2", kConversionMs) || !IsLayerTwo(out + "\\second.mp2")) {
+    return Fail("the MPEG file was not converted");
+  }
+  lines = ListLines(main, kLogList);
+  if (lines.size() < 3 || !HasLine(lines, "tone.wav") || !HasLine(lines, "second.mp2")) {
+    return Fail("the list does not tell of both conversions");
+  }
+  if (!Screenshot(context.out, "layerforge-win32", main)) return Fail("no screenshot");
+
+  // The About box, then closing.
+  if (!PostCommand(main, kAbout)) return Fail("cannot send About");
+  HWND about = WaitWindow(program.Id(), "About Layerforge Converter");
+  if (about == nullptr) return Fail("no About box");
+  if (ItemText(about, kAboutTextId).compare(0, 20, "MPEG Layer 2 encoder") != 0) {
+    return Fail("the About box says " + ItemText(about, kAboutTextId));
+  }
+  if (!PostCommand(about, kOk) || !WaitGone(about)) return Fail("the About box stays");
+  if (!PostCommand(main, kCancel)) return Fail("cannot close");
+  return program.WaitExit() || Fail("the program does not end");
+}
+
+}  // namespace
+
+void AddLayerforgeCases(std::vector<DriverCase>* cases) {
+  cases->push_back({"layerforge: settings, two conversions, About, close", Convert});
+}
