@@ -62,22 +62,35 @@ clean:
 # architectures: $(BUILD)/win32 (i686, the programs' own platform) and
 # $(BUILD)/win64 (x86_64). Only the x86_64 tests run, under wine64 in a Wine
 # prefix inside the build folder; this machine cannot start 32-bit programs, so
-# the i686 build leaves the tests out.
-# WINE_MODULES names the modules whose tests test-wine builds and runs.
-WIN_DEB_PACKAGES := cmake ninja-build libgtest-dev g++-mingw-w64-i686-posix \
-                    g++-mingw-w64-x86-64-posix wine wine64
-WINE_MODULES     ?= platform common
+# the i686 build leaves the tests out. The encoder library compiles twolame
+# from Debian's source package, which the first configure fetches (network,
+# dpkg-dev). `make windows` packs dist/orvo-win32.zip and dist/orvo-win64.zip.
+# WINE_MODULES names the modules whose tests test-wine builds and runs;
+# tests/wine drives both programs' dialogs on a private Xvfb display.
+WIN_DEB_PACKAGES  := cmake ninja-build libgtest-dev g++-mingw-w64-i686-posix \
+                     g++-mingw-w64-x86-64-posix dpkg-dev zip
+WINE_DEB_PACKAGES := wine wine64 xvfb imagemagick
+WINE_MODULES      ?= platform common tests/wine
+DIST              ?= dist
 
-.PHONY: deps-windows windows test-wine
+.PHONY: deps-windows deps-wine windows test-wine
 
-deps-windows:
-	@missing=""; for p in $(WIN_DEB_PACKAGES); do \
+# Installs the Debian packages named in $(1) that are missing.
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
+endef
+
+deps-windows:
+	$(call install_missing,$(WIN_DEB_PACKAGES))
+
+deps-wine: deps-windows
+	$(call install_missing,$(WINE_DEB_PACKAGES))
 
 $(BUILD)/win64/build.ninja: | deps-windows
 	cmake -S . -B $(BUILD)/win64 $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-mingw.cmake \
@@ -90,9 +103,11 @@ $(BUILD)/win32/build.ninja: | deps-windows
 windows: deps-windows $(BUILD)/win64/build.ninja $(BUILD)/win32/build.ninja
 	cmake --build $(BUILD)/win64 -j $(JOBS)
 	cmake --build $(BUILD)/win32 -j $(JOBS)
+	packaging/windows/pack.sh $(BUILD)/win32 win32 $(DIST)
+	packaging/windows/pack.sh $(BUILD)/win64 win64 $(DIST)
 
-test-wine: deps-windows $(BUILD)/win64/build.ninja
+test-wine: deps-wine $(BUILD)/win64/build.ninja
 	cmake --build $(BUILD)/win64 -j $(JOBS) --target $(addsuffix /all,$(WINE_MODULES))
 	@status=0; for m in $(WINE_MODULES); do \
-	  ctest --test-dir $(BUILD)/win64/$$m --output-on-failure --timeout 600 || status=1; \
+	  ctest --test-dir $(BUILD)/win64/$$m --output-on-failure --timeout 900 || status=1; \
 	done; exit $$status
