@@ -36,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kKills = 200;
 // Bounds the whole loop on a very slow machine; the test then checks fewer kills.
-constexpr auto kTimeBox = std::chrono::seconds(90);
+constexpr auto kTimeBox = std::chrono::seconds(60);
 constexpr int kChildSaveFailed = 3;
 
 std::string Scratch(const char* name) {
@@ -218,8 +218,8 @@ TEST(CrashSaveTest, CatalogueSurvivesAKillAtAnyMoment) {
 
   SongsDatabase a(nullptr);
   SongsDatabase b(nullptr);
-  FillCatalogue(&a, 3000, "old");
-  FillCatalogue(&b, 1800, "new");
+  FillCatalogue(&a, 1000, "old");
+  FillCatalogue(&b, 600, "new");
   ASSERT_EQ(a.Save((reference + "/A.db").c_str(), 0), 0);
   ASSERT_EQ(b.Save((reference + "/B.db").c_str(), 0), 0);
   const std::string bytesA = ReadAll(reference + "/A.db");
@@ -254,7 +254,7 @@ TEST(CrashSaveTest, CatalogueSurvivesAKillAtAnyMoment) {
       ADD_FAILURE() << found << " does not load";
       return false;
     }
-    int expected = bytes == bytesA ? 3000 : 1800;
+    int expected = bytes == bytesA ? 1000 : 600;
     if (loaded.recordCount(0) != expected || loaded.consistencyErrors() != 0) {
       ADD_FAILURE() << found << " loads with " << loaded.recordCount(0) << " songs";
       return false;

@@ -289,7 +289,7 @@ def parse_log(logfile):
 
 def check(args, drops, per_file, outdir, indir, sizes, durations, disk_full_used, problems):
     stats = {"good_ok": 0, "disk_full_failures": 0, "bad_logged": 0, "vanished_before": 0,
-             "vanished_after": 0, "deleted_originals": 0}
+             "vanished_after": 0, "deleted_originals": 0, "partial_outputs_left": 0}
     for name, info in sorted(drops.files.items()):
         lines = per_file.get(name[:5], [])
         ok = [l for l in lines if "encoded Ok" in l and "--> " + os.path.join(outdir, "") in l]
@@ -317,6 +317,9 @@ def check(args, drops, per_file, outdir, indir, sizes, durations, disk_full_used
         full = [l for l in errors if "No more space" in l or "Cannot create" in l or "writing file" in l]
         if len(ok) == 0 and full and disk_full_used:
             stats["disk_full_failures"] += 1
+            # The converter leaves what it wrote before the disk filled up.
+            if os.path.exists(out) and os.path.getsize(out) != sizes[kind]:
+                stats["partial_outputs_left"] += 1
             if not present:
                 problems.append(f"{name}: original deleted although its conversion failed")
             continue
