@@ -436,12 +436,18 @@ def main():
             drops.drop()
             time.sleep(rng.uniform(0.4, 1.6))
         drops.wait()
-        # Let the converter take what is left: until a pass makes no new line.
+        # Let the converter take what is left: until every file still there
+        # has a line, and no line came for a few seconds (a busy machine may
+        # take long over one file).
         last_size, quiet_since = -1, time.monotonic()
-        while time.monotonic() - quiet_since < 4 and time.monotonic() - start < total + 120:
+        while time.monotonic() - start < total + 240:
             size = os.path.getsize(logfile)
             if size != last_size:
                 last_size, quiet_since = size, time.monotonic()
+            _, per_file = parse_log(logfile)
+            waiting = [n for n, i in drops.files.items() if n[:5] not in per_file and not i["removed"]]
+            if not waiting and time.monotonic() - quiet_since >= 3:
+                break
             time.sleep(0.5)
         code = conv.stop()
         log(f"{time.monotonic() - start:6.1f} s: run 2 stopped (exit {code})")
