@@ -83,20 +83,17 @@ GtkWidget* GtkDialogControls::Widget(int id) const {
 
 void GtkDialogControls::GetText(int id, char* buffer, size_t capacity) {
   GtkWidget* w = Widget(id);
-  const char* text = "";
-  if (w == nullptr) {
-  } else if (GTK_IS_ENTRY(w)) {
+  const char* text = nullptr;
+  if (w != nullptr && GTK_IS_ENTRY(w)) {
     text = gtk_entry_get_text(GTK_ENTRY(w));
-  } else if (GTK_IS_LABEL(w)) {
+  } else if (w != nullptr && GTK_IS_LABEL(w)) {
     text = gtk_label_get_text(GTK_LABEL(w));
-  } else if (GTK_IS_BUTTON(w)) {
-    const char* label = gtk_button_get_label(GTK_BUTTON(w));
-    if (label) text = label;
-  } else if (GTK_IS_FRAME(w)) {
-    const char* label = gtk_frame_get_label(GTK_FRAME(w));
-    if (label) text = label;
+  } else if (w != nullptr && GTK_IS_BUTTON(w)) {
+    text = gtk_button_get_label(GTK_BUTTON(w));
+  } else if (w != nullptr && GTK_IS_FRAME(w)) {
+    text = gtk_frame_get_label(GTK_FRAME(w));
   }
-  CopyCut(text, buffer, capacity);
+  CopyCut(text ? text : "", buffer, capacity);
 }
 
 void GtkDialogControls::SetText(int id, const char* text) {
