@@ -1,7 +1,8 @@
 // Layer III decoding against reference PCM: streams made by lame from a test
 // signal (tones, pink noise and sharp clicks, so that short blocks occur) are
 // decoded here and by ffmpeg's float decoder, and must agree within 2 LSB on
-// every sample, 1 LSB RMS, with the same number of samples.
+// every sample, 1 LSB RMS, with the same number of samples. The noise is
+// seeded, so every run makes the same streams.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,15 +22,16 @@ using mpegdec_test::WriteFileBytes;
 
 bool Layer3ToolsAvailable() { return RunCommand("command -v lame") && RunCommand("command -v ffmpeg"); }
 
-// A one-second test signal: left a tone with clicks, right pink noise with a
-// different tone, at the given rate and channel count.
-std::string MakeSignal(int rate, int channels) {
-  std::string path = ScratchDir() + "/l3_signal_" + std::to_string(rate) + "_" + std::to_string(channels) + ".wav";
+// A one-second test signal: left a tone with clicks, right pink noise (from
+// the given seed) with a different tone, at the given rate and channel count.
+std::string MakeSignal(int rate, int channels, int seed) {
+  std::string path = ScratchDir() + "/l3_signal_" + std::to_string(rate) + "_" + std::to_string(channels) + "_" +
+                     std::to_string(seed) + ".wav";
   std::string cmd =
       "ffmpeg -v error -y -f lavfi -i \"aevalsrc='0.4*sin(2*PI*440*t)+if(lt(mod(t,0.23),0.003),0.9*sin(2*PI*5000*t),0)"
       "|0.3*sin(2*PI*1250*t)+0.05*sin(2*PI*9000*t):s=" +
       std::to_string(rate) + ":d=1'\" -f lavfi -i \"anoisesrc=d=1:c=pink:a=0.25:r=" + std::to_string(rate) +
-      "\" -filter_complex \"[0][1]amix=inputs=2:normalize=0,aformat=sample_fmts=s16\" -ac " +
+      ":seed=" + std::to_string(seed) + "\" -filter_complex \"[0][1]amix=inputs=2:normalize=0,aformat=sample_fmts=s16\" -ac " +
       std::to_string(channels) + " " + path;
   return RunCommand(cmd) ? path : std::string();
 }
@@ -103,6 +105,7 @@ struct StreamCase {
   int inputChannels;
   int outputRate;     // of the stream (lame resamples)
   const char* lameArgs;
+  int noiseSeed = 1;
 };
 
 const StreamCase kCases[] = {
@@ -115,6 +118,10 @@ const StreamCase kCases[] = {
     {"mpeg1_32k_joint_32", 32000, 2, 32000, "-m j -b 32"},
     {"mpeg2_22k_joint_64", 22050, 2, 22050, "-m j -b 64 --resample 22.05"},
     {"mpeg2_24k_stereo_160", 24000, 2, 24000, "-m s -b 160 --resample 24"},
+    // Streams with right-channel granules whose big values run past their
+    // bits: the pairs past the end are not decoded.
+    {"mpeg2_24k_stereo_160_seed13", 24000, 2, 24000, "-m s -b 160 --resample 24", 13},
+    {"mpeg2_24k_stereo_160_seed31", 24000, 2, 24000, "-m s -b 160 --resample 24", 31},
     {"mpeg2_16k_mono_8", 16000, 1, 16000, "-m m -b 8 --resample 16"},
     {"mpeg2_16k_forced_ms_vbr", 16000, 2, 16000, "-m f -V 5 --resample 16"},
     {"tags_id3v2_1500_and_id3v1", 44100, 2, 44100,
@@ -125,7 +132,7 @@ TEST(Layer3Reference, LameStreamsMatchFfmpeg) {
   if (!Layer3ToolsAvailable()) GTEST_SKIP() << "lame or ffmpeg not installed";
   for (const StreamCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::string signal = MakeSignal(c.inputRate, c.inputChannels);
+    std::string signal = MakeSignal(c.inputRate, c.inputChannels, c.noiseSeed);
     ASSERT_FALSE(signal.empty());
     std::string mp3 = ScratchDir() + "/l3_" + c.name + ".mp3";
     ASSERT_TRUE(RunCommand(std::string("lame -S -t ") + c.lameArgs + " " + signal + " " + mp3));

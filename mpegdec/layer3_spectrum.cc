@@ -69,20 +69,28 @@ struct BitCache {
 };
 
 // Pairs of lines [line, end) with a table without linbits: at most 19 + 2 bits
-// per pair.
-void DecodePairs(BitCache& bc, const HuffmanTable& table, int line, int end, int32_t* q) {
+// per pair. Returns the line where decoding stopped: end, or with kChecked the
+// first pair that runs past bit `limit`, which is set to 0 and not kept.
+template <bool kChecked>
+int DecodePairs(BitCache& bc, const HuffmanTable& table, int line, int end, int32_t* q, int limit) {
   for (; line < end; line += 2) {
     if (bc.bits < 21) bc.Refill();
     uint32_t code = HuffmanDecode(table, bc.Peek24());
     bc.Skip(HuffmanCodeLength(code));
     q[line] = bc.Signed(HuffmanCodeX(code));
     q[line + 1] = bc.Signed(HuffmanCodeY(code));
+    if (kChecked && bc.Used() > limit) {
+      q[line] = q[line + 1] = 0;
+      return line;
+    }
   }
+  return end;
 }
 
 // Pairs with linbits: a value of 15 takes linbits more; at most 19 + 2 x 14
-// bits per pair.
-void DecodePairsLinbits(BitCache& bc, const HuffmanTable& table, int line, int end, int32_t* q) {
+// bits per pair. Returns as DecodePairs.
+template <bool kChecked>
+int DecodePairsLinbits(BitCache& bc, const HuffmanTable& table, int line, int end, int32_t* q, int limit) {
   const int linbits = table.linbits;
   for (; line < end; line += 2) {
     if (bc.bits < 47) bc.Refill();
@@ -95,7 +103,36 @@ void DecodePairsLinbits(BitCache& bc, const HuffmanTable& table, int line, int e
     if (y == 15) y += static_cast<int32_t>(bc.Read(linbits));
     q[line] = x;
     q[line + 1] = bc.Signed(y);
+    if (kChecked && bc.Used() > limit) {
+      q[line] = q[line + 1] = 0;
+      return line;
+    }
   }
+  return end;
+}
+
+// The big-values pairs of the three regions ending at ends[]. Returns the line
+// where decoding stopped, as DecodePairs.
+template <bool kChecked>
+int DecodeBigValues(BitCache& bc, const GranuleInfo& g, const int (&ends)[3], int32_t* q, int limit) {
+  int line = 0;
+  for (int region = 0; region < 3; ++region) {
+    const HuffmanTable& table = HuffmanPairTable(g.table_select[region]);
+    const int end = ends[region];
+    if (line >= end) continue;
+    int stop = end;
+    if (table.count == 0) {
+      // Pairs of zeros, nothing read.
+      std::memset(q + line, 0, sizeof(int32_t) * static_cast<size_t>(end - line));
+    } else if (table.linbits == 0) {
+      stop = DecodePairs<kChecked>(bc, table, line, end, q, limit);
+    } else {
+      stop = DecodePairsLinbits<kChecked>(bc, table, line, end, q, limit);
+    }
+    if (stop < end) return stop;
+    line = end;
+  }
+  return line;
 }
 
 }  // namespace
@@ -123,20 +160,13 @@ int DecodeSpectrum(RingReader& reader, int part3Bits, const GranuleInfo& g, cons
   region2 = std::min(std::max(region2, region1), bigEnd);
   const int ends[3] = {region1, region2, bigEnd};
 
-  int line = 0;
-  for (int region = 0; region < 3; ++region) {
-    const HuffmanTable& table = HuffmanPairTable(g.table_select[region]);
-    int end = ends[region];
-    if (line >= end) continue;
-    if (table.count == 0) {
-      // Pairs of zeros, nothing read.
-      std::memset(q + line, 0, sizeof(int32_t) * static_cast<size_t>(end - line));
-    } else if (table.linbits == 0) {
-      DecodePairs(bc, table, line, end, q);
-    } else {
-      DecodePairsLinbits(bc, table, line, end, q);
-    }
-    line = end;
+  int line = DecodeBigValues<false>(bc, g, ends, q, part3Bits);
+  if (bc.Used() > part3Bits) {
+    // The pairs ran past the granule's bits (a damaged granule, or one coded
+    // with other region boundaries): decode again, keeping only the pairs that
+    // end within them. There is no count1 region then.
+    bc = BitCache(reader);
+    line = DecodeBigValues<true>(bc, g, ends, q, part3Bits);
   }
 
   // Count1 quadruples while bits remain: at most 6 + 4 bits each.

@@ -19,8 +19,9 @@ constexpr int kL3SpectrumSize = 578;
 // which has part3Bits bits (part2_3_length less the scalefactor bits; may be 0
 // or negative, then nothing is read). Fills q[0 .. 575] (bitstream order;
 // lines past the decoded ones are 0) and returns the count of decoded lines
-// (0 to 576). The reader is left wherever the decoding stopped; the caller sets
-// the position of the next part itself.
+// (0 to 576). A pair or quadruple whose code runs past part3Bits belongs to
+// the following data: decoding stops before it. The reader is left wherever
+// the decoding stopped; the caller sets the position of the next part itself.
 int DecodeSpectrum(RingReader& reader, int part3Bits, const GranuleInfo& g, const L3BandTable& bands,
                    int id, int32_t q[kL3SpectrumSize]);
 

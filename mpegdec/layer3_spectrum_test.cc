@@ -1,0 +1,89 @@
+// Huffman decoding of part 3 on hand-written bits: values whose codes run past
+// the granule's part 3 bits are not kept. Granules coded with other region
+// boundaries than ours do that (some of lame's 24 kHz streams fit a long band
+// boundary at line 332 where the table has 330): the codes lose step and run
+// on into the next granule's bits.
+#include "mpegdec/layer3_spectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "mpegdec/test_streams.h"
+
+namespace mpegdec {
+namespace {
+
+using mpegdec_test::BitWriter;
+
+struct Pair {
+  int x, y;
+};
+
+// Decodes bits (from the start of a ring of zeros) as one long-block granule
+// whose big values are all in region 0, coded with `table`.
+std::vector<int32_t> Decode(const BitWriter& w, int table, int bigValues, int part3Bits,
+                            int* lines) {
+  static uint8_t ring[kRingBytes];
+  std::fill(ring, ring + kRingBytes, 0);
+  std::copy(w.bytes.begin(), w.bytes.end(), ring);
+  GranuleInfo g{};
+  g.big_values = bigValues;
+  g.table_select[0] = table;
+  g.region0_count = 15;  // region 1 starts at line 238, past the big values
+  g.region1_count = 7;
+  RingReader reader{ring, 0};
+  std::vector<int32_t> q(kL3SpectrumSize, 99);
+  *lines = DecodeSpectrum(reader, part3Bits, g, kL3Bands[0], 1, q.data());
+  return q;
+}
+
+TEST(Layer3Spectrum, PairRunningPastThePart3BitsIsDropped) {
+  // Table 1: (1, 0) is 01, (1, 1) is 000; each non-zero value takes a sign.
+  BitWriter w;
+  w.Put(0b01, 2);
+  w.Put(1, 1);  // (-1, 0): bits 0 to 2
+  w.Put(0b000, 3);
+  w.Put(0b01, 2);  // (1, -1): bits 3 to 7
+  int lines = 0;
+  std::vector<int32_t> q = Decode(w, 1, 2, 8, &lines);
+  EXPECT_EQ(lines, 4);
+  EXPECT_EQ(q[0], -1);
+  EXPECT_EQ(q[1], 0);
+  EXPECT_EQ(q[2], 1);
+  EXPECT_EQ(q[3], -1);
+
+  // Five bits: the second pair ends at bit 7, past them.
+  q = Decode(w, 1, 2, 5, &lines);
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(q[0], -1);
+  for (int i = 1; i < 576; ++i) ASSERT_EQ(q[i], 0) << i;
+}
+
+TEST(Layer3Spectrum, EscapedPairRunningPastThePart3BitsIsDropped) {
+  // Table 16 (linbits 1): (1, 1) is 0100; (0, 15) is 000010001, then the
+  // linbit, then the sign of y.
+  BitWriter w;
+  w.Put(0b0100, 4);
+  w.Put(0b01, 2);  // (1, -1): bits 0 to 5
+  w.Put(0b000010001, 9);
+  w.Put(1, 1);
+  w.Put(0, 1);  // (0, 16): bits 6 to 16
+  int lines = 0;
+  std::vector<int32_t> q = Decode(w, 16, 2, 17, &lines);
+  EXPECT_EQ(lines, 4);
+  EXPECT_EQ(q[0], 1);
+  EXPECT_EQ(q[1], -1);
+  EXPECT_EQ(q[2], 0);
+  EXPECT_EQ(q[3], 16);
+
+  q = Decode(w, 16, 2, 16, &lines);
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(q[0], 1);
+  EXPECT_EQ(q[1], -1);
+  for (int i = 2; i < 576; ++i) ASSERT_EQ(q[i], 0) << i;
+}
+
+}  // namespace
+}  // namespace mpegdec
