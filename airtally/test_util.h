@@ -37,8 +37,14 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   f << bytes;
 }
 
+// In text mode on Windows, as the reports are read there: CR LF on disk
+// comes back as one newline.
 inline std::string ReadFile(const std::string& path) {
+#if defined(_WIN32)
+  std::ifstream f(path);
+#else
   std::ifstream f(path, std::ios::binary);
+#endif
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();

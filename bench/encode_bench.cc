@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,8 @@ bool WriteTestWave(const std::string& path, int seconds) {
       double t = (s * 44100 + i) / 44100.0;
       noise = noise * 1664525u + 1013904223u;
       int n = static_cast<int>(noise >> 20) - 2048;
-      block[2 * i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * t) + n);
-      block[2 * i + 1] = static_cast<int16_t>(6000 * std::sin(2 * M_PI * 660 * t) + n);
+      block[2 * i] = static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * t) + n);
+      block[2 * i + 1] = static_cast<int16_t>(6000 * std::sin(2 * std::numbers::pi * 660 * t) + n);
     }
     if (WaveWrite(&wave, block.data(), block.size() * 2) != 0) return false;
   }

@@ -22,6 +22,13 @@ void LoadText(const std::string& text) {
   ConfigLoadFromMemory(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+// How the store ends a line on disk (it writes in text mode).
+#if defined(_WIN32)
+const std::string kEol = "\r\n";
+#else
+const std::string kEol = "\n";
+#endif
+
 std::string ReadFile(const std::string& path) {
   FileBytes bytes;
   if (ReadWholeFile(path.c_str(), &bytes) != 0) return "<missing>";
@@ -230,7 +237,7 @@ TEST(ConfigStore, BackupAndMissingFiles) {
   ConfigSet("Top", &top, CFG_INT);
   EXPECT_EQ(0, ConfigSave());
   ConfigRelease();
-  EXPECT_EQ("Top=5\n", ReadFile(missing));
+  EXPECT_EQ("Top=5" + kEol, ReadFile(missing));
 }
 
 TEST(ConfigStore, SaveKeepsPreviousFileAsBackup) {
@@ -243,7 +250,7 @@ TEST(ConfigStore, SaveKeepsPreviousFileAsBackup) {
   ConfigSet("Top", &top, CFG_INT);
   ASSERT_EQ(0, ConfigSave());
   ConfigRelease();
-  EXPECT_EQ("Top=2\nOther=x\n", ReadFile(path));
+  EXPECT_EQ("Top=2" + kEol + "Other=x" + kEol, ReadFile(path));
   EXPECT_EQ("Top=1\r\nOther=x\r\n", ReadFile(path + ".bak"));
   EXPECT_FALSE(PathExists((path + ".tmp").c_str()));
 }
@@ -255,7 +262,9 @@ TEST(ConfigStore, FailedSaveLeavesPreviousSettings) {
     const char* name;
     void (*spoil)(const std::string& temporary);
   } cases[] = {
+#if !defined(_WIN32)  // no full device to link to there
       {"disk full", [](const std::string& t) { std::filesystem::create_symlink("/dev/full", t); }},
+#endif
       {"cannot create", [](const std::string& t) { std::filesystem::create_directory(t); }},
   };
   for (const Case& c : cases) {

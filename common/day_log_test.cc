@@ -13,7 +13,11 @@ TEST(DayLog, NamesAndTimeStamps) {
   char text[kLogLineSize];
   EXPECT_STREQ("31122002.log", FormatDayFileName(text, sizeof text, 31, 12, 2002));
   EXPECT_STREQ("05032002.log", FormatDayFileName(text, sizeof text, 5, 3, 2002));
+#if defined(_WIN32)
+  EXPECT_STREQ("logs\\05032002.log", DayFilePath(text, sizeof text, "logs", 5, 3, 2002));
+#else
   EXPECT_STREQ("logs/05032002.log", DayFilePath(text, sizeof text, "logs", 5, 3, 2002));
+#endif
 
   struct Case {
     LocalTime t;
@@ -50,10 +54,15 @@ TEST(DayLog, CrashLogAppendsStampedLines) {
   FileBytes bytes;
   ASSERT_EQ(0, ReadWholeFile(path.c_str(), &bytes));
   std::string text(reinterpret_cast<const char*>(bytes.data), bytes.size);
-  std::string first = "7:04:05.006   error 12 in Songs.db\n";
+#if defined(_WIN32)
+  const std::string eol = "\r\n";  // the crash log is written in text mode
+#else
+  const std::string eol = "\n";
+#endif
+  std::string first = "7:04:05.006   error 12 in Songs.db" + eol;
   ASSERT_EQ(first, text.substr(0, first.size()));
   // The long line is cut to the line buffer and still ends with its newline.
-  EXPECT_EQ(first.size() + kLogLineSize, text.size());
+  EXPECT_EQ(first.size() + kLogLineSize + eol.size() - 1, text.size());
   EXPECT_EQ('\n', text.back());
 }
 

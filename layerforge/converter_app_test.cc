@@ -27,7 +27,7 @@ TEST(ConverterApp, StartUpReadsTheSettingsAndLogsTitledStartAndEndLines) {
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home);
   std::ofstream(home / "Layerforge.cnf") << "InDir=/radio/in\nChannelsIndex=3\n";
-  SetHomeFolder(home.c_str());
+  SetHomeFolder(home.string().c_str());
   PutSettings(ConverterSettings{});
 
   EXPECT_EQ(0, ConverterStartup());

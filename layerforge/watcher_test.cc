@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,7 +93,8 @@ Bytes ToneWave(int channels, int frequency, double seconds) {
   for (int i = 0; i < n; ++i) {
     for (int c = 0; c < channels; ++c) {
       samples.push_back(
-          static_cast<int16_t>(8000 * std::sin(2 * M_PI * (440 + 220 * c) * i / frequency)));
+          static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * (440 + 220 * c) * i /
+                                               frequency)));
     }
   }
   return SimpleWave(1, channels, static_cast<uint32_t>(frequency), 16, SampleBytes(samples));
@@ -153,7 +155,7 @@ class Watcher : public ::testing::Test {
     fs::create_directories(root_ / "home");
     fs::create_directories(root_ / "in");
     fs::create_directories(root_ / "out");
-    SetHomeFolder((root_ / "home").c_str());
+    SetHomeFolder((root_ / "home").string().c_str());
     const char* build = std::getenv("ORVO_TEST_BUILD_DIR");
     bin_ = build ? std::string(build) + "/bin" : "";
     SetEncoderLibraryFolder(bin_.c_str());
@@ -378,7 +380,7 @@ TEST_F(Watcher, MissingEncoderAndFullDiskKeepTheOriginal) {
   RequireEncoder();
   Use(1, 3, "mp2", 1);
   WriteBytes(InFile("a.wav"), ToneWave(2, 44100, 1.0));
-  SetEncoderLibraryFolder((root_ / "home").c_str());  // no library there, nor beside the test
+  SetEncoderLibraryFolder((root_ / "home").string().c_str());  // no library there, nor beside the test
   PassSummary s = Pass();
   EXPECT_EQ(1, s.failed);
   EXPECT_EQ(1, g_log.Count("ERROR VENDLE2.DLL not found or wrong")) << g_log.All();
@@ -414,8 +416,8 @@ TEST_F(Watcher, BusyFileIsTakenOnALaterPassAndMarksSurviveARestart) {
   EXPECT_EQ(1, s.converted) << g_log.All();
 
   // A restart: the mark store is read anew from the home folder.
-  SetHomeFolder((root_ / "out").c_str());
-  SetHomeFolder((root_ / "home").c_str());
+  SetHomeFolder((root_ / "out").string().c_str());
+  SetHomeFolder((root_ / "home").string().c_str());
   s = Pass();
   EXPECT_EQ(0, s.converted + s.failed);
   // Writing the file again makes it new.
@@ -485,11 +487,11 @@ TEST_F(Watcher, SecondConverterTakesATemporaryFileOfItsOwn) {
   std::string shared = (root_ / "home" / "mpegdecoded.tmp").string();
   EXPECT_EQ(shared, TemporaryFilePath());
 
-  SetHomeFolder((root_ / "out").c_str());  // let go of the first home
+  SetHomeFolder((root_ / "out").string().c_str());  // let go of the first home
   TemporaryFilePath();
   FileLock other;  // another converter owns the name there
-  ASSERT_EQ(0, other.TryLock((root_ / "home" / "mpegdecoded.lock").c_str()));
-  SetHomeFolder((root_ / "home").c_str());
+  ASSERT_EQ(0, other.TryLock((root_ / "home" / "mpegdecoded.lock").string().c_str()));
+  SetHomeFolder((root_ / "home").string().c_str());
   std::string own =
       (root_ / "home").string() + "/mpegdecoded-" + std::to_string(CurrentProcessId()) + ".tmp";
   EXPECT_EQ(own, TemporaryFilePath());

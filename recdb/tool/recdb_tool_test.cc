@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <string>
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
 
 #include "recdb/songs_database.h"
 #include "recdb/test_support.h"
@@ -17,8 +20,17 @@ std::string Tool() {
 }
 
 int RunTool(const std::string& arguments) {
+#if defined(_WIN32)
+  // cmd.exe takes '/' for a switch in the program's name and knows no /dev/null.
+  std::string tool = Tool();
+  for (char& c : tool) {
+    if (c == '/') c = '\\';
+  }
+  return std::system(("\"" + tool + ".exe\" " + arguments + " >NUL 2>&1").c_str());
+#else
   int status = std::system((Tool() + " " + arguments + " >/dev/null 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 TEST(SongsTextTest, ReadThenWriteGivesTheSameText) {
