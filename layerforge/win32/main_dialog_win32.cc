@@ -94,9 +94,10 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 int RunMainDialog(HINSTANCE instance) {
-  // The window record outlives the dialog: the watcher keeps running until
-  // the process ends and may still hand lines to the (gone) window.
-  static MainWindow window;
+  // The window record is never destroyed: the watcher keeps running until the
+  // process has ended and may hand lines to the log list and the status line
+  // after the dialog (their messages then go nowhere and the lines are freed).
+  static MainWindow& window = *new MainWindow;
   window.instance = instance;
   RunLayoutDialog(instance, MainDialogLayout(), nullptr, MainDialogProc,
                   reinterpret_cast<LPARAM>(&window));
