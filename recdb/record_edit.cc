@@ -93,6 +93,11 @@ int RecordDatabase::AddRecord() {
 }
 
 void RecordDatabase::RemoveBytes(uint32_t offset, uint32_t size) {
+  // Edits of a corrupt file's overlapping records can leave an entry at or
+  // past the end of the data in use: only bytes inside it are removed.
+  uint32_t used = static_cast<uint32_t>(dataUsed_);
+  if (offset >= used) return;
+  if (size > used - offset) size = used - offset;
   uint8_t* data = data_.get();
   std::memmove(data + offset, data + offset + size, static_cast<size_t>(dataUsed_) - offset - size);
   dataUsed_ -= static_cast<int>(size);

@@ -185,6 +185,26 @@ TEST(DeleteRecordTest, KeepsEachViewsCurrentRecord) {
   EXPECT_EQ(db.dataUsed(), 0);
 }
 
+// Found by rxdb_load_fuzz: two records of a file at the same offset; after
+// edits that move and shrink them, an entry points past the data in use, and
+// deleting that record must remove nothing outside the data.
+TEST(DeleteRecordTest, EntryPastTheDataAfterEditsOfOverlappingRecords) {
+  std::vector<uint8_t> image = ReadBytes("testdata/fuzz_corpus/overlap_edit_delete.db");
+  ASSERT_FALSE(image.empty());
+  SongsDatabase db(nullptr);
+  MessageBoxRecorder boxes;
+  ASSERT_EQ(db.LoadImage("mem", image.data(), image.size()), 0);
+  ASSERT_EQ(db.recordCount(0), 3);
+  db.SetFieldText(0, 0, kSongArtist, "A longer artist name than before");
+  db.SetFieldText(0, 2, kSongFile, "");
+  ASSERT_GE(db.RecordOffset(0, 0), db.dataUsed());
+  int used = db.dataUsed();
+  EXPECT_EQ(db.DeleteRecord(0, 0), 0);
+  EXPECT_EQ(db.recordCount(0), 1);  // both entries of that offset go
+  EXPECT_EQ(db.dataUsed(), used);
+  db.VerifyConsistency();
+}
+
 TEST(MoveRecordTest, PositionsStayAndBytesTile) {
   SongsDatabase db(nullptr);
   LoadSongs(&db, 3);
