@@ -51,9 +51,9 @@ while IFS="$(printf '\t')" read -r name program seeds; do
     -timeout=10 -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" $seeds \
     > "$dir/log.txt" 2>&1 || true
   log=$dir/log.txt
-  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
-  speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
-  last=$(grep -E '^#[0-9]+' "$log" | grep 'cov:' | tail -1)
+  execs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+  speed=$(grep -ao 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+  last=$(grep -aE '^#[0-9]+' "$log" | grep -a 'cov:' | tail -1)
   cov=$(echo "$last" | grep -o 'cov: [0-9]*' | grep -o '[0-9]*' || echo "?")
   ft=$(echo "$last" | grep -o 'ft: [0-9]*' | grep -o '[0-9]*' || echo "?")
   corp=$(echo "$last" | grep -o 'corp: [0-9]*' | grep -o '[0-9]*' || echo "?")
@@ -62,7 +62,7 @@ while IFS="$(printf '\t')" read -r name program seeds; do
   echo "| $name | $seconds | $execs | $speed | $cov | $ft | $corp | $findings |" >> "$summary"
   if [ "$findings" -gt 0 ]; then
     echo "   findings in $dir:" >&2
-    grep -E 'ERROR|SUMMARY' "$log" | head -5 >&2
+    grep -aE 'ERROR|SUMMARY' "$log" | head -5 >&2
   fi
 done < "$campaign/harnesses.tsv"
 
