@@ -13,7 +13,7 @@
 #include "mpegdec/layer3_requant.h"
 #include "mpegdec/layer3_scalefactors.h"
 #include "mpegdec/layer3_side_info.h"
-#include "mpegdec/layer3_spectrum.h"
+#include "mpegdec/layer3_lines.h"
 #include "mpegdec/layer3_tables.h"
 #include "mpegdec/layer3.h"
 

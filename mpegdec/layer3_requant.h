@@ -11,7 +11,7 @@
 
 #include "mpegdec/layer3_scalefactors.h"
 #include "mpegdec/layer3_side_info.h"
-#include "mpegdec/layer3_spectrum.h"
+#include "mpegdec/layer3_lines.h"
 #include "mpegdec/layer3_tables.h"
 
 namespace mpegdec {

@@ -1,5 +1,5 @@
 // Huffman decoding of the big-values and count1 regions.
-#include "mpegdec/layer3_spectrum.h"
+#include "mpegdec/layer3_lines.h"
 
 #include <algorithm>
 #include <cstring>

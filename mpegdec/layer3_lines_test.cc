@@ -3,7 +3,7 @@
 // boundaries than ours do that (some of lame's 24 kHz streams fit a long band
 // boundary at line 332 where the table has 330): the codes lose step and run
 // on into the next granule's bits.
-#include "mpegdec/layer3_spectrum.h"
+#include "mpegdec/layer3_lines.h"
 
 #include <gtest/gtest.h>
 
