@@ -1,6 +1,5 @@
 // Layer III entry points, called from MpegDecodeFrame (decoder.cc) under the
-// decoder lock. Until the Layer III decoder is built, layer3_stub.cc provides
-// versions that decode nothing.
+// decoder lock.
 #pragma once
 
 #include "mpegdec/decoder_state.h"
