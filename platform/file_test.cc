@@ -31,6 +31,24 @@ TEST(File, TextModeReadsCrLfAsOneNewline) {
   EXPECT_EQ(11, f.Size());  // the size on disk, whatever the mode
 }
 
+TEST(File, SizeWhileReadingOrWritingKeepsThePlace) {
+  std::string path = TempPath("size.bin");
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes.push_back(static_cast<char>(i * 7));
+  WriteRaw(path, bytes);
+  File f;
+  ASSERT_EQ(0, f.Open(path.c_str(), FileMode::kReadWrite, false));
+  std::string got(bytes.size(), '\0');
+  ASSERT_EQ(100, f.Read(&got[0], 100));
+  EXPECT_EQ(20000, f.Size());
+  ASSERT_EQ(19900, f.Read(&got[100], 19900));  // nothing skipped
+  EXPECT_EQ(bytes, got);
+  ASSERT_EQ(0, f.Seek(0, 2));
+  ASSERT_EQ(3u, f.Write("end", 3));
+  EXPECT_EQ(20003, f.Size());  // what is buffered counts
+  EXPECT_EQ(20003, f.Tell());
+}
+
 TEST(File, ReadLineStopsAtNewlineAndCapacity) {
   std::string path = TempPath("lines.txt");
   WriteRaw(path, "first\r\nsecond line\r\nlast");

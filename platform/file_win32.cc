@@ -182,8 +182,13 @@ long long File::Tell() {
 
 long long File::Size() {
   if (handle_ == nullptr) return -1;
-  std::fflush(Stream(handle_));
-  return _filelengthi64(_fileno(Stream(handle_)));
+  // A seek to where the stream stands writes out what is buffered for
+  // writing and keeps the place of a read; fflush on a stream being read
+  // would throw away its buffer and skip those bytes.
+  FILE* f = Stream(handle_);
+  long long at = _ftelli64(f);
+  if (at >= 0) _fseeki64(f, at, SEEK_SET);
+  return _filelengthi64(_fileno(f));
 }
 
 int File::Sync() {
