@@ -91,7 +91,11 @@ TEST(DayFiles, DayFromPathAndPathFromDay) {
 
   char path[300];
   ASSERT_TRUE(DayFileOfDay(path, sizeof path, "logs", 44391));
+#if defined(_WIN32)
+  EXPECT_STREQ(path, "logs\\16072002.log");
+#else
   EXPECT_STREQ(path, "logs/16072002.log");
+#endif
   EXPECT_FALSE(DayFileOfDay(path, sizeof path, "logs", 0));
   // A folder too long for the whole path is refused rather than cut.
   std::string longFolder(290, 'f');

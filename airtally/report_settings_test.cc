@@ -10,16 +10,30 @@
 
 namespace {
 
+#if defined(_WIN32)
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+#endif
+
 TEST(ReportSettings, DefaultsWithoutAFile) {
   TempFolder folder;
   std::string config = folder.Path("Orvo.cnf");
   ReportSettings s;
   std::memset(&s, 0x5A, sizeof s);
   EXPECT_EQ(LoadReportSettings(&s, config.c_str()), -1);
+#if defined(_WIN32)
+  // The station server's shares, by its name given at build time.
+  EXPECT_EQ(std::strncmp(s.Logsdir, "\\\\", 2), 0) << s.Logsdir;
+  EXPECT_TRUE(EndsWith(s.Logsdir, "\\C\\Orvo\\Logs\\Rezare")) << s.Logsdir;
+  EXPECT_EQ(std::strncmp(s.DataFolder, "\\\\", 2), 0) << s.DataFolder;
+  EXPECT_TRUE(EndsWith(s.DataFolder, "\\C\\Orvo\\Data")) << s.DataFolder;
+#else
   EXPECT_STREQ(s.Logsdir, "");  // the server's folders are Windows paths
+  EXPECT_STREQ(s.DataFolder, "");
+#endif
   EXPECT_STREQ(s.Spots, "");
   EXPECT_STREQ(s.Songs, "");
-  EXPECT_STREQ(s.DataFolder, "");
   EXPECT_EQ(s.Openfiles, 1);
   for (int32_t v : {s.Onlytop, s.Top, s.SpotDetails, s.FromDate, s.ToDate, s.FromTime, s.ToTime,
                     s.DumpFields}) {
@@ -51,7 +65,7 @@ TEST(ReportSettings, SaveAppendsTheKeysInOrderAndLoadReadsThemBack) {
             "Airtaly/ToDate=0\n"
             "Airtaly/FromTime=1\n"
             "Airtaly/ToTime=1440\n"
-            "Airtaly/DataFolder=\n"
+            "Airtaly/DataFolder=" + std::string(s.DataFolder) + "\n"  // the default
             "Airtaly/DumpFields=33\n");
   ReportSettings back;
   ASSERT_EQ(LoadReportSettings(&back, config.c_str()), 0);
@@ -69,7 +83,9 @@ TEST(ReportSettings, KeysAreReadUnderTheirOwnPrefixOnly) {
             "Airtaly/ToDate=44391\n");
   ReportSettings s;
   ASSERT_EQ(LoadReportSettings(&s, config.c_str()), 0);
-  EXPECT_STREQ(s.Logsdir, "");
+  ReportSettings defaults;
+  SetDefaultReportSettings(&defaults);
+  EXPECT_STREQ(s.Logsdir, defaults.Logsdir);
   EXPECT_EQ(s.FromDate, 0);
   EXPECT_EQ(s.ToDate, 44391);
   EXPECT_EQ(std::string(s.Songs), longPath.substr(0, 259));

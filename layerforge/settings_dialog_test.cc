@@ -78,7 +78,12 @@ class SettingsDialog : public ::testing::Test {
   std::string ReadConfig() {
     FileBytes bytes;
     if (ReadWholeFile((home_ + "/Layerforge.cnf").c_str(), &bytes) != 0) return "";
-    return std::string(reinterpret_cast<char*>(bytes.data), bytes.size);
+    // Settings files are text: CR LF on Windows.
+    std::string text;
+    for (size_t i = 0; i < bytes.size; ++i) {
+      if (bytes.data[i] != '\r') text.push_back(static_cast<char>(bytes.data[i]));
+    }
+    return text;
   }
   std::string home_;
 };

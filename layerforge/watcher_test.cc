@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <numbers>
@@ -140,6 +142,48 @@ Probe FfProbe(const std::string& path) {
   return p;
 }
 
+// The separator that joined paths carry on this system.
+#if defined(_WIN32)
+const std::string kSep = "\\";
+#else
+const std::string kSep = "/";
+#endif
+
+// A mark by file identity (size and modification time), for systems whose own
+// mark cannot be cleared: Wine reads the archive attribute as always set.
+class StampMarker : public ArchiveMarker {
+ public:
+  bool IsSet(const char* path) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = marks_.find(path);
+    return it == marks_.end() || it->second != Stamp(path);
+  }
+  int Clear(const char* path) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    marks_[path] = Stamp(path);
+    return 0;
+  }
+
+ private:
+  static std::pair<uintmax_t, long long> Stamp(const char* path) {
+    std::error_code ec;
+    uintmax_t size = fs::file_size(path, ec);
+    auto time = fs::last_write_time(path, ec);
+    return {ec ? 0 : size, ec ? 0 : static_cast<long long>(time.time_since_epoch().count())};
+  }
+  std::mutex mutex_;
+  std::map<std::string, std::pair<uintmax_t, long long>> marks_;
+};
+
+// True when the system's own mark can be cleared here.
+bool SystemMarkWorks(const fs::path& folder) {
+  std::string probe = (folder / "mark-probe").string();
+  WriteBytes(probe, Bytes{1});
+  bool works = SystemClearArchive(probe.c_str()) == 0 && !SystemIsArchiveSet(probe.c_str());
+  fs::remove(probe);
+  return works;
+}
+
 class Watcher : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -156,6 +200,10 @@ class Watcher : public ::testing::Test {
     fs::create_directories(root_ / "in");
     fs::create_directories(root_ / "out");
     SetHomeFolder((root_ / "home").string().c_str());
+    if (!SystemMarkWorks(root_)) {
+      marker_ = std::make_unique<StampMarker>();
+      SetArchiveMarker(marker_.get());
+    }
     const char* build = std::getenv("ORVO_TEST_BUILD_DIR");
     bin_ = build ? std::string(build) + "/bin" : "";
     SetEncoderLibraryFolder(bin_.c_str());
@@ -173,6 +221,8 @@ class Watcher : public ::testing::Test {
     PutSettings(ConverterSettings{});
     SetEncoderLibraryFolder(nullptr);
     SetHomeFolder(nullptr);
+    SetArchiveMarker(nullptr);
+    marker_.reset();
   }
 
   std::string In() const { return (root_ / "in").string(); }
@@ -202,6 +252,7 @@ class Watcher : public ::testing::Test {
   fs::path root_;
   std::string bin_;
   ConverterSettings settings_;
+  std::unique_ptr<StampMarker> marker_;
 };
 
 TEST_F(Watcher, WaveInputsBecomeLayerTwoWithTheChosenChannelsBitrateAndName) {
@@ -327,7 +378,8 @@ TEST_F(Watcher, FoldersLinksAndFilesNotNewAreLeftAlone) {
   fs::create_directories(root_ / "in" / "sub");
   WriteBytes((root_ / "in" / "sub" / "inner.wav").string(), ToneWave(1, 44100, 0.1));
   WriteBytes((root_ / "elsewhere.wav").string(), ToneWave(1, 44100, 0.1));
-  fs::create_symlink(root_ / "elsewhere.wav", root_ / "in" / "link.wav");
+  std::error_code ec;  // links may be refused (Windows without the right)
+  fs::create_symlink(root_ / "elsewhere.wav", root_ / "in" / "link.wav", ec);
   PassSummary s = Pass();
   EXPECT_TRUE(s.listed);
   EXPECT_EQ(0, s.converted + s.failed + s.busy);
@@ -493,7 +545,7 @@ TEST_F(Watcher, SecondConverterTakesATemporaryFileOfItsOwn) {
   ASSERT_EQ(0, other.TryLock((root_ / "home" / "mpegdecoded.lock").string().c_str()));
   SetHomeFolder((root_ / "home").string().c_str());
   std::string own =
-      (root_ / "home").string() + "/mpegdecoded-" + std::to_string(CurrentProcessId()) + ".tmp";
+      (root_ / "home").string() + kSep + "mpegdecoded-" + std::to_string(CurrentProcessId()) + ".tmp";
   EXPECT_EQ(own, TemporaryFilePath());
 }
 
@@ -502,18 +554,18 @@ TEST(WatcherNames, OutputNameTakesTheExtensionAfterTheLastDotOfTheName) {
     const char* outDir;
     const char* name;
     const char* extension;
-    const char* expected;
+    const char* expectedName;
   } cases[] = {
-      {"/out", "song.wav", "mp2", "/out/song.mp2"},
-      {"/out", "song.wav", "", "/out/song.wav"},
-      {"/out", "take.final.wav", "mp2", "/out/take.final.mp2"},
-      {"/out.d", "noext", "mp2", "/out.d/noext"},
-      {"/out", "trailing.", "mp2", "/out/trailing.mp2"},
+      {"/out", "song.wav", "mp2", "song.mp2"},
+      {"/out", "song.wav", "", "song.wav"},
+      {"/out", "take.final.wav", "mp2", "take.final.mp2"},
+      {"/out.d", "noext", "mp2", "noext"},
+      {"/out", "trailing.", "mp2", "trailing.mp2"},
   };
   for (const Case& c : cases) {
     char out[260];
     EXPECT_TRUE(MakeOutputPath(out, sizeof out, c.outDir, c.name, c.extension)) << c.name;
-    EXPECT_STREQ(c.expected, out) << c.name;
+    EXPECT_EQ(std::string(c.outDir) + kSep + c.expectedName, out) << c.name;
   }
   char small[12];
   EXPECT_FALSE(MakeOutputPath(small, sizeof small, "/out", "long-name.wav", "mp2"));
