@@ -55,8 +55,14 @@ if [ ! -f "$prefix/.orvo-unmanaged" ]; then
   touch "$prefix/.orvo-unmanaged"
 fi
 
+# The samples and the output folder as drives of their own (S: and D:), so
+# that the paths in the dialogs, and in the screenshots, are short and say
+# nothing of the machine the test runs on.
+ln -sfn "$(cd "$samples" && pwd)" "$prefix/dosdevices/s:"
+ln -sfn "$out" "$prefix/dosdevices/d:"
+
 # Wine's helpers inherit the driver's output: a file, never a pipe.
-"$WINE" "$driver" "$(windows_path "$bin")" "$(windows_path "$samples")" "$(windows_path "$out")" \
+"$WINE" "$driver" "$(windows_path "$bin")" 'S:' 'D:' \
   </dev/null >"$out/driver.log" 2>&1 &
 run=$!
 start=$(date +%s)
