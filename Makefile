@@ -44,11 +44,12 @@ test-asan: deps
 # Short runs of every fuzz harness (clang with libFuzzer, ASan and UBSan).
 test-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	  -DORVO_FUZZ=ON -DORVO_TESTS=OFF -DORVO_FUZZ_SECONDS=$(or $(FUZZ_SECONDS),10)
+	  -DORVO_FUZZ=ON -DORVO_TESTS=OFF -DORVO_FUZZ_SECONDS=$(or $(FUZZ_SECONDS),30)
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
-	ctest --test-dir $(BUILD)/fuzz --output-on-failure
+	ctest --test-dir $(BUILD)/fuzz --output-on-failure -j $(JOBS)
 
-test: test-release test-asan test-fuzz
+# The Windows part installs its tools (mingw-w64, Wine) only when it comes.
+test: test-release test-asan test-fuzz windows test-wine
 
 # The long fuzz campaign, by hand: FUZZ_SECONDS per harness (default 600).
 fuzz:

@@ -26,7 +26,7 @@ endfunction()
 
 # orvo_add_fuzzer(NAME SOURCES src... LIBS lib... [CORPUS dir])
 # A libFuzzer harness; with ORVO_FUZZ it is built and a short run of it is
-# registered with CTest (ORVO_FUZZ_SECONDS, default 10).
+# registered with CTest (ORVO_FUZZ_SECONDS, default 10; make test gives 30).
 set(ORVO_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz harness runs under CTest")
 function(orvo_add_fuzzer name)
   if(NOT ORVO_FUZZ)
