@@ -419,7 +419,7 @@ TEST_F(Watcher, IdleWithoutFoldersAndIdleStatusForAMissingInputFolder) {
   EXPECT_FALSE(s.listed);
   EXPECT_EQ(before, g_status.Texts().size()) << "status touched while idle";
 
-  std::snprintf(settings_.InDir, sizeof settings_.InDir, "%s", (root_ / "missing").c_str());
+  std::snprintf(settings_.InDir, sizeof settings_.InDir, "%s", (root_ / "missing").string().c_str());
   PutSettings(settings_);
   s = Pass();
   EXPECT_FALSE(s.listed);
