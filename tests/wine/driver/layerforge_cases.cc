@@ -41,6 +41,35 @@ bool IsLayerTwo(const std::string& path) {
   return b0 == 0xFF && (b1 & 0xFE) == 0xFC;
 }
 
+// The size of the data chunk of a WAVE file; -1 without one.
+long long WaveDataBytes(const std::string& path) {
+  std::string bytes;
+  if (!ReadFile(path, &bytes) || bytes.size() < 12) return -1;
+  auto le32 = [&](size_t at) {
+    unsigned long long v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    unsigned long long size = le32(at + 4);
+    if (bytes.compare(at, 4, "data") == 0) return static_cast<long long>(size);
+    at += 8 + size + (size & 1);
+  }
+  return -1;
+}
+
+// A stereo 128 kbps output at 44.1 kHz holds one frame of 417 or 418 bytes
+// for every 1152 samples of the source, the last one padded with silence.
+bool WholeOutput(const std::string& wave, const std::string& mpeg) {
+  long long data = WaveDataBytes(wave);
+  std::string out;
+  if (data <= 0 || !ReadFile(mpeg, &out)) return false;
+  long long frames = (data / 4 + 1151) / 1152;
+  long long size = static_cast<long long>(out.size());
+  return size >= frames * 417 && size <= frames * 418;
+}
+
 bool Convert(const DriverContext& context) {
   std::string home = context.out + "\\layerforge";
   std::string in = home + "\\in", out = home + "\\out";
@@ -90,6 +119,9 @@ bool Convert(const DriverContext& context) {
   }
   if (!WaitFor(Gone, in + "\\tone.wav", kConversionMs) || !IsLayerTwo(out + "\\tone.mp2")) {
     return Fail("the WAVE file was not converted");
+  }
+  if (!WholeOutput(context.samples + "\\wave\\tone-stereo-44k.wav", out + "\\tone.mp2")) {
+    return Fail("the output of the WAVE file is not of its length");
   }
   if (!CopyFileA((out + "\\tone.mp2").c_str(), (in + "\\second.mp2").c_str(), FALSE)) {
     return Fail("cannot copy the output");
