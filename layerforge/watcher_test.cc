@@ -166,10 +166,11 @@ class StampMarker : public ArchiveMarker {
 
  private:
   static std::pair<uintmax_t, long long> Stamp(const char* path) {
-    std::error_code ec;
-    uintmax_t size = fs::file_size(path, ec);
-    auto time = fs::last_write_time(path, ec);
-    return {ec ? 0 : size, ec ? 0 : static_cast<long long>(time.time_since_epoch().count())};
+    std::error_code sizeError, timeError;  // a file that is gone has no stamp
+    uintmax_t size = fs::file_size(path, sizeError);
+    auto time = fs::last_write_time(path, timeError);
+    if (sizeError || timeError) return {0, 0};
+    return {size, static_cast<long long>(time.time_since_epoch().count())};
   }
   std::mutex mutex_;
   std::map<std::string, std::pair<uintmax_t, long long>> marks_;
