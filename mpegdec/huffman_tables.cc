@@ -459,17 +459,7 @@ const HuffmanTable& HuffmanPairTable(int tableSelect) { return kPairTables[table
 const HuffmanTable& HuffmanQuadTable(int count1TableSelect) { return kQuadTables[count1TableSelect & 1]; }
 
 uint32_t HuffmanDecodeSearch(const HuffmanTable& table, uint32_t peek, int first) {
-  int lo = first;
-  int hi = table.index[(peek >> (kHuffmanPeekBits - 4)) + 1];
-  while (lo < hi) {
-    int mid = (lo + hi + 1) >> 1;
-    if (table.entries[mid].leftCode <= peek) {
-      lo = mid;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  return HuffmanPack(table.entries[lo]);
+  return HuffmanPack(HuffmanSearch(table, peek, first));
 }
 
 }  // namespace mpegdec

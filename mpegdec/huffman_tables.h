@@ -68,11 +68,10 @@ const HuffmanTable& HuffmanQuadTable(int count1TableSelect);
 // The entry whose code is a prefix of the 24 bits in `peek` (first stream bit
 // most significant). The table must have entries. Every table is a complete
 // prefix code, so every pattern finds one.
-inline const HuffmanEntry& HuffmanLookup(const HuffmanTable& table, uint32_t peek) {
-  unsigned nibble = peek >> (kHuffmanPeekBits - 4);
-  int lo = table.index[nibble];
-  int hi = table.index[nibble + 1];
-  // Largest lo in [lo, hi] whose leftCode <= peek.
+// The search behind it: the largest entry from lo to the end of the nibble's
+// range whose leftCode <= peek.
+inline const HuffmanEntry& HuffmanSearch(const HuffmanTable& table, uint32_t peek, int lo) {
+  int hi = table.index[(peek >> (kHuffmanPeekBits - 4)) + 1];
   while (lo < hi) {
     int mid = (lo + hi + 1) >> 1;
     if (table.entries[mid].leftCode <= peek) {
@@ -82,6 +81,9 @@ inline const HuffmanEntry& HuffmanLookup(const HuffmanTable& table, uint32_t pee
     }
   }
   return table.entries[lo];
+}
+inline const HuffmanEntry& HuffmanLookup(const HuffmanTable& table, uint32_t peek) {
+  return HuffmanSearch(table, peek, table.index[peek >> (kHuffmanPeekBits - 4)]);
 }
 
 // The code word at the start of the 24 bits in `peek`, packed as above. The
