@@ -53,9 +53,15 @@ int AbandonEncoderStream();
 constexpr int kEncoderMaxFrame = 4096;
 constexpr int kEncoderFinishRoom = 32768 + 16384;
 
+// EncodeWaveToMpeg's answer when the output is whole but the input held fewer
+// sample frames than its header promised (a data size running past the end of
+// the file): the output stays, the caller keeps the original.
+constexpr int kEncodedIncomplete = 1;
+
 // Converts the WAVE file at inPath into an MPEG file at outPath with the
 // request's frequency, channels, jointStereo, layer and bitrate. progress may
-// be nullptr. Writes one log line for the outcome. Returns 0 on success, -1 on
-// failure (the caller then keeps the input).
+// be nullptr. Writes one log line for the outcome. Returns 0 on success (every
+// sample frame the input promised was read and encoded), kEncodedIncomplete
+// (see above), -1 on failure (the caller then keeps the input).
 int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* request,
                      ProgressCallback progress, void* user);
