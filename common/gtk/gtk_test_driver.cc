@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/gtk/gtk_dialog.h"
+
 namespace {
 
 constexpr unsigned kTickMs = 20;
@@ -53,6 +55,8 @@ gboolean RunLater(gpointer fn) {
 }  // namespace
 
 void StartTestSteps(const TestStep* steps, size_t count, void (*finished)()) {
+  // Screenshots show the final state of a control, not a frame of its animation.
+  g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
   g_runner = Runner{steps, count, 0, 0, finished};
   g_timeout_add(kTickMs, Tick, nullptr);
 }
@@ -83,6 +87,14 @@ void PassSelfTest(const char* what) {
 bool SaveWindowPng(GtkWidget* window, const std::string& path) {
   GdkWindow* gdkWindow = gtk_widget_get_window(window);
   if (gdkWindow == nullptr) return false;
+  // Everything pending is drawn first: a whole new frame after the last change.
+  while (gtk_events_pending()) gtk_main_iteration();
+  int drawn = WindowDrawCount(window);
+  gtk_widget_queue_draw(window);
+  gint64 until = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  while (WindowDrawCount(window) == drawn && g_get_monotonic_time() < until) {
+    if (!gtk_main_iteration_do(FALSE)) g_usleep(1000);
+  }
   gdk_display_sync(gdk_window_get_display(gdkWindow));
   GdkPixbuf* pixels = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, gdk_window_get_width(gdkWindow),
                                                  gdk_window_get_height(gdkWindow));

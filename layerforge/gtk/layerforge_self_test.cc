@@ -16,10 +16,12 @@
 #include "common/gtk/gtk_controls.h"
 #include "common/gtk/gtk_dialog.h"
 #include "common/gtk/gtk_hooks.h"
+#include "common/gtk/gtk_layout_checks.h"
 #include "common/gtk/gtk_log_view.h"
 #include "common/gtk/gtk_test_driver.h"
 #include "layerforge/converter_app.h"
 #include "layerforge/dialog_layout.h"
+#include "layerforge/gtk/layout_items.h"
 #include "layerforge/gtk/main_window.h"
 #include "layerforge/gtk/settings_window.h"
 #include "platform/home.h"
@@ -132,6 +134,33 @@ int StartLine(std::string* why) {
   return Expect(title && std::strcmp(title, ProgramTitle()) == 0, why, "caption is not the title");
 }
 
+// Every text of both windows fits its control with each font.
+void FillStatus(GtkDialogControls* controls) { controls->SetText(kIdStatus, kStatusIdle); }
+void FillSettings(GtkDialogControls* controls) { controls->SetText(kIdExtension, "mp2"); }
+
+int TextsFit(std::string* why) {
+  struct Window {
+    const DialogLayout& layout;
+    void (*prepare)(GtkDialogControls*);
+  };
+  const Window windows[] = {{MainDialogLayout(), FillStatus}, {SettingsDialogLayout(), FillSettings}};
+  std::string misfits, notes;
+  for (const Window& w : windows) {
+    GtkLayoutItem items[64];
+    size_t count = MakeLayoutItems(w.layout, items, std::size(items));
+    misfits += DialogMisfitsWithFonts(kFitCheckFonts, kFitCheckFontCount, "fit", w.layout.width,
+                                      w.layout.height, items, count, w.prepare, &notes);
+  }
+  if (!notes.empty()) std::printf("%s", notes.c_str());
+  return Expect(misfits.empty(), why, misfits);
+}
+
+int MainFocus(std::string* why) {
+  const int order[] = {kIdLogList};
+  std::string mismatch = TabOrderMismatch(MainWindowWidget(), MainWindowControls(), order, 1);
+  return Expect(mismatch.empty(), why, mismatch);
+}
+
 void OpenSettings() { gtk_menu_item_activate(GTK_MENU_ITEM(MainMenuItem(kCmdSettings))); }
 void OpenAbout() { gtk_menu_item_activate(GTK_MENU_ITEM(MainMenuItem(kCmdAbout))); }
 
@@ -162,6 +191,22 @@ int SettingsFirstStart(std::string* why) {
             !S()->IsChecked(kIdDeleteAfterConversion) && S()->IsChecked(kIdMono) &&
             S()->IsChecked(kIdBitrateFirst) && BitrateLabels() == kMonoLabels;
   return Expect(ok, why, "not the first-start values; bitrates " + BitrateLabels());
+}
+
+// The input folder edit has the focus; Tab follows the table, stopping at the
+// checked button of each radio group; Alt+O moves to the output folder edit.
+int SettingsKeyboard(std::string* why) {
+  const int order[] = {kIdInDir,     kIdInDirBrowse,           kIdOutDir,
+                       kIdOutDirBrowse, kIdDeleteAfterConversion, kIdExtension,
+                       kIdBitrateFirst, kIdMono,                  kIdOk,
+                       kIdCancel};
+  GtkWidget* window = SettingsWindowWidget();
+  std::string mismatch = TabOrderMismatch(window, S(), order, std::size(order));
+  if (!mismatch.empty()) return Expect(false, why, mismatch);
+  gtk_window_mnemonic_activate(GTK_WINDOW(window), GDK_KEY_o, GDK_MOD1_MASK);
+  bool moved = gtk_window_get_focus(GTK_WINDOW(window)) == S()->Widget(kIdOutDir);
+  gtk_widget_grab_focus(S()->Widget(kIdInDir));
+  return Expect(moved, why, "Alt+O does not move to the output folder edit");
 }
 
 int ChannelsRelabel(std::string* why) {
@@ -306,8 +351,11 @@ int CloseWhileConverting(std::string* why) {
 const TestStep kSteps[] = {
     {"main window opens", MainWindowUp},
     {"start line, idle status, title", StartLine},
+    {"the log list has the focus", MainFocus},
+    {"every text of both windows fits its control, with each font", TextsFit},
     {"Options, Settings", ChooseSettings},
     {"settings show the first-start values (Mono halves the bitrates)", SettingsFirstStart},
+    {"settings: first focus, Tab order and the Alt+O mnemonic", SettingsKeyboard},
     {"channel buttons relabel the bitrates, the choice stays", ChannelsRelabel},
     {"folders typed, input folder Browse", FillFolders},
     {"folder picker answered with the input folder", AnswerFolderPicker},
