@@ -7,7 +7,8 @@ CMAKE_GEN := -G Ninja
 WERROR    := $(if $(CI),ON,OFF)
 
 DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev \
-                libtwolame-dev twolame ffmpeg lame python3 libgtk-3-dev xvfb xauth
+                libtwolame-dev twolame ffmpeg lame python3 libgtk-3-dev xvfb xauth \
+                libxtst-dev fonts-dejavu-core fonts-liberation
 
 .PHONY: all deps build demo test test-release test-asan test-fuzz fuzz clean
 

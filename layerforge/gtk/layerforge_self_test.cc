@@ -311,6 +311,44 @@ int ChooseAbout(std::string*) {
   return kStepDone;
 }
 
+// Depth-first search for a widget of the box.
+GtkWidget* FindInside(GtkWidget* widget, bool (*match)(GtkWidget*)) {
+  if (match(widget)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* c = children; c != nullptr && found == nullptr; c = c->next) {
+    found = FindInside(GTK_WIDGET(c->data), match);
+  }
+  g_list_free(children);
+  return found;
+}
+
+bool IsInformationIcon(GtkWidget* w) {
+  if (!GTK_IS_IMAGE(w) || !gtk_widget_get_visible(w)) return false;
+  const gchar* name = nullptr;
+  gtk_image_get_icon_name(GTK_IMAGE(w), &name, nullptr);
+  return name != nullptr && std::strcmp(name, "dialog-information") == 0;
+}
+
+bool IsAboutLabel(GtkWidget* w) {
+  return GTK_IS_LABEL(w) && std::strcmp(gtk_label_get_text(GTK_LABEL(w)), kAboutText) == 0;
+}
+
+// The text shows the lines of kAboutText as they are, none wrapped again.
+int AboutLook(GtkWidget* box, std::string* why) {
+  if (FindInside(box, IsInformationIcon) == nullptr) {
+    return Expect(false, why, "no information icon");
+  }
+  GtkWidget* label = FindInside(box, IsAboutLabel);
+  if (label == nullptr) return Expect(false, why, "no label with the About text");
+  int lines = 1;
+  for (const char* p = kAboutText; *p; ++p) lines += *p == '\n';
+  int shown = pango_layout_get_line_count(gtk_label_get_layout(GTK_LABEL(label)));
+  return Expect(shown == lines, why,
+                "the text shows " + std::to_string(shown) + " lines, has " + std::to_string(lines));
+}
+
 int AnswerAbout(std::string* why) {
   GtkWidget* box = RunningModalDialog();
   if (box == nullptr || !GTK_IS_MESSAGE_DIALOG(box) || !gtk_widget_get_mapped(box)) {
@@ -322,6 +360,7 @@ int AnswerAbout(std::string* why) {
       text.rfind("MPEG Layer 2 encoder\n\n", 0) != 0) {
     return Expect(false, why, std::string("About box: ") + (title ? title : "") + " / " + text);
   }
+  if (AboutLook(box, why) != kStepDone) return kStepFailed;
   gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
   return kStepDone;
 }
@@ -367,7 +406,7 @@ const TestStep kSteps[] = {
     {"the list shows it converted, the status is idle again", ToneConverted},
     {"screenshot layerforge-main.png", MainScreenshot},
     {"Options, About", ChooseAbout},
-    {"About box", AnswerAbout},
+    {"About box: caption, text, information icon, lines wrapped once", AnswerAbout},
     {"About box closed", AboutClosed},
     {"a long WAVE file dropped in", DropLongWave},
     {"closing during the conversion logs the end line", CloseWhileConverting},
