@@ -206,6 +206,7 @@ int CreateCloses(std::string*) {
 const TestStep kCreateSteps[] = {
     {"dialog opens", DialogUp},
     {"first start shows the defaults", ShowsDefaults},
+    {"the window has the program's icon", ProgramIconSet},
     {"the first edit has the focus, Tab follows the table", TabFollowsTable},
     {"every text fits its control, with each font", TextsFit},
     {"date and time edits insert separators under a burst of keys", BurstTypingInsertsSeparators},

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/gtk/gtk_dialog.h"
+#include "common/gtk/gtk_icon.h"
 
 namespace {
 
@@ -123,4 +124,14 @@ std::string MessageDialogText(GtkWidget* dialog) {
   std::string s = text ? text : "";
   g_free(text);
   return s;
+}
+
+int ProgramIconSet(std::string* why) {
+  GList* icons = gtk_window_get_default_icon_list();
+  size_t count = g_list_length(icons);
+  g_list_free(icons);
+  if (count == kProgramIconImageCount && count > 0) return kStepDone;
+  *why = "the windows have " + std::to_string(count) + " icon images, the program " +
+         std::to_string(kProgramIconImageCount);
+  return kStepFailed;
 }

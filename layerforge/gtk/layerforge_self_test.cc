@@ -391,6 +391,7 @@ const TestStep kSteps[] = {
     {"main window opens", MainWindowUp},
     {"start line, idle status, title", StartLine},
     {"the log list has the focus", MainFocus},
+    {"the window has the program's icon", ProgramIconSet},
     {"every text of both windows fits its control, with each font", TextsFit},
     {"Options, Settings", ChooseSettings},
     {"settings show the first-start values (Mono halves the bitrates)", SettingsFirstStart},
