@@ -71,7 +71,7 @@ clean:
 # tests/wine drives both programs' dialogs on a private Xvfb display.
 WIN_DEB_PACKAGES  := cmake ninja-build libgtest-dev g++-mingw-w64-i686-posix \
                      g++-mingw-w64-x86-64-posix dpkg-dev zip
-WINE_DEB_PACKAGES := wine wine64 xvfb imagemagick
+WINE_DEB_PACKAGES := wine wine64 fonts-wine xvfb imagemagick
 WINE_MODULES      ?= platform common recdb mpegdec vendle2 airtally layerforge tests/wine
 DIST              ?= dist
 
