@@ -65,9 +65,8 @@ void PumpUntilDrawn(GtkWidget* window) {
 }  // namespace
 
 const DialogFont kFitCheckFonts[] = {
-    {nullptr, 0},          {"DejaVu Sans", 8},      {"DejaVu Sans", 10},
-    {"DejaVu Sans", 12},   {"Liberation Sans", 8},  {"Liberation Sans", 10},
-    {"Liberation Sans", 12},
+    {nullptr, 0},           {"DejaVu Sans", 8},      {"DejaVu Sans", 10},     {"DejaVu Sans", 12},
+    {"Liberation Sans", 8}, {"Liberation Sans", 10}, {"Liberation Sans", 12},
 };
 const size_t kFitCheckFontCount = sizeof kFitCheckFonts / sizeof kFitCheckFonts[0];
 
@@ -155,7 +154,8 @@ std::string TabOrderMismatch(GtkWidget* window, GtkDialogControls* controls, con
     if (focus != controls->Widget(id)) {
       std::string type = focus ? G_OBJECT_TYPE_NAME(focus) : "nothing";
       for (int other = 0; other < 2000; ++other) {
-        if (focus != nullptr && controls->Widget(other) == focus) type += " " + std::to_string(other);
+        if (focus != nullptr && controls->Widget(other) == focus)
+          type += " " + std::to_string(other);
       }
       return std::string(k == 0 ? "first focus" : "Tab " + std::to_string(k)) +
              " is not on control " + std::to_string(id) + " but on a " + type;
