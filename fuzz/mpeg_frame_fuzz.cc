@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int frames = 0; frames < 200; ++frames) {
     int n = ReadMpegFrameFrom(&source, buffer, frameLength, reference);
     if (n <= 0) break;
-    if (n > frameLength + 1) __builtin_trap();
+    if (n + kMpegLookAhead >= kMpegFrameBufferSize || n != MpegFrameBytes(buffer, reference)) __builtin_trap();
     MpegDecodeFrame(buffer, static_cast<size_t>(n), pcm, 0, 9, 0);
   }
   return 0;
