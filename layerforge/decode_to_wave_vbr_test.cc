@@ -446,4 +446,43 @@ TEST_F(TailTest, EncodersVariableBitrateStreamsDecodeWhole) {
   }
 }
 
+// Tails behind encoder-made Layer III: 36-byte frames (8 kbit/s at 16 kHz)
+// and 96-byte frames (32 kbit/s at 48 kHz) with the encoder's ID3v1 tag, and
+// an APEv2 tag put before the ID3v1 tag of a variable-bitrate stream.
+TEST_F(TailTest, EncodersTailedStreamsDecodeWhole) {
+  if (!RunCommand("command -v lame") || !RunCommand("command -v ffmpeg")) {
+    GTEST_SKIP() << "lame or ffmpeg is not installed";
+  }
+  struct Case {
+    const char* name;
+    int frequency;
+    const char* options;
+    bool ape;
+  } cases[] = {
+      {"36-byte frames and ID3v1", 16000, "-b 8 -m m --resample 16 --id3v1-only --tt Jingle", false},
+      {"96-byte frames and ID3v1", 48000, "-b 32 -m m --resample 48 --id3v1-only --tt Jingle", false},
+      {"VBR, APEv2 and ID3v1", 44100, "-V 5 --resample 44.1", true},
+  };
+  for (const Case& c : cases) {
+    std::string wave = dir + "/tailed.wav";
+    WriteTestWave(wave, c.frequency, 2);
+    std::string stream = dir + "/tailed.mp3";
+    ASSERT_TRUE(RunCommand("lame --quiet " + std::string(c.options) + " '" + wave + "' '" + stream + "'")) << c.name;
+    long reference = FfmpegFrames(stream);
+    if (c.ape) {
+      std::vector<uint8_t> bytes = ReadFileBytes(stream);
+      Append(&bytes, Apev2());
+      Append(&bytes, Id3v1());
+      WriteFileBytes(stream, bytes);
+    }
+    std::string out = dir + "/tailed_out.wav";
+    ASSERT_EQ(DecodeMpegToWave(stream.c_str(), out.c_str(), 2, c.frequency, Quiet, nullptr), 0)
+        << c.name << ": " << gSink.Last();
+    EXPECT_NE(gSink.Last().find("MPEG decoded ok"), std::string::npos) << c.name;
+    long ours = WaveFrames(out);
+    EXPECT_GE(ours, reference) << c.name;
+    EXPECT_LE(ours, reference + 1152 + 1105) << c.name;
+  }
+}
+
 }  // namespace
