@@ -390,6 +390,7 @@ int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* 
   // file had, but not what its header promised.
   uint32_t promised = in.dataSize;
   uint32_t read = in.position;
+  bool beyond = in.beyondSize;
   WaveClose(&in);
   if (out.Close() != 0) {
     // Buffered bytes that never reached the disk.
@@ -398,7 +399,7 @@ int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* 
     return -1;
   }
   UnloadEncoder();
-  if (read < promised) {
+  if (read < promised || beyond) {
     LogLine("INCOMPLETE %s --> %s MPEG software encoded, but the input holds only %lu of the %lu bytes of "
             "audio its header names",
             inPath, outPath, static_cast<unsigned long>(read), static_cast<unsigned long>(promised));

@@ -153,6 +153,7 @@ int ParseHeader(ByteSource* source, WaveFile* wave) {
   long long fileLength = source->Length();
   if (fileLength < 0) return kWaveCorrupted;
 
+  wave->beyondSize = false;
   bool haveFormat = false;
   SampleFormat format;
   uint8_t chunk[8];
@@ -194,6 +195,7 @@ int ParseHeader(ByteSource* source, WaveFile* wave) {
     uint64_t frame = format.channels * 2u;
     uint64_t whole = std::min<uint64_t>(behind, 0xFFFFFFFFu) / frame * frame;
     dataSize = static_cast<uint32_t>(whole);
+    wave->beyondSize = behind / frame * frame > whole;
   }
 
   wave->dataSize = dataSize;

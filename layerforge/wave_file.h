@@ -42,6 +42,8 @@ struct WaveFile {
   uint32_t dataSize = 0;    // reading: data chunk size; writing: most bytes written
   uint32_t position = 0;    // bytes read or written so far
   int32_t dataStart = 0;    // file offset of the first sample byte
+  bool beyondSize = false;  // reading: an unpatched data size, with more audio
+                            // behind it than 32-bit sizes reach
   File file;                // the open file behind handle
 };
 
