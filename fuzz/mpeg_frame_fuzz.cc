@@ -1,6 +1,8 @@
 // Fuzz harness: ReadMpegFrame over memory, feeding every frame it returns to
 // the decoder as the decode-to-WAVE driver does. The first two bytes choose
-// the frame length; the reference header is the next four bytes.
+// the first frame's length (the resynchronisation window); the reference
+// header is the next four bytes. Every frame returned must be as long as its
+// own header says.
 #include <cstddef>
 #include <cstdint>
 
