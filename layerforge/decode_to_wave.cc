@@ -74,9 +74,21 @@ int ReadFull(MpegByteSource* source, uint8_t* buffer, size_t n) {
 constexpr size_t kScanBlock = 16384;
 constexpr size_t kScanKeep = kMpegFrameBufferSize + 4;
 
+// Header bits a frame further on may change and still count as a frame of the
+// stream when the data is scanned for its end: sync, version, layer and
+// sampling frequency must stay; protection, private and emphasis bits (which
+// the reference header keeps) may change, so a stream that changes them
+// mid-way is not taken for one that ends there.
+constexpr uint32_t kStreamMask = 0xFFFE0C00;
+
+int StreamFrameBytes(const uint8_t* h, uint32_t reference) {
+  uint32_t own = BigEndian32(h) & ~kStreamMask & kMpegHeaderMask;
+  return MpegFrameBytes(h, (reference & ~(kMpegHeaderMask & ~kStreamMask)) | own);
+}
+
 // Whether a frame follows anywhere from the source's position to its end: a
-// header matching reference whose frame either ends the data or is followed
-// by another matching header. Reads the source to its end, or up to that
+// header of the stream whose frame either ends the data or is followed by
+// another header of the stream. Reads the source to its end, or up to that
 // frame. Returns 1, 0, or -1 when reading fails.
 int FrameAhead(MpegByteSource* source, const uint8_t* start, size_t startBytes, uint32_t reference) {
   static_assert(kScanKeep < kScanBlock, "the scan keeps less than it reads");
@@ -95,11 +107,11 @@ int FrameAhead(MpegByteSource* source, const uint8_t* start, size_t startBytes, 
     // them once the end is in it.
     size_t last = atEnd ? have : (have > kScanKeep ? have - kScanKeep : 0);
     for (size_t p = 0; p < last && p + 4 <= have; ++p) {
-      int length = MpegFrameBytes(block + p, reference);
+      int length = StreamFrameBytes(block + p, reference);
       if (length == 0) continue;
       size_t end = p + static_cast<size_t>(length);
       if (end == have && atEnd) return 1;
-      if (end + 4 <= have && MpegFrameBytes(block + end, reference) != 0) return 1;
+      if (end + 4 <= have && StreamFrameBytes(block + end, reference) != 0) return 1;
     }
     if (atEnd) return 0;
     std::memmove(block, block + last, have - last);
@@ -143,7 +155,9 @@ int MpegFrameBytes(const uint8_t* h, uint32_t reference) {
   return length + 1 <= kMpegFrameBufferSize - kMpegLookAhead ? length : 0;
 }
 
-int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, uint32_t reference) {
+int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, uint32_t reference,
+                      int* cutShort) {
+  if (cutShort != nullptr) *cutShort = 0;
   if (frameLength < 4 || frameLength + kMpegLookAhead + 1 > kMpegFrameBufferSize) return -2;
   int r = ReadFull(source, buffer, 4);
   if (r <= 0) return r;
@@ -180,8 +194,14 @@ int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, 
 
   size_t want = static_cast<size_t>(length);
   if (have < want) {
-    r = ReadFull(source, buffer + have, want - have);
-    if (r <= 0) return r;  // a frame cut short by the end of the data ends it
+    long long got = ReadSome(source, buffer + have, want - have);
+    if (got < 0) return -1;
+    if (static_cast<size_t>(got) < want - have) {
+      // A last frame cut short by the end of the data.
+      if (cutShort == nullptr) return 0;
+      std::memset(buffer + have + got, 0, want - have - static_cast<size_t>(got));
+      *cutShort = 1;
+    }
   } else if (have > want) {
     if (source->Back(static_cast<long long>(have - want)) != 0) return -1;
   }
@@ -277,6 +297,7 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
   uint8_t buffer[kMpegFrameBufferSize];
   int16_t block[kMpegMaxPcmSamples];
   int16_t fitted[kMpegMaxPcmSamples * 2];
+  int cutShort = 0;
   if (result > 0) result = ReadMpegFrameFrom(&source, buffer, info.frameLength, info.header);
   while (result > 0) {
     total += result;
@@ -307,7 +328,9 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
         return -1;
       }
     }
-    result = ReadMpegFrameFrom(&source, buffer, info.frameLength, info.header);
+    // Once a frame has been read, a last frame cut short by the end of the
+    // file is decoded with zeros for its missing bytes, as far as it goes.
+    result = cutShort ? 0 : ReadMpegFrameFrom(&source, buffer, info.frameLength, info.header, &cutShort);
   }
   input.Close();
   WaveClose(&wave);

@@ -67,7 +67,13 @@ int MpegFrameBytes(const uint8_t* h, uint32_t reference);
 // APEv2 tag, a Lyrics3 block, anything else without a matching header). A
 // frame further on than the resynchronisation window, behind bytes that hold
 // none, means synchronisation is lost (-2).
-int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, uint32_t reference);
+//
+// A last frame cut short by the end of the data: with cutShort null, the end
+// of the data (0); else its missing bytes are zeros, *cutShort is set to 1 and
+// its length is returned (the next call finds the end). *cutShort is 0
+// otherwise.
+int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, uint32_t reference,
+                      int* cutShort = nullptr);
 // The same over an open file.
 int ReadMpegFrame(File* file, uint8_t* buffer, int frameLength, uint32_t reference);
 

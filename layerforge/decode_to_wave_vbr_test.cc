@@ -299,7 +299,6 @@ TEST_F(TailTest, TailsWithoutAFrameEndTheData) {
       {"APEv2 and ID3v1 behind 96-byte frames", small, {Apev2(), Id3v1()}, 1, 48000},
       {"Lyrics3 and ID3v1", small, {Lyrics3(), Id3v1()}, 1, 48000},
       {"3000 bytes without a sync", usual, {noise}, 2, 44100},
-      {"a frame cut short", usual, {std::vector<uint8_t>(usual[0].begin(), usual[0].begin() + 300)}, 2, 44100},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> input = Join(c.frames);
@@ -311,6 +310,23 @@ TEST_F(TailTest, TailsWithoutAFrameEndTheData) {
     DecodeAll(Join(c.frames), 9, &want);
     EXPECT_EQ(pcm, want) << c.name;
   }
+
+  // A last frame cut short by the end of the file decodes as far as it goes,
+  // its missing bytes taken as zeros; a file holding only part of its first
+  // frame has no frame.
+  std::vector<uint8_t> cut(usual[1].begin(), usual[1].begin() + 300);
+  std::vector<uint8_t> input = Join(usual);
+  Append(&input, cut);
+  cut.resize(usual[1].size(), 0);
+  Frames padded = usual;
+  padded.push_back(cut);
+  std::vector<int16_t> pcm;
+  std::vector<int16_t> want;
+  ASSERT_EQ(Decode(input, 2, 44100, &pcm), 0) << gSink.Last();
+  DecodeAll(Join(padded), 9, &want);
+  EXPECT_EQ(pcm.size(), 7u * 2304);
+  EXPECT_EQ(pcm, want);
+  EXPECT_EQ(Decode(std::vector<uint8_t>(usual[0].begin(), usual[0].begin() + 300), 2, 44100, &pcm), -1);
 
   // RIFF: the data ends with the data chunk, whatever follows it.
   std::vector<uint8_t> withList = riff;
@@ -338,7 +354,11 @@ TEST_F(TailTest, GarbageBeforeFurtherFramesStillFails) {
       {"garbage, then frames", {}},
       {"garbage, then the last frame", {}},
       {"a tag longer than a frame, then frames", {}},
+      {"frames with a CRC from the fourth on", {}},
   };
+  Frames withCrc = VariableFrames({1, 0, 8, 0, 0, 0, 22}, {8, 4, 8});
+  for (size_t i = 0; i < 3; ++i) Append(&cases[3].input, frames[i]);
+  for (const auto& f : withCrc) Append(&cases[3].input, f);
   // 96-byte frames: the tag does not fit in the resynchronisation window.
   Frames small = VariableFrames({1, 1, 1, 3, 0, 1, 22}, std::vector<int>(5, 1));
   for (size_t i = 0; i < frames.size(); ++i) {
