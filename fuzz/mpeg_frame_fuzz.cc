@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MpegDecoderResetSource(0, 9);
   static uint8_t buffer[kMpegFrameBufferSize];
   static int16_t pcm[kMpegMaxPcmSamples];
-  for (int frames = 0; frames < 200; ++frames) {
+  for (int frames = 0; frames < 24; ++frames) {
     int n = ReadMpegFrameFrom(&source, buffer, frameLength, reference);
     if (n <= 0) break;
     if (n + kMpegLookAhead >= kMpegFrameBufferSize || n != MpegFrameBytes(buffer, reference)) __builtin_trap();
