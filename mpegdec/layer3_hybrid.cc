@@ -180,7 +180,9 @@ bool IsSilent(const float* x) {
 
 void HybridSynthesis(const GranuleInfo& g, const float* xr, int subbandLimit, float (*overlap)[18], float* out) {
   const int type = g.window_switching_flag ? g.block_type : 0;
-  const bool mixed = IsMixedBlock(g);
+  // The mixed flag puts the two lowest subbands on the normal long window,
+  // whatever the block type of the rest.
+  const bool mixed = g.window_switching_flag && g.mixed_block_flag;
   if (subbandLimit < 2) subbandLimit = 2;
   if (subbandLimit > 32) subbandLimit = 32;
   // A subband of zero lines transforms to zeros, so it takes the same path as
