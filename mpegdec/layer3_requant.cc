@@ -144,12 +144,16 @@ struct IntensityContext {
   int scale;  // ID 0 intensity-scale bit
 };
 
+// ID 0 positions run from 0 to 15 (factors io^0 to io^8); from 16 on a
+// position is illegal, whatever the width of its field.
+constexpr int kLsfIntensityPositions = 16;
+
 // One band (or band window) of the intensity region, positions [first, end)
-// in bitstream order. p is the right channel's scalefactor, pMax the largest
-// value of its field (ID 0). An illegal position decodes the band as
-// mid/side or plain stereo.
-void IntensityBand(const IntensityContext& c, int p, int pMax, int first, int end, float* l, float* r) {
-  bool illegal = c.id ? p >= 7 : p >= pMax;
+// in bitstream order; p is the right channel's scalefactor. An illegal
+// position (7 for ID 1, 16 and above for ID 0) decodes the band as mid/side
+// or plain stereo.
+void IntensityBand(const IntensityContext& c, int p, int first, int end, float* l, float* r) {
+  bool illegal = c.id ? p >= 7 : p >= kLsfIntensityPositions;
   if (illegal) {
     if (c.midSide) MidSide(l, r, first, end);
     return;
@@ -193,7 +197,7 @@ void IntensityLong(const IntensityContext& c, const L3BandTable& bands, int endL
   if (c.midSide) MidSide(l, r, 0, std::min<int>(bands.longStart[bound], endLine));
   for (int b = bound; b < kL3LongBands && bands.longStart[b] < endLine; ++b) {
     const int sfb = std::min(b, kL3LongBands - 2);
-    IntensityBand(c, right.sf.l[sfb], right.sf.lMax[sfb], bands.longStart[b],
+    IntensityBand(c, right.sf.l[sfb], bands.longStart[b],
                   std::min<int>(bands.longStart[b + 1], endLine), l, r);
   }
 }
@@ -224,7 +228,7 @@ int IntensityShort(const IntensityContext& c, const L3BandTable& bands, int firs
         continue;
       }
       const int sfb = std::min(b, kL3ShortBands - 2);
-      IntensityBand(c, right.sf.s[sfb][w], right.sf.sMax[sfb][w], first, first + width, l, r);
+      IntensityBand(c, right.sf.s[sfb][w], first, first + width, l, r);
     }
   }
   return highest;
