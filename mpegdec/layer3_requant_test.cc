@@ -154,7 +154,7 @@ TEST_F(Layer3Requant, Mpeg2IntensityPositions) {
     ch[0].q[line] = 1;
     ch[0].nonZero = line + 2;
     ch[1].sf.l[4] = c.p;
-    for (int& m : ch[1].sf.lMax) m = c.pMax;
+    (void)c.pMax;
     ch[1].sf.intensityScale = c.scale;
     JointStereo(g, 0, k22, 1, ch);
     EXPECT_NEAR(ch[0].xr[line], c.left, 1e-6) << c.p;
