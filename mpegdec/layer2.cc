@@ -20,22 +20,52 @@ struct ClassConstants {
   float offset;   // C * (D - 1)
   int32_t levels;
   int32_t codeBits;
-  int32_t grouped;
+  const float* groups;  // grouped classes: the three values of every code word
 };
 ClassConstants gClasses[kQuantClasses];
+// The three values of every code word of the grouped classes (3, 5 and 9
+// levels: 5, 7 and 10 bits), in class order, all 2^codeBits words (the ones
+// the standard leaves unused included, decoded digit by digit all the same).
+float gGroupValues[3 * (32 + 128 + 1024)];
 
-// Reads the three values of one granule of a subband in class cls.
-inline void ReadTriple(const ClassConstants& k, float* s) {
-  if (k.grouped) {
-    uint32_t code = ReadRingBits(k.codeBits);
-    uint32_t levels = static_cast<uint32_t>(k.levels);
-    for (int i = 0; i < 3; ++i) {
-      s[i] = static_cast<float>(code % levels) * k.step + k.offset;
-      code /= levels;
+// The frame's payload, read MSB first from the slot's ring as ReadRingBits
+// reads it (bytes taken modulo the ring's size), through a 64-bit cache.
+struct PayloadReader {
+  const uint8_t* ring;
+  uint64_t cache;   // the next bits, first at the top
+  int bits;         // how many of them are valid
+  uint32_t next;    // the ring byte to load next
+
+  // n = 0 to 16.
+  uint32_t Read(int n) {
+    if (bits < n) {
+      while (bits <= 56) {
+        cache |= uint64_t{ring[next & (kRingBytes - 1)]} << (56 - bits);
+        ++next;
+        bits += 8;
+      }
     }
+    uint32_t value = static_cast<uint32_t>((cache >> (63 - n)) >> 1);
+    cache <<= n;
+    bits -= n;
+    return value;
+  }
+  // The bit position of the next bit to read, modulo the ring.
+  int32_t Position() const {
+    return static_cast<int32_t>((next * 8 - static_cast<uint32_t>(bits)) & kRingBitMask);
+  }
+};
+
+// Reads the three values of one granule of a subband in class k.
+inline void ReadTriple(PayloadReader& reader, const ClassConstants& k, float* s) {
+  if (k.groups != nullptr) {
+    const float* g = k.groups + 3 * reader.Read(k.codeBits);
+    s[0] = g[0];
+    s[1] = g[1];
+    s[2] = g[2];
   } else {
     for (int i = 0; i < 3; ++i) {
-      s[i] = static_cast<float>(ReadRingBits(k.codeBits)) * k.step + k.offset;
+      s[i] = static_cast<float>(reader.Read(k.codeBits)) * k.step + k.offset;
     }
   }
 }
@@ -50,9 +80,23 @@ void BuildLayer2Tables() {
     ClassConstants& k = gClasses[i];
     k.levels = q.levels;
     k.codeBits = q.codeBits;
-    k.grouped = q.grouped;
     k.step = i == 0 ? 0.0f : static_cast<float>(q.c * 2.0 / static_cast<double>(1 << q.sampleBits));
     k.offset = static_cast<float>(q.c * (q.d - 1.0));
+    k.groups = nullptr;
+  }
+  float* next = gGroupValues;
+  for (int i = 0; i < kQuantClasses; ++i) {
+    ClassConstants& k = gClasses[i];
+    if (!kQuantClassTable[i].grouped) continue;
+    k.groups = next;
+    const uint32_t levels = static_cast<uint32_t>(k.levels);
+    for (uint32_t word = 0; word < (1u << k.codeBits); ++word) {
+      uint32_t code = word;
+      for (int j = 0; j < 3; ++j) {
+        *next++ = static_cast<float>(code % levels) * k.step + k.offset;
+        code /= levels;
+      }
+    }
   }
 }
 
@@ -66,6 +110,7 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
   d.bitPosition = 0;
   d.ringFill = 0;
   AppendToRing(payload);
+  PayloadReader reader{d.slot->ring, 0, 0, 0};
 
   // 2, 3. Per-channel bitrate and table; an unlisted one contributes silence.
   int bitrate = BitrateKbps(header);
@@ -83,9 +128,9 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
     for (int sb = 0; sb < sblimit; ++sb) {
       const AllocationRow& row = *table->rows[sb];
       if (sb < bound) {
-        for (int ch = 0; ch < channels; ++ch) cls[ch][sb] = row.classes[ReadRingBits(row.nbal) & 15];
+        for (int ch = 0; ch < channels; ++ch) cls[ch][sb] = row.classes[reader.Read(row.nbal) & 15];
       } else {
-        uint8_t shared = row.classes[ReadRingBits(row.nbal) & 15];
+        uint8_t shared = row.classes[reader.Read(row.nbal) & 15];
         cls[0][sb] = shared;
         cls[1][sb] = shared;
       }
@@ -95,7 +140,7 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
     uint8_t scfsi[2][kSubbands] = {};
     for (int sb = 0; sb < sblimit; ++sb) {
       for (int ch = 0; ch < channels; ++ch) {
-        if (cls[ch][sb] != 0) scfsi[ch][sb] = static_cast<uint8_t>(ReadRingBits(2));
+        if (cls[ch][sb] != 0) scfsi[ch][sb] = static_cast<uint8_t>(reader.Read(2));
       }
     }
 
@@ -107,20 +152,20 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
         uint32_t i0, i1, i2;
         switch (scfsi[ch][sb]) {
           case 0:
-            i0 = ReadRingBits(6);
-            i1 = ReadRingBits(6);
-            i2 = ReadRingBits(6);
+            i0 = reader.Read(6);
+            i1 = reader.Read(6);
+            i2 = reader.Read(6);
             break;
           case 1:
-            i0 = i1 = ReadRingBits(6);
-            i2 = ReadRingBits(6);
+            i0 = i1 = reader.Read(6);
+            i2 = reader.Read(6);
             break;
           case 2:
-            i0 = i1 = i2 = ReadRingBits(6);
+            i0 = i1 = i2 = reader.Read(6);
             break;
           default:
-            i0 = ReadRingBits(6);
-            i1 = i2 = ReadRingBits(6);
+            i0 = reader.Read(6);
+            i1 = i2 = reader.Read(6);
             break;
         }
         scale[ch][sb][0] = gScalefactors[i0 & 63] * gain;
@@ -137,7 +182,7 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
         if (sb < bound) {
           for (int ch = 0; ch < channels; ++ch) {
             if (cls[ch][sb] == 0) continue;
-            ReadTriple(gClasses[cls[ch][sb]], s);
+            ReadTriple(reader, gClasses[cls[ch][sb]], s);
             float f = scale[ch][sb][part];
             float* out = &d.mix[ch][sb][3 * gr];
             out[0] += s[0] * f;
@@ -145,7 +190,7 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
             out[2] += s[2] * f;
           }
         } else if (cls[0][sb] != 0) {
-          ReadTriple(gClasses[cls[0][sb]], s);
+          ReadTriple(reader, gClasses[cls[0][sb]], s);
           for (int ch = 0; ch < 2; ++ch) {
             float f = scale[ch][sb][part];
             float* out = &d.mix[ch][sb][3 * gr];
@@ -157,6 +202,8 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
       }
     }
   }
+
+  d.bitPosition = reader.Position();
 
   // 8. Output, in two halves of 576 sample frames.
   if (d.output == nullptr) return 0;

@@ -33,6 +33,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "mpegdec/decoder_state.h"
 #include "mpegdec/synthesis_window.h"
@@ -106,14 +109,27 @@ inline void Dct32Doubled(const Float4* in, Float4* out) {
   out[31] = oddOut[15];
 }
 
-// Clipping to -32768 .. 32767 (NaN ends up as -32768), then truncation toward
-// zero.
-inline Short4 ToPcm4(Float4 x) {
+// Eight samples: clipping to -32768 .. 32767 (NaN ends up as -32768), then
+// truncation toward zero.
+inline void ToPcm8(const float* x, int16_t* pcm) {
+#if defined(__SSE2__)
+  // Truncation gives 0x80000000 for anything out of range (and NaN); only the
+  // top needs clipping first, the saturating pack clips the bottom.
+  const __m128 hi = _mm_set1_ps(32767.0f);
+  __m128i a = _mm_cvttps_epi32(_mm_min_ps(hi, _mm_loadu_ps(x)));
+  __m128i b = _mm_cvttps_epi32(_mm_min_ps(hi, _mm_loadu_ps(x + 4)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm), _mm_packs_epi32(a, b));
+#else
   const Float4 lo = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
   const Float4 hi = {32767.0f, 32767.0f, 32767.0f, 32767.0f};
-  x = x > lo ? x : lo;
-  x = x < hi ? x : hi;
-  return __builtin_convertvector(__builtin_convertvector(x, Int4), Short4);
+  for (int half = 0; half < 8; half += 4) {
+    Float4 v = Load4(x + half);
+    v = v > lo ? v : lo;
+    v = v < hi ? v : hi;
+    Short4 s = __builtin_convertvector(__builtin_convertvector(v, Int4), Short4);
+    std::memcpy(pcm + half, &s, sizeof s);
+  }
+#endif
 }
 
 // Sum of w[c] * row[c] over 16 taps, as four partial sums of four.
@@ -154,18 +170,16 @@ void WindowSlot(SynthesisState& s, const float* x, int16_t* pcm) {
       high[q] += Load4(wh + 4 * q) * v;
     }
   }
-  float out[32];
+  // Reversed, high[q] holds outputs 29 - 4q .. 32 - 4q (output 32 is the
+  // empty lane 0).
+  float out[33];
   for (int q = 0; q < 4; ++q) {
-    for (int l = 0; l < 4; ++l) {
-      out[4 * q + l] = low[q][l];
-      if (q + l > 0) out[32 - 4 * q - l] = high[q][l];
-    }
+    Float4 reversed = __builtin_shufflevector(high[q], high[q], 3, 2, 1, 0);
+    std::memcpy(out + 4 * q, &low[q], sizeof low[q]);
+    std::memcpy(out + 29 - 4 * q, &reversed, sizeof reversed);
   }
   out[16] = Dot16(&gWindow[16][offset], a[16]);
-  for (int j = 0; j < 32; j += 4) {
-    Short4 v = ToPcm4(Load4(out + j));
-    std::memcpy(pcm + j, &v, sizeof v);
-  }
+  for (int j = 0; j < 32; j += 8) ToPcm8(out + j, pcm + j);
 }
 
 // Where a channel's slots go in the staging buffer (one run of 576 per
