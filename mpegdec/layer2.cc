@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "mpegdec/bit_cache.h"
 #include "mpegdec/layer2_tables.h"
 
 namespace mpegdec {
@@ -28,44 +29,16 @@ ClassConstants gClasses[kQuantClasses];
 // the standard leaves unused included, decoded digit by digit all the same).
 float gGroupValues[3 * (32 + 128 + 1024)];
 
-// The frame's payload, read MSB first from the slot's ring as ReadRingBits
-// reads it (bytes taken modulo the ring's size), through a 64-bit cache.
-struct PayloadReader {
-  const uint8_t* ring;
-  uint64_t cache;   // the next bits, first at the top
-  int bits;         // how many of them are valid
-  uint32_t next;    // the ring byte to load next
-
-  // n = 0 to 16.
-  uint32_t Read(int n) {
-    if (bits < n) {
-      while (bits <= 56) {
-        cache |= uint64_t{ring[next & (kRingBytes - 1)]} << (56 - bits);
-        ++next;
-        bits += 8;
-      }
-    }
-    uint32_t value = static_cast<uint32_t>((cache >> (63 - n)) >> 1);
-    cache <<= n;
-    bits -= n;
-    return value;
-  }
-  // The bit position of the next bit to read, modulo the ring.
-  int32_t Position() const {
-    return static_cast<int32_t>((next * 8 - static_cast<uint32_t>(bits)) & kRingBitMask);
-  }
-};
-
 // Reads the three values of one granule of a subband in class k.
-inline void ReadTriple(PayloadReader& reader, const ClassConstants& k, float* s) {
+inline void ReadTriple(BitCache& reader, const ClassConstants& k, float* s) {
   if (k.groups != nullptr) {
-    const float* g = k.groups + 3 * reader.Read(k.codeBits);
+    const float* g = k.groups + 3 * reader.Take(k.codeBits);
     s[0] = g[0];
     s[1] = g[1];
     s[2] = g[2];
   } else {
     for (int i = 0; i < 3; ++i) {
-      s[i] = static_cast<float>(reader.Read(k.codeBits)) * k.step + k.offset;
+      s[i] = static_cast<float>(reader.Take(k.codeBits)) * k.step + k.offset;
     }
   }
 }
@@ -110,7 +83,7 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
   d.bitPosition = 0;
   d.ringFill = 0;
   AppendToRing(payload);
-  PayloadReader reader{d.slot->ring, 0, 0, 0};
+  BitCache reader(RingReader{d.slot->ring, 0});
 
   // 2, 3. Per-channel bitrate and table; an unlisted one contributes silence.
   int bitrate = BitrateKbps(header);
@@ -128,9 +101,9 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
     for (int sb = 0; sb < sblimit; ++sb) {
       const AllocationRow& row = *table->rows[sb];
       if (sb < bound) {
-        for (int ch = 0; ch < channels; ++ch) cls[ch][sb] = row.classes[reader.Read(row.nbal) & 15];
+        for (int ch = 0; ch < channels; ++ch) cls[ch][sb] = row.classes[reader.Take(row.nbal) & 15];
       } else {
-        uint8_t shared = row.classes[reader.Read(row.nbal) & 15];
+        uint8_t shared = row.classes[reader.Take(row.nbal) & 15];
         cls[0][sb] = shared;
         cls[1][sb] = shared;
       }
@@ -140,7 +113,7 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
     uint8_t scfsi[2][kSubbands] = {};
     for (int sb = 0; sb < sblimit; ++sb) {
       for (int ch = 0; ch < channels; ++ch) {
-        if (cls[ch][sb] != 0) scfsi[ch][sb] = static_cast<uint8_t>(reader.Read(2));
+        if (cls[ch][sb] != 0) scfsi[ch][sb] = static_cast<uint8_t>(reader.Take(2));
       }
     }
 
@@ -152,20 +125,20 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
         uint32_t i0, i1, i2;
         switch (scfsi[ch][sb]) {
           case 0:
-            i0 = reader.Read(6);
-            i1 = reader.Read(6);
-            i2 = reader.Read(6);
+            i0 = reader.Take(6);
+            i1 = reader.Take(6);
+            i2 = reader.Take(6);
             break;
           case 1:
-            i0 = i1 = reader.Read(6);
-            i2 = reader.Read(6);
+            i0 = i1 = reader.Take(6);
+            i2 = reader.Take(6);
             break;
           case 2:
-            i0 = i1 = i2 = reader.Read(6);
+            i0 = i1 = i2 = reader.Take(6);
             break;
           default:
-            i0 = reader.Read(6);
-            i1 = i2 = reader.Read(6);
+            i0 = reader.Take(6);
+            i1 = i2 = reader.Take(6);
             break;
         }
         scale[ch][sb][0] = gScalefactors[i0 & 63] * gain;
@@ -174,36 +147,44 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
       }
     }
 
-    // 7. Samples: 12 granules of 3.
+    // 7. Samples: 12 granules of 3. The subbands that carry samples, in
+    // bitstream order: a channel's own, or one shared by both channels.
+    struct Coded {
+      const ClassConstants* k;
+      int32_t sb;
+      int32_t ch;  // 0 or 1, or 2 for both
+    };
+    Coded coded[2 * kSubbands];
+    int codedCount = 0;
+    for (int sb = 0; sb < sblimit; ++sb) {
+      if (sb < bound) {
+        for (int ch = 0; ch < channels; ++ch) {
+          if (cls[ch][sb] != 0) coded[codedCount++] = {&gClasses[cls[ch][sb]], sb, ch};
+        }
+      } else if (cls[0][sb] != 0) {
+        coded[codedCount++] = {&gClasses[cls[0][sb]], sb, 2};
+      }
+    }
     for (int gr = 0; gr < 12; ++gr) {
       const int part = gr / 4;
-      for (int sb = 0; sb < sblimit; ++sb) {
+      for (int i = 0; i < codedCount; ++i) {
+        const Coded& c = coded[i];
         float s[3];
-        if (sb < bound) {
-          for (int ch = 0; ch < channels; ++ch) {
-            if (cls[ch][sb] == 0) continue;
-            ReadTriple(reader, gClasses[cls[ch][sb]], s);
-            float f = scale[ch][sb][part];
-            float* out = &d.mix[ch][sb][3 * gr];
-            out[0] += s[0] * f;
-            out[1] += s[1] * f;
-            out[2] += s[2] * f;
-          }
-        } else if (cls[0][sb] != 0) {
-          ReadTriple(reader, gClasses[cls[0][sb]], s);
-          for (int ch = 0; ch < 2; ++ch) {
-            float f = scale[ch][sb][part];
-            float* out = &d.mix[ch][sb][3 * gr];
-            out[0] += s[0] * f;
-            out[1] += s[1] * f;
-            out[2] += s[2] * f;
-          }
+        ReadTriple(reader, *c.k, s);
+        const int first = c.ch == 2 ? 0 : c.ch;
+        const int last = c.ch == 2 ? 1 : c.ch;
+        for (int ch = first; ch <= last; ++ch) {
+          float f = scale[ch][c.sb][part];
+          float* out = &d.mix[ch][c.sb][3 * gr];
+          out[0] += s[0] * f;
+          out[1] += s[1] * f;
+          out[2] += s[2] * f;
         }
       }
     }
   }
 
-  d.bitPosition = reader.Position();
+  d.bitPosition = reader.Used() & kRingBitMask;
 
   // 8. Output, in two halves of 576 sample frames.
   if (d.output == nullptr) return 0;
