@@ -113,16 +113,12 @@ int DecodeSpectrum(RingReader& reader, int part3Bits, const GranuleInfo& g, cons
   }
 
   // Count1 quadruples while bits remain: at most 6 + 4 bits each.
-  const HuffmanTable& quad = HuffmanQuadTable(g.count1table_select);
+  const uint16_t* quad = HuffmanQuadSigned(g.count1table_select);
   while (line < 576 && bc.Used() < part3Bits) {
-    if (bc.bits < 10) bc.Refill();
-    uint32_t code = HuffmanDecode(quad, bc.Peek24());
-    bc.Skip(HuffmanCodeLength(code));
-    int v = HuffmanCodeX(code);
-    q[line] = bc.Signed(v >> 3);
-    q[line + 1] = bc.Signed((v >> 2) & 1);
-    q[line + 2] = bc.Signed((v >> 1) & 1);
-    q[line + 3] = bc.Signed(v & 1);
+    if (bc.bits < kHuffmanQuadBits) bc.Refill();
+    const uint32_t entry = quad[bc.cache >> (64 - kHuffmanQuadBits)];
+    bc.Skip(HuffmanQuadLength(entry));
+    for (int i = 0; i < 4; ++i) q[line + i] = HuffmanQuadValue(entry, i);
     if (bc.Used() > part3Bits) {
       // The quadruple runs into the next granule's bits: it is not part of
       // this spectrum.
