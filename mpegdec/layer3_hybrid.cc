@@ -132,14 +132,24 @@ void BuildHybridTables() {
 }
 
 void AliasReduce(float* xr, int boundaries) {
+  // Butterfly i pairs a = lo[-i] with b = hi[i], i = 0..7: four at a time, the
+  // lower side read and written reversed.
+  Float4 cs[2], ca[2];
+  std::memcpy(cs, kL3AliasCs, sizeof cs);
+  std::memcpy(ca, kL3AliasCa, sizeof ca);
   for (int sb = 0; sb < boundaries; ++sb) {
     float* lo = xr + 18 * sb + 17;
     float* hi = xr + 18 * (sb + 1);
-    for (int i = 0; i < 8; ++i) {
-      float a = lo[-i];
-      float b = hi[i];
-      lo[-i] = a * kL3AliasCs[i] - b * kL3AliasCa[i];
-      hi[i] = b * kL3AliasCs[i] + a * kL3AliasCa[i];
+    for (int h = 0; h < 2; ++h) {
+      Float4 a, b;
+      std::memcpy(&a, lo - 3 - 4 * h, sizeof a);
+      std::memcpy(&b, hi + 4 * h, sizeof b);
+      a = __builtin_shufflevector(a, a, 3, 2, 1, 0);
+      Float4 newA = a * cs[h] - b * ca[h];
+      Float4 newB = b * cs[h] + a * ca[h];
+      newA = __builtin_shufflevector(newA, newA, 3, 2, 1, 0);
+      std::memcpy(lo - 3 - 4 * h, &newA, sizeof newA);
+      std::memcpy(hi + 4 * h, &newB, sizeof newB);
     }
   }
 }
