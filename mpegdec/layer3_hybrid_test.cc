@@ -193,5 +193,40 @@ TEST_F(Layer3Hybrid, ShortWindowsTakeTheOverlapAtOutputs0To11) {
   }
 }
 
+TEST_F(Layer3Hybrid, EveryLongSubbandIsItsOwnTransform) {
+  // Long subbands may be transformed several at a time; each must still be
+  // its own IMDCT plus its own overlap, for every long window, with mixed
+  // blocks, and with a limit that does not fall on a multiple of four.
+  struct Case {
+    int switching, blockType, mixed, limit;
+  } const cases[] = {{0, 0, 0, 32}, {1, 1, 0, 32}, {1, 3, 0, 32},
+                     {1, 1, 1, 32}, {1, 3, 1, 30}, {0, 0, 0, 13}};
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  for (const Case& c : cases) {
+    GranuleInfo g{};
+    g.window_switching_flag = c.switching;
+    g.block_type = c.blockType;
+    g.mixed_block_flag = c.mixed;
+    float xr[576], overlap[32][18], before[32][18], out[576];
+    for (float& x : xr) x = value(random);
+    for (auto& row : overlap) {
+      for (float& x : row) x = value(random);
+    }
+    std::memcpy(before, overlap, sizeof before);
+    HybridSynthesis(g, xr, c.limit, overlap, out);
+    for (int sb = 0; sb < c.limit; ++sb) {
+      float one[36];
+      ImdctLong(xr + 18 * sb, c.mixed && sb < 2 ? 0 : c.blockType, one);
+      for (int t = 0; t < 18; ++t) {
+        float want = before[sb][t] + one[t];
+        if ((sb & 1) && (t & 1)) want = -want;
+        ASSERT_FLOAT_EQ(out[18 * sb + t], want) << c.blockType << " sb " << sb << " t " << t;
+        ASSERT_FLOAT_EQ(overlap[sb][t], one[18 + t]) << c.blockType << " sb " << sb << " t " << t;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mpegdec

@@ -34,6 +34,34 @@ inline float Dequantise(int32_t q, float factor) {
   return v;
 }
 
+// Four lanes of one vector register (GCC and Clang vector extension; SSE2 on
+// x86-64, plain scalar code where the target has no vectors).
+typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef uint32_t UInt4 __attribute__((vector_size(16)));
+typedef float Float4 __attribute__((vector_size(16)));
+
+// xr[i] = Dequantise(q[i], factor) for i = 0 .. n - 1, four lines at a time
+// with the same operations.
+inline void DequantiseRun(const int32_t* q, int n, float factor, float* xr) {
+  constexpr uint32_t kTop = kL3Pow43Size - 1;
+  const UInt4 top = {kTop, kTop, kTop, kTop};
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Int4 v;
+    std::memcpy(&v, q + i, sizeof v);
+    const UInt4 negative = (UInt4)(v >> 31);
+    UInt4 a = (((UInt4)v) ^ negative) - negative;
+    a = a < top ? a : top;
+    Float4 m = {kL3Pow43[a[0]], kL3Pow43[a[1]], kL3Pow43[a[2]], kL3Pow43[a[3]]};
+    m *= factor;
+    UInt4 bits;
+    std::memcpy(&bits, &m, sizeof bits);
+    bits |= ((UInt4)v) & 0x80000000u;
+    std::memcpy(xr + i, &bits, sizeof bits);
+  }
+  for (; i < n; ++i) xr[i] = Dequantise(q[i], factor);
+}
+
 // Long bands from band 0 up to line `end`.
 void RequantiseLong(const GranuleInfo& g, const L3Channel& ch, const L3BandTable& bands, int end, float* xr) {
   const int shift = 1 + g.scalefac_scale;
@@ -42,7 +70,8 @@ void RequantiseLong(const GranuleInfo& g, const L3Channel& ch, const L3BandTable
     int sf = ch.sf.l[b] + (g.preflag ? kL3Pretab[b] : 0);
     float factor = PowQuarterStep(g.global_gain - 210 - (sf << shift));
     int last = std::min<int>(bands.longStart[b + 1], limit);
-    for (int i = bands.longStart[b]; i < last; ++i) xr[i] = Dequantise(ch.q[i], factor);
+    const int first = bands.longStart[b];
+    DequantiseRun(ch.q + first, last - first, factor, xr + first);
   }
 }
 
