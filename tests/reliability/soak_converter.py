@@ -233,7 +233,7 @@ class SmallDisk:
     def fill(self):
         st = os.statvfs(self.folder)
         free = st.f_bavail * st.f_frsize
-        with open(self.filler, "wb") as f:
+        with open(self.filler, "wb", buffering=0) as f:
             f.truncate(0)
             chunk = b"\0" * (1 << 20)
             left = free - 8192
