@@ -616,14 +616,24 @@ TEST_F(Watcher, AFileReplacedWhileItConvertsIsKeptAndConvertedAgain) {
     std::string staged = (root_ / "staged.wav").string();
     g_status.onEncoding = [&] {
       SleepMilliseconds(20);  // a different mtime even on a coarse clock
+      // Windows may refuse to replace a file being read: no assertions here.
       if (c.renamedOver) {
         WriteBytes(staged, newer);
-        fs::rename(staged, in);
-      } else {
-        WriteBytes(in, newer);
+        std::error_code ec;
+        fs::rename(staged, in, ec);
+      } else if (FILE* f = std::fopen(in.c_str(), "wb")) {
+        std::fwrite(newer.data(), 1, newer.size(), f);
+        std::fclose(f);
       }
     };
     Pass();
+    if (ReadBytes(in) != newer) {
+#if defined(_WIN32)
+      continue;  // the system kept the file from being replaced while it was read
+#else
+      ADD_FAILURE() << c.name << ": not replaced";
+#endif
+    }
     EXPECT_TRUE(fs::exists(in)) << c.name << "\n" << g_log.All();
     EXPECT_EQ(0, g_log.Count(std::string(c.name) + " deleted")) << c.name << "\n" << g_log.All();
     EXPECT_EQ(1, g_log.Count("Changed while it was converted, not deleted") +
