@@ -37,6 +37,15 @@ int Count(const std::string& text, const std::string& part) {
   return n;
 }
 
+// Lines of text holding both parts.
+int CountLines(const std::string& text, const std::string& a, const std::string& b) {
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) n += line.find(a) != std::string::npos && line.find(b) != std::string::npos;
+  return n;
+}
+
 // ffprobe's duration of a file in seconds; 0 when it cannot tell.
 double Duration(const fs::path& path) {
   std::string out = path.string() + ".duration";
@@ -109,7 +118,9 @@ TEST(TwoConverters, OneFolderPairOneStoppedAtRandomNothingLostNothingTwice) {
   EXPECT_EQ(0, remaining()) << log;
   for (int i = 0; i < kFiles; ++i) {
     std::string name = "f" + std::to_string(i);
-    EXPECT_EQ(1, Count(log, "/" + name + ".wav --> ")) << name << " converted once\n" << log;
+    // A conversion cut short by the stop ("ABORT") is taken again by the other.
+    EXPECT_EQ(1, CountLines(log, "/" + name + ".wav --> ", "encoded Ok"))
+        << name << " converted once\n" << log;
     EXPECT_EQ(1, Count(log, "/" + name + ".wav deleted")) << name;
     fs::path output = root / "out" / (name + ".mp2");
     ASSERT_TRUE(fs::exists(output)) << name;
