@@ -434,7 +434,8 @@ TEST_F(Watcher, BadInputsAreLoggedOnceKeptAndNeverCrashTheWatcher) {
       {"nochannels.wav", SimpleWave(1, 0, 44100, 16, tone), nullptr, false},
       {"hirate.wav", SimpleWave(1, 2, 96000, 16, tone),
        "Sampling frequency conversion not supported", false},
-      {"pastend.wav", Riff(past), "MPEG software encoded Ok", true},
+      // "encoded Ok", or the encoder's own line for an input cut short
+      {"pastend.wav", Riff(past), "MPEG software encoded", true},
   };
   Use(1, 3, "mp2", 1);
   for (const Case& c : cases) {
