@@ -2,15 +2,19 @@
 // report runs and the messages. Main thread only.
 #include "airtally/cli/airtally_cli.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "airtally/control_values.h"
+#include "airtally/log_scan.h"
+#include "airtally/output_check.h"
 #include "airtally/report_dialog.h"
 #include "airtally/report_open.h"
 #include "airtally/report_settings.h"
 #include "common/time_text.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -44,11 +48,19 @@ constexpr char kHelp[] =
     "                       left untouched)\n"
     "  --help               this text\n"
     "\n"
-    "The dates and times are checked as the dialog checks them: a start or end\n"
-    "date must be a valid day, a time must be H or H:MM (with PM if wanted).\n"
+    "The dates are checked as the dialog checks them: a start or end date must be\n"
+    "a valid day. A time is taken only as H or H:MM (hours 0-23, minutes 00-59),\n"
+    "optionally followed by PM or pm (\"8:15 PM\" is 20:15; 12 PM stays 12:00; AM\n"
+    "is not known). Any other time text, such as \"6.30\" (which the dialog would\n"
+    "read as 6:00), is refused.\n"
+    "\n"
+    "A report file may not be one of the period's day files, nor the same file as\n"
+    "the other report. A missing logs folder, or one without a day file of the\n"
+    "period, gives a warning on stderr; the (empty) reports are still written.\n"
     "\n"
     "Exit codes: 0 the reports were written; 1 a report file could not be\n"
-    "created; 2 an option or a value was refused (nothing was written).\n";
+    "created, or --save could not write Orvo.cnf; 2 an option or a value was\n"
+    "refused (nothing was written).\n";
 
 struct TextOption {
   const char* name;
@@ -143,6 +155,31 @@ int ApplyFields(ControlValues* c, const char* value, FILE* err) {
   return kCliOk;
 }
 
+// A time text as the command line takes it: H or H:MM, then optionally PM.
+// The dialog's reading is looser ("6.30" reads as 6:00); here such a text is
+// refused rather than taken as something the user did not mean.
+bool IsStrictTimeText(const char* text) {
+  const char* p = text;
+  if (*p == '\0') return true;  // empty: the whole-day default
+  int digits = 0;
+  while (std::isdigit(static_cast<unsigned char>(*p)) && digits < 3) {
+    ++p;
+    ++digits;
+  }
+  if (digits == 0 || digits > 2) return false;
+  if (*p == ':') {
+    ++p;
+    if (!std::isdigit(static_cast<unsigned char>(p[0])) ||
+        !std::isdigit(static_cast<unsigned char>(p[1]))) {
+      return false;
+    }
+    p += 2;
+  }
+  if (*p == ' ') ++p;
+  if ((p[0] == 'P' || p[0] == 'p') && (p[1] == 'M' || p[1] == 'm')) p += 2;
+  return *p == '\0';
+}
+
 // Applies the options to the controls, which hold the loaded settings.
 int ParseOptions(int argc, const char* const* argv, CliRun* run, FILE* err) {
   for (int i = 1; i < argc; ++i) {
@@ -188,6 +225,11 @@ int ParseOptions(int argc, const char* const* argv, CliRun* run, FILE* err) {
                        o.field, value, kPathSize - 1);
           return kCliBadInput;
         }
+        if ((o.controlId == kIdFromTime || o.controlId == kIdToTime) && !IsStrictTimeText(value)) {
+          std::fprintf(err, "airtally-cli: %s: refused \"%s\" (H or H:MM, see --help)\n",
+                       o.field, value);
+          return kCliBadInput;
+        }
         run->controls.SetText(o.controlId, value);
       }
     }
@@ -205,11 +247,36 @@ bool RunOne(ReportRun report, const ReportSettings& s, const char* path, const c
     return true;
   }
   if (report(s, s.Logsdir, path, s.FromDate, s.ToDate) != 0) {
-    std::fprintf(err, "airtally-cli: cannot create the %s report \"%s\"\n", what, path);
+    char reason[256];
+    SystemErrorText(LastSystemError(), reason, sizeof reason);
+    std::fprintf(err, "airtally-cli: cannot create the %s report \"%s\": %s\n", what, path,
+                 reason);
     return false;
   }
   std::fprintf(out, "%s report: %s\n", what, path);
   return true;
+}
+
+void CountDayFile(const char* path, void* context) {
+  if (PathExists(path)) ++*static_cast<int*>(context);
+}
+
+// The reports of a folder that is not there, or holds no day of the period,
+// are empty: worth a word, not a refusal.
+void WarnAboutLogs(const ReportSettings& s, FILE* err) {
+  if (!IsDirectoryPath(s.Logsdir)) {
+    std::fprintf(err, "airtally-cli: warning: the logs folder \"%s\" does not exist; the reports "
+                      "hold no plays\n", s.Logsdir);
+    return;
+  }
+  int found = 0;
+  ForEachDayFile(s.Logsdir, s.FromDate, s.ToDate, CountDayFile, &found);
+  if (found == 0) {
+    char from[32], to[32];
+    std::fprintf(err, "airtally-cli: warning: the logs folder \"%s\" holds no day file of the "
+                      "period %s to %s; the reports hold no plays\n", s.Logsdir,
+                 FormatDate(s.FromDate, from, sizeof from), FormatDate(s.ToDate, to, sizeof to));
+  }
 }
 
 }  // namespace
@@ -226,16 +293,28 @@ int AirtallyCliMain(int argc, const char* const* argv, FILE* out, FILE* err) {
     return kCliOk;
   }
   int refused = ReportDialogReadForCreate(&run.controls, &settings);
+  if (refused == kIdSpots || refused == kIdSongs) {
+    OutputClash clash = refused == kIdSpots ? CheckReportOutput(settings, settings.Spots, nullptr)
+                                            : CheckReportOutput(settings, settings.Songs,
+                                                                settings.Spots);
+    std::fprintf(err, "airtally-cli: %s: refused \"%s\" (%s)\n", FieldOfControl(refused),
+                 run.controls.Text(refused).c_str(), OutputClashText(clash));
+    return kCliBadInput;
+  }
   if (refused != 0) {
     return Refused(err, FieldOfControl(refused), run.controls.Text(refused).c_str());
   }
+  if (settings.Spots[0] != '\0' || settings.Songs[0] != '\0') WarnAboutLogs(settings, err);
   // Spots first, then songs, as "Create" runs them.
   bool spotsOk = RunOne(kReportRunners.spots, settings, settings.Spots, "Spots", out, err);
   bool songsOk = RunOne(kReportRunners.songs, settings, settings.Songs, "Songs", out, err);
   bool ok = spotsOk && songsOk;
   if (run.open && ok) OpenReports(settings, 1);
   if (run.save && SaveReportSettings(&settings) != 0) {
-    std::fprintf(err, "airtally-cli: the settings could not be saved\n");
+    char reason[256];
+    SystemErrorText(LastSystemError(), reason, sizeof reason);
+    std::fprintf(err, "airtally-cli: the settings could not be saved to Orvo.cnf: %s\n", reason);
+    ok = false;
   }
   return ok ? kCliOk : kCliReportFailed;
 }

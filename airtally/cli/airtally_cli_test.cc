@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,6 +101,10 @@ TEST_F(AirtallyCliTest, RefusedInputExitsWithTwo) {
       {{"--bogus"}, "unknown option \"--bogus\""},
       {{"--songs"}, "--songs needs a value"},
       {{"--songs", std::string(300, 'x')}, "longer than 259 characters"},
+      {{"--from", "1/5/2002", "--to", "2/5/2002", "--from-time", "6.30"},
+       "Start time: refused \"6.30\""},
+      {{"--from", "1/5/2002", "--to", "2/5/2002", "--to-time", "8:5"}, "End time: refused"},
+      {{"--from", "1/5/2002", "--to", "2/5/2002", "--to-time", "8am"}, "End time: refused"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.args), kCliBadInput) << c.message;
@@ -112,9 +119,99 @@ TEST_F(AirtallyCliTest, UncreatableReportExitsWithOne) {
   args.push_back("--songs");
   args.push_back(home_.Path("songs.txt"));
   EXPECT_EQ(Run(args), kCliReportFailed);
-  EXPECT_NE(err_.find("cannot create the Spots report"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("cannot create the Spots report \"" + home_.Path("missing/spots.txt") +
+                      "\": " + std::strerror(ENOENT)),
+            std::string::npos)
+      << err_;
   // The songs report is still written.
   EXPECT_NE(out_.find("Songs report: "), std::string::npos) << out_;
+}
+
+TEST_F(AirtallyCliTest, TimeTextsTakenAsHelpSays) {
+  for (const char* time : {"8", "08:15", "8:15 PM", "8pm", "12PM"}) {
+    std::vector<std::string> args = Period();
+    args.push_back("--from-time");
+    args.push_back(time);
+    EXPECT_EQ(Run(args), kCliOk) << time << err_;
+  }
+}
+
+// A songs or spots report that names a day file of the period, or the other
+// report, is refused before anything is written; the log stays intact.
+TEST_F(AirtallyCliTest, OutputsThatAreInputsAreRefused) {
+  const std::string log = ReadFile(home_.Path("16072002.log"));
+  struct Case {
+    std::vector<std::string> outputs;
+    const char* message;
+  } cases[] = {
+      {{"--songs", home_.Path("16072002.log")},
+       "Output file for SONGS: refused \"%s\" (one of the period's day files)"},
+      {{"--spots", home_.Path("16072002.log")},
+       "Output file for SPOTS: refused \"%s\" (one of the period's day files)"},
+      {{"--spots", home_.Path("r.txt"), "--songs", home_.Path("r.txt")},
+       "Output file for SONGS: refused \"%s\" (the same file as the other report)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = Period();
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    EXPECT_EQ(Run(args), kCliBadInput) << c.message;
+    char expected[1024];
+    std::snprintf(expected, sizeof expected, c.message, c.outputs.back().c_str());
+    EXPECT_NE(err_.find(expected), std::string::npos) << err_;
+    EXPECT_EQ(ReadFile(home_.Path("16072002.log")), log);
+    EXPECT_FALSE(PathExists(home_.Path("r.txt").c_str()));
+  }
+}
+
+TEST_F(AirtallyCliTest, EmptyPeriodsAreWarnedAbout) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* warning;  // nullptr: none
+  } cases[] = {
+      {{"--logs", home_.Path("nowhere"), "--from", "16/7/2002", "--to", "16/7/2002"},
+       "warning: the logs folder \"%s\" does not exist"},
+      {{"--logs", home_.Path(), "--from", "17/7/2002", "--to", "20/7/2002"},
+       "warning: the logs folder \"%s\" holds no day file of the period 17/7/2002 to 20/7/2002"},
+      {Period(), nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("--songs");
+    args.push_back(home_.Path("songs.txt"));
+    EXPECT_EQ(Run(args), kCliOk) << err_;
+    if (c.warning == nullptr) {
+      EXPECT_EQ(err_, "");
+      continue;
+    }
+    char expected[1024];
+    std::snprintf(expected, sizeof expected, c.warning, args[1].c_str());
+    EXPECT_NE(err_.find(expected), std::string::npos) << err_;
+    EXPECT_TRUE(PathExists(home_.Path("songs.txt").c_str()));
+  }
+}
+
+TEST_F(AirtallyCliTest, FailedSaveExitsWithOne) {
+  // Orvo.cnf's temporary file cannot be created in a folder that is a file.
+  SetHomeFolder(home_.Path("16072002.log").c_str());
+  std::vector<std::string> args = Period();
+  args.push_back("--save");
+  EXPECT_EQ(Run(args), kCliReportFailed);
+  EXPECT_NE(err_.find("the settings could not be saved to Orvo.cnf: "), std::string::npos) << err_;
+}
+
+// A logs folder whose name holds UTF-8 letters with the bytes 0x8D and 0x8A
+// (č, ъ) is saved and used again by the next run.
+TEST_F(AirtallyCliTest, Utf8LogsFolderSavedAndUsedAgain) {
+  std::string logs = home_.Path("Zpr\xC3\xA1vy_\xC4\x8D\xD1\x8A");
+  std::filesystem::create_directory(logs);
+  std::filesystem::copy_file(home_.Path("16072002.log"), logs + "/16072002.log");
+  ASSERT_EQ(Run({"--logs", logs, "--from", "16/7/2002", "--to", "16/7/2002", "--save"}), kCliOk)
+      << err_;
+  EXPECT_NE(ReadFile(home_.Path("Orvo.cnf")).find("Airtally/Logsdir=" + logs + "\n"),
+            std::string::npos);
+  EXPECT_EQ(Run({"--songs", home_.Path("songs.txt")}), kCliOk) << err_;
+  EXPECT_EQ(err_, "");
+  EXPECT_NE(ReadFile(home_.Path("songs.txt")).find("Song A\n"), std::string::npos);
 }
 
 TEST_F(AirtallyCliTest, SampleWeekGivesBothReports) {
