@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/cp1252.h"
-#include "common/text_util.h"
 
 namespace {
 
@@ -88,10 +87,17 @@ void CsvWriter::Text(std::string_view text) {
 void CsvWriter::Plain(std::string_view text) { Field(text); }
 
 void CsvWriter::Seconds(uint32_t milliseconds) {
-  char text[32];
-  FormatText(text, sizeof text, "%u%c%03u", milliseconds / 1000u,
-             format_.delimiter == ';' ? ',' : '.', milliseconds % 1000u);
-  Field(text);
+  char text[24];
+  char* p = text + sizeof text;
+  uint32_t fraction = milliseconds % 1000u;
+  for (int i = 0; i < 3; ++i, fraction /= 10u) *--p = static_cast<char>('0' + fraction % 10u);
+  *--p = format_.delimiter == ';' ? ',' : '.';
+  uint32_t whole = milliseconds / 1000u;
+  do {
+    *--p = static_cast<char>('0' + whole % 10u);
+    whole /= 10u;
+  } while (whole != 0);
+  Field(std::string_view(p, static_cast<size_t>(text + sizeof text - p)));
 }
 
 void CsvWriter::EndRow() {

@@ -24,21 +24,47 @@ constexpr FieldColumn kFieldColumns[5] = {
     {kDumpType, "Type "},               {kDumpMisc, ""},
 };
 
-void WriteDate(CsvWriter* csv, uint32_t dayNumber) {
-  int d = 0, m = 0, y = 0;
-  char text[16] = "";
-  if (SplitDayNumber(static_cast<int>(dayNumber), &d, &m, &y) != 0) {
-    FormatText(text, sizeof text, "%04d-%02d-%02d", y, m, d);
-  }
-  csv->Plain(text);
+// Two or more digits of value at out; returns the end.
+char* PutDigits(char* out, uint32_t value, int width) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10u);
+    value /= 10u;
+  } while (value != 0 && n < 12);
+  while (n < width) digits[n++] = '0';
+  while (n > 0) *out++ = digits[--n];
+  return out;
 }
 
+// HH:MM:SS.mmm (one row holds three of these; snprintf would be most of its cost).
 void WriteClock(CsvWriter* csv, uint32_t ms) {
   char text[32];
   uint32_t s = ms / 1000u;
-  FormatText(text, sizeof text, "%02u:%02u:%02u.%03u", s / 3600u, s / 60u % 60u, s % 60u,
-             ms % 1000u);
-  csv->Plain(text);
+  char* p = PutDigits(text, s / 3600u, 2);
+  *p++ = ':';
+  p = PutDigits(p, s / 60u % 60u, 2);
+  *p++ = ':';
+  p = PutDigits(p, s % 60u, 2);
+  *p++ = '.';
+  p = PutDigits(p, ms % 1000u, 3);
+  csv->Plain(std::string_view(text, static_cast<size_t>(p - text)));
+}
+
+// YYYY-MM-DD; empty for a day number that names no day.
+void WriteDate(CsvWriter* csv, uint32_t dayNumber) {
+  int d = 0, m = 0, y = 0;
+  if (SplitDayNumber(static_cast<int>(dayNumber), &d, &m, &y) == 0) {
+    csv->Plain("");
+    return;
+  }
+  char text[16];
+  char* p = PutDigits(text, static_cast<uint32_t>(y), 4);
+  *p++ = '-';
+  p = PutDigits(p, static_cast<uint32_t>(m), 2);
+  *p++ = '-';
+  p = PutDigits(p, static_cast<uint32_t>(d), 2);
+  csv->Plain(std::string_view(text, static_cast<size_t>(p - text)));
 }
 
 // Start, duration and seconds; the last two empty without an end.
@@ -68,7 +94,8 @@ std::string_view FileOfText(std::string_view text) {
 // at a time: the hook answers "title (Label value)" for a file it knows and
 // the name unchanged for one it does not.
 const CatalogueColumns& LookUp(PlayExport* e, const char* name, std::string_view file) {
-  auto found = e->catalogue.find(std::string(file));
+  e->key.assign(file.data(), file.size());
+  auto found = e->catalogue.find(e->key);
   if (found != e->catalogue.end()) return found->second;
   CatalogueColumns columns;
   size_t keep = static_cast<size_t>(std::strstr(name, kFilePart) - name) + 2;  // title, " ("
@@ -82,7 +109,7 @@ const CatalogueColumns& LookUp(PlayExport* e, const char* name, std::string_view
     if (text.size() < from + 1 || text.back() != ')') continue;
     columns.values[i] = std::string(text.substr(from, text.size() - from - 1));
   }
-  return e->catalogue.emplace(std::string(file), std::move(columns)).first->second;
+  return e->catalogue.emplace(e->key, std::move(columns)).first->second;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct PlayExport {
   ReportSettings lookup;  // the run's settings, DumpFields changed per field
   // Catalogue fields by file name: a file is looked up once per export.
   std::unordered_map<std::string, CatalogueColumns> catalogue;
+  std::string key;  // the file name being looked up (its room is kept)
 };
 
 // Creates the export file and writes the header row. Returns what
