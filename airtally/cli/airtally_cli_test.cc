@@ -201,6 +201,7 @@ TEST_F(AirtallyCliTest, FailedSaveExitsWithOne) {
 
 // A logs folder whose name holds UTF-8 letters with the bytes 0x8D and 0x8A
 // (č, ъ) is saved and used again by the next run.
+#if !defined(_WIN32)  // on Windows paths are in the ANSI code page
 TEST_F(AirtallyCliTest, Utf8LogsFolderSavedAndUsedAgain) {
   std::string logs = home_.Path("Zpr\xC3\xA1vy_\xC4\x8D\xD1\x8A");
   std::filesystem::create_directory(logs);
@@ -212,6 +213,64 @@ TEST_F(AirtallyCliTest, Utf8LogsFolderSavedAndUsedAgain) {
   EXPECT_EQ(Run({"--songs", home_.Path("songs.txt")}), kCliOk) << err_;
   EXPECT_EQ(err_, "");
   EXPECT_NE(ReadFile(home_.Path("songs.txt")).find("Song A\n"), std::string::npos);
+}
+#endif
+
+TEST_F(AirtallyCliTest, ExportOptionsAreChecked) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--csv-delimiter", "|"}, "--csv-delimiter (\",\", \";\" or tab): refused \"|\""},
+      {{"--csv-encoding", "latin1"}, "--csv-encoding (utf-8): refused \"latin1\""},
+      {{"--csv-encoding", "utf-8", "--log-encoding", "no-such-code-page"},
+       "--log-encoding (not known to the system): refused \"no-such-code-page\""},
+      {{"--plays-csv", home_.Path("16072002.log")},
+       "--plays-csv: refused \"%s\" (one of the period's day files)"},
+      {{"--songs", home_.Path("a.txt"), "--plays-csv", home_.Path("a.txt")},
+       "--plays-csv: refused \"%s\" (the same file as another output)"},
+      {{"--plays-csv", home_.Path("a.csv"), "--spots-csv", home_.Path("a.csv")},
+       "--plays-csv: refused \"%s\" (the same file as another output)"},
+      {{"--plays-csv"}, "--plays-csv needs a value"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = Period();
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(Run(args), kCliBadInput) << c.message;
+    char expected[1024];
+    std::snprintf(expected, sizeof expected, c.message, c.args.back().c_str());
+    EXPECT_NE(err_.find(expected), std::string::npos) << err_;
+    EXPECT_FALSE(PathExists(home_.Path("a.csv").c_str()));
+  }
+}
+
+// The export paths are kept by --save like the report paths, and used again.
+TEST_F(AirtallyCliTest, ExportsAreWrittenAndTheirPathsSaved) {
+  std::vector<std::string> args = Period();
+  for (const std::string& a : {std::string("--plays-csv"), home_.Path("plays.csv"),
+                               std::string("--spots-csv"), home_.Path("spots.csv"),
+                               std::string("--save")}) {
+    args.push_back(a);
+  }
+  ASSERT_EQ(Run(args), kCliOk) << err_;
+  EXPECT_NE(out_.find("Plays export: " + home_.Path("plays.csv")), std::string::npos) << out_;
+  // The exports are binary on every system: CR LF as written.
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(bytes(home_.Path("plays.csv")),
+            "Date,Start,Duration,Seconds,Text,Artist,Title,File,Compilation,Music,Lyrics,Type,"
+            "Misc\r\n2002-07-16,10:00:00.000,00:03:00.000,180.000,Song A (File a.mp3),,Song A,"
+            "a.mp3,,,,,\r\n");
+  EXPECT_EQ(bytes(home_.Path("spots.csv")),
+            "Date,Start,Duration,Seconds,Spot\r\n"
+            "2002-07-16,10:04:00.000,00:00:30.000,30.000,Spot X\r\n");
+  std::string config = ReadFile(home_.Path("Orvo.cnf"));
+  EXPECT_NE(config.find("Airtally/PlaysCsv=" + home_.Path("plays.csv") + "\n"), std::string::npos);
+  std::filesystem::remove(home_.Path("spots.csv"));
+  ASSERT_EQ(Run({}), kCliOk) << err_;
+  EXPECT_TRUE(PathExists(home_.Path("spots.csv").c_str()));
 }
 
 TEST_F(AirtallyCliTest, SampleWeekGivesBothReports) {
