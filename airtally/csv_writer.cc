@@ -76,10 +76,17 @@ void CsvWriter::Text(std::string_view text) {
   }
   converted_.clear();
   switch (convert_) {
-    case Convert::kCp1252: AppendCp1252AsUtf8(text.data(), text.size(), &converted_); break;
-    case Convert::kUtf8: AppendValidUtf8(text.data(), text.size(), &converted_); break;
-    case Convert::kSystem: converter_.Convert(text.data(), text.size(), &converted_); break;
-    case Convert::kNone: break;
+    case Convert::kCp1252:
+      AppendCp1252AsUtf8(text.data(), text.size(), &converted_);
+      break;
+    case Convert::kUtf8:
+      AppendValidUtf8(text.data(), text.size(), &converted_);
+      break;
+    case Convert::kSystem:
+      converter_.Convert(text.data(), text.size(), &converted_);
+      break;
+    case Convert::kNone:
+      break;
   }
   Field(converted_);
 }

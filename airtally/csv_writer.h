@@ -15,8 +15,8 @@
 
 // How an export is written.
 struct CsvFormat {
-  char delimiter = ',';         // ';' for locales whose decimal mark is a comma
-  bool utf8 = false;            // convert the log texts to UTF-8
+  char delimiter = ',';                   // ';' for locales whose decimal mark is a comma
+  bool utf8 = false;                      // convert the log texts to UTF-8
   char logEncoding[64] = "windows-1252";  // the logs' code page, for utf8
 };
 

@@ -36,7 +36,9 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
     std::string row;
   } cases[] = {
       {"plain", comma, {"a", "", "b c"}, "a,,b c,205.500\r\n"},
-      {"comma, quote, line breaks", comma, {"x,y", "say \"hi\"", "a\nb", "c\rd"},
+      {"comma, quote, line breaks",
+       comma,
+       {"x,y", "say \"hi\"", "a\nb", "c\rd"},
        "\"x,y\",\"say \"\"hi\"\"\",\"a\nb\",\"c\rd\",205.500\r\n"},
       {"semicolon", semicolon, {"x,y", "x;y"}, "x,y;\"x;y\";205,500\r\n"},
       {"bytes as they are", comma, {"Caf\xE9 \x80"}, "Caf\xE9 \x80,205.500\r\n"},

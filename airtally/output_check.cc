@@ -32,9 +32,12 @@ OutputClash CheckReportOutput(const ReportSettings& s, const char* path, const c
 
 const char* OutputClashText(OutputClash clash) {
   switch (clash) {
-    case OutputClash::kNone: return "";
-    case OutputClash::kDayFile: return "one of the period's day files";
-    case OutputClash::kOtherReport: return "the same file as the other report";
+    case OutputClash::kNone:
+      return "";
+    case OutputClash::kDayFile:
+      return "one of the period's day files";
+    case OutputClash::kOtherReport:
+      return "the same file as the other report";
   }
   return "";
 }

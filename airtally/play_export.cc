@@ -20,8 +20,11 @@ struct FieldColumn {
   const char* label;  // as the catalogue hook writes it
 };
 constexpr FieldColumn kFieldColumns[5] = {
-    {kDumpCompilation, "Compilation "}, {kDumpMusic, "Music "}, {kDumpLyrics, "Lyrics "},
-    {kDumpType, "Type "},               {kDumpMisc, ""},
+    {kDumpCompilation, "Compilation "},
+    {kDumpMusic, "Music "},
+    {kDumpLyrics, "Lyrics "},
+    {kDumpType, "Type "},
+    {kDumpMisc, ""},
 };
 
 // Two or more digits of value at out; returns the end.
@@ -99,10 +102,10 @@ const CatalogueColumns& LookUp(PlayExport* e, const char* name, std::string_view
   if (found != e->catalogue.end()) return found->second;
   CatalogueColumns columns;
   size_t keep = static_cast<size_t>(std::strstr(name, kFilePart) - name) + 2;  // title, " ("
-  static char described[kDescribedSongSize];
+  char* described = e->described;
   for (int i = 0; i < 5; ++i) {
     e->lookup.DumpFields = kFieldColumns[i].bit;
-    if (!CatalogueDescribeSong(e->lookup, name, described, sizeof described)) break;
+    if (!CatalogueDescribeSong(e->lookup, name, described, sizeof e->described)) break;
     if (std::strcmp(described, name) == 0) break;  // not in the catalogue
     std::string_view text(described);
     size_t from = keep + std::strlen(kFieldColumns[i].label);

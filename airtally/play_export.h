@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "airtally/catalogue.h"
 #include "airtally/csv_writer.h"
 #include "airtally/report_settings.h"
 
@@ -27,7 +28,8 @@ struct PlayExport {
   ReportSettings lookup;  // the run's settings, DumpFields changed per field
   // Catalogue fields by file name: a file is looked up once per export.
   std::unordered_map<std::string, CatalogueColumns> catalogue;
-  std::string key;  // the file name being looked up (its room is kept)
+  std::string key;                     // the file name being looked up (its room is kept)
+  char described[kDescribedSongSize];  // the catalogue hook's answer
 };
 
 // Creates the export file and writes the header row. Returns what

@@ -189,7 +189,9 @@ void UnescapeText(const char* value, size_t length, char* out, size_t capacity) 
   for (size_t i = 0; i < length && n + 1 < capacity;) {
     size_t letter = kUtf8Text ? Utf8SequenceAt(in + i, length - i) : 0;
     if (letter > 0) {
-      for (size_t k = 0; k < letter && n + 1 < capacity; ++k) out[n++] = static_cast<char>(in[i + k]);
+      for (size_t k = 0; k < letter && n + 1 < capacity; ++k) {
+        out[n++] = static_cast<char>(in[i + k]);
+      }
       i += letter;
       continue;
     }

@@ -48,7 +48,10 @@ TEST(Cp1252, InvalidUtf8IsReplaced) {
     std::string out;
   } cases[] = {
       {"Zpr\xC3\xA1vy_\xC4\x8D", "Zpr\xC3\xA1vy_\xC4\x8D"},
-      {"a\xE9" "b", "a\xEF\xBF\xBD" "b"},
+      {"a\xE9"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"\xE4\xB8", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut short at the end
       {"\xF0\x9F\x8E\x8D", "\xF0\x9F\x8E\x8D"},
   };

@@ -1,10 +1,10 @@
 // Windows side of file_identity.h: the volume serial number and file index;
 // names compare without regard to letter case, as the file system does.
-#include "platform/file_identity.h"
-
 #include <windows.h>
 
 #include <cstring>
+
+#include "platform/file_identity.h"
 
 namespace {
 

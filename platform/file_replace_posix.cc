@@ -1,7 +1,5 @@
 // POSIX side of file_replace.h: a hard link under a name of this process
 // becomes the backup by one rename, then the new file moves into place.
-#include "platform/file_replace.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "platform/file_replace.h"
 
 namespace {
 

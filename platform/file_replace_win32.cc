@@ -1,12 +1,11 @@
 // Windows side of file_replace.h: ReplaceFile moves the target to its backup
 // and the new file into place; a target that does not exist yet is simply
 // moved to.
-#include "platform/file_replace.h"
-
 #include <windows.h>
 
 #include "platform/error_win32.h"
 #include "platform/file.h"
+#include "platform/file_replace.h"
 
 int ReplaceKeepingBackup(const char* temporary, const char* path, const char* backup) {
   if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return RenamePath(temporary, path);

@@ -23,6 +23,6 @@ class TextConverter {
   void Convert(const char* text, size_t size, std::string* out);
 
  private:
-  void* handle_ = nullptr;     // iconv_t on Linux
-  unsigned codePage_ = 0;      // Windows code page
+  void* handle_ = nullptr;  // iconv_t on Linux
+  unsigned codePage_ = 0;   // Windows code page
 };

@@ -1,8 +1,8 @@
 // POSIX side of text_convert.h: iconv, resumed after every invalid byte.
-#include "platform/text_convert.h"
-
 #include <errno.h>
 #include <iconv.h>
+
+#include "platform/text_convert.h"
 
 namespace {
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD

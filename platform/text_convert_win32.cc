@@ -1,11 +1,11 @@
 // Windows side of text_convert.h: the code page functions, through UTF-16.
-#include "platform/text_convert.h"
-
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/text_convert.h"
 
 TextConverter::~TextConverter() = default;
 
