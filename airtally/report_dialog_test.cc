@@ -155,6 +155,7 @@ TEST(ReportDialog, CreateRefusesOutputsThatAreInputs) {
   WriteFile(logs.Path("16072002.log"), "10:00:00.000   A: Song started\r\n");
   WriteFile(logs.Path("old.txt"), "an earlier report\n");
   std::filesystem::create_hard_link(logs.Path("16072002.log"), logs.Path("linked.txt"));
+  const std::string log = ReadFile(logs.Path("16072002.log"));
   const std::string dot = logs.Path() + "/./old.txt";
   struct Case {
     const char* name;
@@ -187,7 +188,7 @@ TEST(ReportDialog, CreateRefusesOutputsThatAreInputs) {
     EXPECT_EQ(c.selected, k.refused) << k.name;
     EXPECT_EQ(c.beeps, k.refused != 0 ? 1 : 0) << k.name;
   }
-  EXPECT_EQ(ReadFile(logs.Path("16072002.log")), "10:00:00.000   A: Song started\r\n");
+  EXPECT_EQ(ReadFile(logs.Path("16072002.log")), log);
 }
 
 TEST(ReportDialog, CancelCopiesOnlyOpenFilesAndThePaths) {

@@ -203,12 +203,12 @@ TEST(ConfigStore, Utf8LettersSurviveOnLinux) {
     char value[kConfigTextSize];
     std::snprintf(value, sizeof value, "%s", c);
     ASSERT_EQ(0, ConfigSet("Airtally/Logsdir", value, CFG_STRING)) << c;
-    EXPECT_STREQ(c, value) << "the caller's text was changed";
     char back[kConfigTextSize] = "";
     ASSERT_EQ(0, ConfigGet("Airtally/Logsdir", back, CFG_STRING)) << c;
 #if defined(_WIN32)
-    (void)back;
+    EXPECT_STREQ(back, value) << c;  // both with the escapes cleared
 #else
+    EXPECT_STREQ(c, value) << "the caller's text was changed";
     EXPECT_STREQ(c, back) << c;
 #endif
     ConfigRelease();

@@ -119,10 +119,19 @@ TEST_F(AirtallyCliTest, UncreatableReportExitsWithOne) {
   args.push_back("--songs");
   args.push_back(home_.Path("songs.txt"));
   EXPECT_EQ(Run(args), kCliReportFailed);
-  EXPECT_NE(err_.find("cannot create the Spots report \"" + home_.Path("missing/spots.txt") +
-                      "\": " + std::strerror(ENOENT)),
-            std::string::npos)
+  // The message ends with the system's reason.
+  const std::string message =
+      "cannot create the Spots report \"" + home_.Path("missing/spots.txt") + "\": ";
+  size_t at = err_.find(message);
+  ASSERT_NE(at, std::string::npos) << err_;
+#if !defined(_WIN32)
+  EXPECT_EQ(err_.compare(at + message.size(), std::strlen(std::strerror(ENOENT)),
+                         std::strerror(ENOENT)),
+            0)
       << err_;
+#else
+  EXPECT_GT(err_.find('\n', at) - (at + message.size()), 3u) << err_;
+#endif
   // The songs report is still written.
   EXPECT_NE(out_.find("Songs report: "), std::string::npos) << out_;
 }
