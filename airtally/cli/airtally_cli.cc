@@ -43,6 +43,7 @@ constexpr char kHelp[] =
     "                       the program does when it ends (otherwise Orvo.cnf is\n"
     "                       left untouched)\n"
     "  --help               this text\n"
+    "  --version            the program's version\n"
     "\n"
     "The dates and times are checked as the dialog checks them: a start or end\n"
     "date must be a valid day, a time must be H or H:MM (with PM if wanted).\n"

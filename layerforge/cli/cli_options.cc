@@ -34,6 +34,7 @@ const char kCliHelp[] =
     "  --save            write the settings, with the overrides, to Layerforge.cnf\n"
     "  --once            make one pass over the input folder and exit\n"
     "  --help            show this text\n"
+    "  --version         show the program's version\n"
     "\n"
     "Without a subcommand the converter watches the input folder until Ctrl-C (or\n"
     "SIGTERM) ends it; a conversion under way is then cut short and its file is\n"
