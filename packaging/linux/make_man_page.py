@@ -61,15 +61,17 @@ def page(name, summary, version, help_text):
             out.append(escape(line))
     out.append(".SH DESCRIPTION")
     for block in blocks(body):
-        if all(line.startswith(" ") for line in block) or any("  " in line.strip() for line in block):
-            # Option lists and other aligned text keep their lines.
+        # Plain lines make a paragraph; from the first indented line on
+        # (option lists and other aligned text) the lines are kept.
+        split = next((i for i, line in enumerate(block) if line.startswith(" ")), len(block))
+        if block[:split]:
             out.append(".PP")
+            out.extend(escape(line.strip()) for line in block[:split])
+        if block[split:]:
+            out.append(".PP" if not block[:split] else ".br")
             out.append(".nf")
-            out.extend(escape(line) for line in block)
+            out.extend(escape(line) for line in block[split:])
             out.append(".fi")
-        else:
-            out.append(".PP")
-            out.extend(escape(line.strip()) for line in block)
     out.append(".SH VERSION")
     out.append(escape(version))
     out.append(".SH SEE ALSO")
