@@ -74,6 +74,8 @@ def main():
         sys.stderr.write("usage: service_test.py UNIT PROGRAM FOLDER\n")
         return 2
     unit_path, program, folder = sys.argv[1:]
+    program = os.path.abspath(program)
+    folder = os.path.abspath(folder)
     unit = read_unit(unit_path)
     service = lambda name: unit.get(("[Service]", name), [])
 
@@ -152,7 +154,7 @@ def main():
         fail("the log does not end with the end line:\n" + text)
     if not os.path.exists(original) or os.path.getsize(original) != size:
         fail("the original of the cut-short conversion is gone or changed:\n" + text)
-    print("ok: the converter stopped at SIGTERM mid-conversion; last line: %s" % lines[-1])
+    print("ok: the converter stopped at SIGTERM mid-conversion:\n  " + "\n  ".join(lines[-3:]))
     shutil.rmtree(folder, ignore_errors=True)
     return 0
 
