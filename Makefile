@@ -8,7 +8,7 @@ WERROR    := $(if $(CI),ON,OFF)
 
 DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev \
                 libtwolame-dev twolame ffmpeg lame python3 libgtk-3-dev xvfb xauth \
-                dpkg-dev
+                dpkg-dev file
 
 # The release's version, as CMakeLists.txt's project() gives it.
 VERSION := $(shell sed -n 's/^project(orvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
