@@ -11,7 +11,7 @@ DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev \
                 dpkg-dev file
 
 # The release's version, as CMakeLists.txt's project() gives it.
-VERSION := $(shell sed -n 's/^project(orvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+VERSION := $(shell grep -m 1 -o 'orvo VERSION [0-9.]*' CMakeLists.txt | cut -d ' ' -f 3)
 
 DIST ?= dist
 

@@ -36,6 +36,21 @@ if(Python3_Interpreter_FOUND AND NOT ORVO_SANITIZE AND NOT ORVO_FUZZ)
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
+# Every tool answers --version with the project's version.
+if(ORVO_TESTS)
+  foreach(entry airtally-cli|airtally-cli layerforge-cli|layerforge-cli recdb_tool|recdb)
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 target)
+    list(GET fields 1 name)
+    if(TARGET ${target})
+      add_test(NAME ${name}_version_test COMMAND $<TARGET_FILE:${target}> --version)
+      string(REPLACE "." "\\." version_pattern "${PROJECT_VERSION}")
+      set_tests_properties(${name}_version_test PROPERTIES
+        PASS_REGULAR_EXPRESSION "^${name} \\(Orvo\\) ${version_pattern}\n$")
+    endif()
+  endforeach()
+endif()
+
 # The converter's service, its ExecStart pointed at the installed program
 # (the unit as written names /usr/bin, the package's place).
 if(TARGET layerforge-cli)
