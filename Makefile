@@ -7,13 +7,12 @@ CMAKE_GEN := -G Ninja
 WERROR    := $(if $(CI),ON,OFF)
 
 DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev \
-                libtwolame-dev twolame ffmpeg lame python3 libgtk-3-dev xvfb xauth \
-                dpkg-dev file
+                libtwolame-dev twolame ffmpeg lame python3 libgtk-3-dev xvfb xauth
+# make package: CPack's dependency search (dpkg-shlibdeps, file).
+DEB_PACKAGES += dpkg-dev file
 
 # The release's version, as CMakeLists.txt's project() gives it.
 VERSION := $(shell grep -m 1 -o 'orvo VERSION [0-9.]*' CMakeLists.txt | cut -d ' ' -f 3)
-
-DIST ?= dist
 
 .PHONY: all deps build demo test test-release test-asan test-fuzz fuzz clean package test-package
 
@@ -93,8 +92,8 @@ test-package: package
 WIN_DEB_PACKAGES  := cmake ninja-build libgtest-dev g++-mingw-w64-i686-posix \
                      g++-mingw-w64-x86-64-posix dpkg-dev zip
 WINE_DEB_PACKAGES := wine wine64 xvfb imagemagick
-WINE_MODULES      ?= platform common recdb mpegdec vendle2 airtally layerforge tests/wine \
-                     packaging/windows
+WINE_MODULES      ?= platform common recdb mpegdec vendle2 airtally layerforge tests/wine
+DIST              ?= dist
 
 .PHONY: deps-windows deps-wine windows test-wine
 
@@ -128,6 +127,9 @@ windows: deps-windows $(BUILD)/win64/build.ninja $(BUILD)/win32/build.ninja
 	cmake --build $(BUILD)/win32 -j $(JOBS)
 	packaging/windows/pack.sh $(BUILD)/win32 win32 $(DIST)
 	packaging/windows/pack.sh $(BUILD)/win64 win64 $(DIST)
+
+# The programs' resources (version, manifest, icons), read from the files.
+WINE_MODULES += packaging/windows
 
 test-wine: deps-wine $(BUILD)/win64/build.ninja
 	cmake --build $(BUILD)/win64 -j $(JOBS) --target $(addsuffix /all,$(WINE_MODULES))
