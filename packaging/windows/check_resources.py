@@ -12,6 +12,7 @@ the file named FILE_NAME must hold the images of ICO.
 """
 import struct
 import sys
+import xml.etree.ElementTree as ElementTree
 
 RT_ICON = 3
 RT_GROUP_ICON = 14
@@ -129,6 +130,14 @@ def check_manifest(name, table, problems):
         problems.append("%s: no manifest (resource 24, id 1)" % name)
         return
     text = manifests[0].decode("utf-8", "replace")
+    try:
+        root = ElementTree.fromstring(manifests[0])
+    except ElementTree.ParseError as error:
+        # Windows refuses to start a program whose manifest is not well formed.
+        problems.append("%s: the manifest is not well-formed XML: %s" % (name, error))
+        return
+    if root.tag != "{urn:schemas-microsoft-com:asm.v1}assembly":
+        problems.append("%s: the manifest's root is %s, not an assembly" % (name, root.tag))
     wanted = {
         "common controls 6": ('name="Microsoft.Windows.Common-Controls"', 'version="6.0.0.0"'),
         "asInvoker": ('level="asInvoker"',),
