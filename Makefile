@@ -7,7 +7,8 @@ CMAKE_GEN := -G Ninja
 WERROR    := $(if $(CI),ON,OFF)
 
 DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev \
-                libtwolame-dev twolame ffmpeg lame python3 libgtk-3-dev xvfb xauth
+                libtwolame-dev twolame ffmpeg lame python3 libgtk-3-dev xvfb xauth \
+                libxtst-dev fonts-dejavu-core fonts-liberation
 # make package: CPack's dependency search (dpkg-shlibdeps, file).
 DEB_PACKAGES += dpkg-dev file
 
@@ -91,7 +92,7 @@ test-package: package
 # tests/wine drives both programs' dialogs on a private Xvfb display.
 WIN_DEB_PACKAGES  := cmake ninja-build libgtest-dev g++-mingw-w64-i686-posix \
                      g++-mingw-w64-x86-64-posix dpkg-dev zip
-WINE_DEB_PACKAGES := wine wine64 xvfb imagemagick
+WINE_DEB_PACKAGES := wine wine64 fonts-wine xvfb imagemagick
 WINE_MODULES      ?= platform common recdb mpegdec vendle2 airtally layerforge tests/wine
 DIST              ?= dist
 

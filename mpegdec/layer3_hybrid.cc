@@ -180,7 +180,9 @@ bool IsSilent(const float* x) {
 
 void HybridSynthesis(const GranuleInfo& g, const float* xr, int subbandLimit, float (*overlap)[18], float* out) {
   const int type = g.window_switching_flag ? g.block_type : 0;
-  const bool mixed = IsMixedBlock(g);
+  // The mixed flag puts the two lowest subbands on the normal long window,
+  // whatever the block type of the rest.
+  const bool mixed = g.window_switching_flag && g.mixed_block_flag;
   if (subbandLimit < 2) subbandLimit = 2;
   if (subbandLimit > 32) subbandLimit = 32;
   // A subband of zero lines transforms to zeros, so it takes the same path as
@@ -205,12 +207,16 @@ void HybridSynthesis(const GranuleInfo& g, const float* xr, int subbandLimit, fl
         ov[9 + i] = -y[i] * w[27 + i];
       }
     } else {
+      // Short windows take the previous granule's overlap at outputs 0 to 11
+      // only; outputs 12 to 17 are the first two windows alone. After a start
+      // window or short windows that overlap is zero there anyway; it is not
+      // where a normal long window comes right before short windows (subbands
+      // 0 and 1 after a mixed block), and there the reference output drops it.
       float result[36];
       ImdctShort(xr + 18 * sb, result);
-      for (int i = 0; i < 18; ++i) {
-        o[i] = result[i] + ov[i];
-        ov[i] = result[18 + i];
-      }
+      for (int i = 0; i < 12; ++i) o[i] = result[i] + ov[i];
+      for (int i = 12; i < 18; ++i) o[i] = result[i];
+      for (int i = 0; i < 18; ++i) ov[i] = result[18 + i];
     }
     if (sb & 1) {
       for (int i = 1; i < 18; i += 2) o[i] = -o[i];

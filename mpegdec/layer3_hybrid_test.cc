@@ -138,5 +138,60 @@ TEST_F(Layer3Hybrid, SubbandsAboveTheLimitPutOutTheirOverlapInverted) {
   }
 }
 
+TEST_F(Layer3Hybrid, MixedFlagPutsSubbands0And1OnTheNormalWindow) {
+  // With every block type: subbands 0 and 1 take the normal window, the rest
+  // the window of the block type (three short windows for type 2).
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  float xr[576];
+  for (float& x : xr) x = u(rng);
+  for (int type : {1, 2, 3}) {
+    SCOPED_TRACE(type);
+    GranuleInfo g{};
+    g.window_switching_flag = 1;
+    g.block_type = type;
+    g.mixed_block_flag = 1;
+    float overlap[32][18] = {};
+    float out[576];
+    HybridSynthesis(g, xr, 32, overlap, out);
+    for (int sb : {0, 1, 2, 5}) {
+      float want[36];
+      if (sb >= 2 && type == 2) {
+        ImdctShort(xr + 18 * sb, want);
+      } else {
+        ImdctLong(xr + 18 * sb, sb < 2 ? 0 : type, want);
+      }
+      for (int t = 0; t < 18; ++t) {
+        float first = (sb & 1) && (t & 1) ? -want[t] : want[t];
+        ASSERT_NEAR(out[18 * sb + t], first, 1e-5) << sb << " " << t;
+        ASSERT_NEAR(overlap[sb][t], want[18 + t], 1e-5) << sb << " " << t;
+      }
+    }
+  }
+}
+
+TEST_F(Layer3Hybrid, ShortWindowsTakeTheOverlapAtOutputs0To11) {
+  // After a normal long window (subbands 0 and 1 of a mixed block) the
+  // overlap reaches output 17; short windows add it to outputs 0 to 11 only.
+  GranuleInfo g{};
+  g.window_switching_flag = 1;
+  g.block_type = 2;
+  float xr[576] = {};
+  xr[0] = 1.0f;  // window 0 of subband 0
+  float overlap[32][18];
+  for (auto& row : overlap) {
+    for (float& v : row) v = 0.5f;
+  }
+  float out[576];
+  HybridSynthesis(g, xr, 32, overlap, out);
+  float shortOut[36];
+  ImdctShort(xr, shortOut);
+  for (int t = 0; t < 18; ++t) {
+    EXPECT_NEAR(out[t], shortOut[t] + (t < 12 ? 0.5f : 0.0f), 1e-6) << t;
+    EXPECT_NEAR(out[18 + t], t < 12 ? ((t & 1) ? -0.5f : 0.5f) : 0.0f, 1e-6) << t;
+    EXPECT_NEAR(overlap[0][t], shortOut[18 + t], 1e-6) << t;
+  }
+}
+
 }  // namespace
 }  // namespace mpegdec

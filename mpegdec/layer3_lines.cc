@@ -149,7 +149,7 @@ int DecodeSpectrum(RingReader& reader, int part3Bits, const GranuleInfo& g, cons
   int region1;
   int region2;
   if (g.window_switching_flag) {
-    region1 = (g.block_type == 2 && !g.mixed_block_flag) ? 36 : bands.longStart[8];
+    region1 = g.block_type == 2 ? 36 : bands.longStart[8];
     region2 = 576;
     (void)id;
   } else {

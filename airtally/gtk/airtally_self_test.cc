@@ -19,6 +19,7 @@
 #include "common/gtk/gtk_controls.h"
 #include "common/gtk/gtk_dialog.h"
 #include "common/gtk/gtk_hooks.h"
+#include "common/gtk/gtk_layout_checks.h"
 #include "common/gtk/gtk_test_driver.h"
 #include "common/time_text.h"
 #include "platform/home.h"
@@ -81,24 +82,79 @@ int ShowsDefaults(std::string* why) {
   return Expect(ok, why, "not the defaults of a first start");
 }
 
-int TypingInsertsSeparators(std::string* why) {
+// Tab from the first focus visits the controls in the table's order; of the
+// Top group only the checked button.
+int TabFollowsTable(std::string* why) {
+  const int order[] = {kIdLogsdir,   kIdBrowseLogsdir, kIdSpots,      kIdBrowseSpots,
+                       kIdSongs,     kIdBrowseSongs,   kIdFromDate,   kIdToDate,
+                       kIdFromTime,  kIdToTime,        kIdCreate,     kIdCancel,
+                       kIdOpenfiles, kIdSpotDetails,   kIdOnlytop,    kIdTop100,
+                       kIdDataFolder, kIdBrowseDataFolder, kIdFieldFile, kIdFieldCompilation,
+                       kIdFieldMusic, kIdFieldLyrics,  kIdFieldType,  kIdFieldMisc};
+  std::string mismatch =
+      TabOrderMismatch(ReportWindowWidget(), ReportWindowControls(), order, std::size(order));
+  return Expect(mismatch.empty(), why, mismatch);
+}
+
+void FillLongest(GtkDialogControls* controls) {
+  controls->SetText(kIdFromDate, "31/12/2002");
+  controls->SetText(kIdToDate, "28/02/2059");
+  controls->SetText(kIdFromTime, "23:59");
+  controls->SetText(kIdToTime, "23:59");
+  controls->SetChecked(kIdTop100, true);
+}
+
+int TextsFit(std::string* why) {
+  GtkLayoutItem items[64];
+  size_t count = ReportLayoutItems(items, std::size(items));
+  const DialogLayout& layout = kReportDialogLayout;
+  std::string notes;
+  std::string misfit = DialogMisfitsWithFonts(kFitCheckFonts, kFitCheckFontCount, layout.title,
+                                              layout.width, layout.height, items, count,
+                                              FillLongest, &notes);
+  if (!notes.empty()) std::printf("%s", notes.c_str());
+  return Expect(misfit.empty(), why, misfit);
+}
+
+// Keys sent through the X server in one burst, as a fast typist or a scanner
+// sends them: each key must see the separator and the caret move of the key
+// before it.
+int BurstTypingInsertsSeparators(std::string* why) {
   struct Typed {
     int id;
     const char* keys;
     const char* shown;
   };
-  const Typed cases[] = {{kIdFromDate, "15072002", "15/07/2002"},
-                         {kIdToDate, "21072002", "21/07/2002"},
-                         {kIdFromTime, "0600", "06:00"}};
-  for (const Typed& c : cases) {
-    TypeInto(W(c.id), c.keys);
-    int caret = gtk_editable_get_position(GTK_EDITABLE(W(c.id)));
-    if (Text(c.id) != c.shown || caret != static_cast<int>(std::strlen(c.shown))) {
-      *why = std::string("typed ") + c.keys + ", shows \"" + Text(c.id) + "\" with the caret at " +
-             std::to_string(caret) + ", wanted \"" + c.shown + "\"";
-      return kStepFailed;
-    }
+  static const Typed cases[] = {{kIdFromDate, "31122002", "31/12/2002"},
+                                {kIdToDate, "1/122002", "1/12/2002"},
+                                {kIdFromTime, "1230456", "12:30:45.6"}};
+  static size_t next = 0;
+  static gint64 sentAt = 0;
+  const Typed& c = cases[next];
+  if (sentAt == 0) {
+    Put(c.id, "");
+    gtk_widget_grab_focus(W(c.id));
+    if (!SendKeyBurst(ReportWindowWidget(), c.keys, why)) return kStepFailed;
+    sentAt = g_get_monotonic_time();
+    return kStepWait;
   }
+  if (g_get_monotonic_time() - sentAt < G_USEC_PER_SEC / 2 || gtk_events_pending()) {
+    return kStepWait;
+  }
+  int caret = gtk_editable_get_position(GTK_EDITABLE(W(c.id)));
+  if (Text(c.id) != c.shown || caret != static_cast<int>(std::strlen(c.shown))) {
+    *why = std::string("typed ") + c.keys + ", shows \"" + Text(c.id) + "\" with the caret at " +
+           std::to_string(caret) + ", wanted \"" + c.shown + "\"";
+    return kStepFailed;
+  }
+  sentAt = 0;
+  return ++next < std::size(cases) ? kStepWait : kStepDone;
+}
+
+int FillPeriod(std::string*) {
+  Put(kIdFromDate, "15/07/2002");
+  Put(kIdToDate, "21/07/2002");
+  Put(kIdFromTime, "06:00");
   return kStepDone;
 }
 
@@ -150,7 +206,11 @@ int CreateCloses(std::string*) {
 const TestStep kCreateSteps[] = {
     {"dialog opens", DialogUp},
     {"first start shows the defaults", ShowsDefaults},
-    {"date and time edits insert separators as typed", TypingInsertsSeparators},
+    {"the window has the program's icon", ProgramIconSet},
+    {"the first edit has the focus, Tab follows the table", TabFollowsTable},
+    {"every text fits its control, with each font", TextsFit},
+    {"date and time edits insert separators under a burst of keys", BurstTypingInsertsSeparators},
+    {"the period typed", FillPeriod},
     {"songs Browse opens the save picker", OpenSavePicker},
     {"save picker answered with \"songs\"", AnswerSavePicker},
     {"a chosen name without '.' gets .txt", ChoiceGetsTxt},

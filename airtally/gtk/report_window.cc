@@ -92,14 +92,20 @@ void OnEditChanged(void* user, int id) {
 
 }  // namespace
 
-int RunReportWindow(ReportSettings* settings) {
+size_t ReportLayoutItems(GtkLayoutItem* items, size_t capacity) {
   const DialogLayout& layout = kReportDialogLayout;
-  GtkLayoutItem items[64];
   size_t count = 0;
-  for (int i = 0; i < layout.controlCount && count < std::size(items); ++i) {
+  for (int i = 0; i < layout.controlCount && count < capacity; ++i) {
     const DialogControlLayout& c = layout.controls[i];
     items[count++] = GtkLayoutItem{c.id, ItemKind(c.kind), c.text, c.x, c.y, c.w, c.h, false};
   }
+  return count;
+}
+
+int RunReportWindow(ReportSettings* settings) {
+  const DialogLayout& layout = kReportDialogLayout;
+  GtkLayoutItem items[64];
+  size_t count = ReportLayoutItems(items, std::size(items));
   ReportWindow window;
   window.settings = settings;
   window.dialog = BuildDialog(layout.title, layout.width, layout.height, nullptr, items, count,

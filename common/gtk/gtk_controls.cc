@@ -31,11 +31,11 @@ class FillScope {
   int* depth_;
 };
 
-gboolean MoveCaretToEnd(gpointer data) {
-  GtkWidget* entry = static_cast<GtkWidget*>(data);
-  if (gtk_widget_get_parent(entry) != nullptr) gtk_editable_set_position(GTK_EDITABLE(entry), -1);
-  g_object_unref(entry);
-  return G_SOURCE_REMOVE;
+constexpr char kInsertingKey[] = "orvo-inserting";    // depth of insertions under way
+constexpr char kCaretToEndKey[] = "orvo-caret-to-end";  // asked for during an insertion
+
+int InsertionDepth(GtkWidget* entry) {
+  return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(entry), kInsertingKey));
 }
 
 }  // namespace
@@ -56,6 +56,18 @@ void MnemonicText(const char* text, char* out, size_t capacity) {
     }
   }
   if (capacity > 0) out[o] = '\0';
+}
+
+void BeginEditInsertion(GtkWidget* entry) {
+  g_object_set_data(G_OBJECT(entry), kInsertingKey, GINT_TO_POINTER(InsertionDepth(entry) + 1));
+}
+
+bool EndEditInsertion(GtkWidget* entry) {
+  int depth = InsertionDepth(entry) - 1;
+  g_object_set_data(G_OBJECT(entry), kInsertingKey, GINT_TO_POINTER(depth > 0 ? depth : 0));
+  if (depth > 0 || g_object_get_data(G_OBJECT(entry), kCaretToEndKey) == nullptr) return false;
+  g_object_set_data(G_OBJECT(entry), kCaretToEndKey, nullptr);
+  return true;
 }
 
 GtkDialogControls::~GtkDialogControls() {
@@ -150,9 +162,9 @@ void GtkDialogControls::CaretToEnd(int id) {
   GtkWidget* w = Widget(id);
   if (w == nullptr || !GTK_IS_EDITABLE(w)) return;
   gtk_editable_set_position(GTK_EDITABLE(w), -1);
-  // Typing moves the caret after its own insertion once the change handlers
-  // have run; put it at the end again after that.
-  g_idle_add(MoveCaretToEnd, g_object_ref(w));
+  // Inside a typed insertion GTK moves the caret after the inserted text once
+  // the change handlers have run: the insertion's end puts it at the end.
+  if (InsertionDepth(w) > 0) g_object_set_data(G_OBJECT(w), kCaretToEndKey, GINT_TO_POINTER(1));
 }
 
 void GtkDialogControls::LimitText(int id, int characters) {

@@ -52,5 +52,12 @@ class GtkDialogControls : public DialogControls {
   int filling_ = 0;
 };
 
+// An edit's insertion of typed text, seen from its "insert-text" handlers: the
+// builder calls Begin before GTK inserts and End after; End answers true when
+// CaretToEnd was called meanwhile (by a typing aid that rewrote the text), and
+// the caret is then to go to the end instead of after the inserted text.
+void BeginEditInsertion(GtkWidget* entry);
+bool EndEditInsertion(GtkWidget* entry);
+
 // "&Options" -> "_Options" (GTK's mnemonic mark); a '_' of the text is doubled.
 void MnemonicText(const char* text, char* out, size_t capacity);

@@ -3,6 +3,8 @@
 #include "common/gtk/gtk_dialog.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "common/gtk/gtk_controls.h"
 
@@ -10,11 +12,9 @@ namespace {
 
 constexpr int kCancelCommand = 2;
 
-// The dialogs' fixed positions were measured with an 8 point sans-serif of
-// Arial's widths: that font where the system has one, and small paddings.
+// The dialogs keep the desktop's font; their positions follow it through the
+// dialog base units. Paddings are small, as a Windows dialog's are.
 constexpr char kDialogCss[] =
-    "window.orvo-dialog, window.orvo-dialog * { font-size: 8pt;"
-    " font-family: Arial, \"Liberation Sans\", \"Nimbus Sans\", Helvetica, sans-serif; }\n"
     "window.orvo-dialog entry { min-height: 0; padding: 0 3px; }\n"
     "window.orvo-dialog button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
     "window.orvo-dialog checkbutton, window.orvo-dialog radiobutton"
@@ -46,6 +46,19 @@ void OnToggled(GtkToggleButton* button, gpointer data) {
   b->events.command(b->events.user, b->id);
 }
 
+// An insertion by a key is ended by GTK moving the caret after the inserted
+// text. A typing aid that rewrote the text meanwhile asked for the caret at
+// the end: that happens here, before the next key is handled.
+void OnInsertBegin(GtkEditable* editable, gchar*, gint, gpointer, gpointer) {
+  BeginEditInsertion(GTK_WIDGET(editable));
+}
+
+void OnInsertEnd(GtkEditable* editable, gchar*, gint, gpointer position, gpointer) {
+  if (EndEditInsertion(GTK_WIDGET(editable))) {
+    *static_cast<gint*>(position) = gtk_entry_get_text_length(GTK_ENTRY(editable));
+  }
+}
+
 void OnEditChanged(GtkEditable*, gpointer data) {
   Binding* b = static_cast<Binding*>(data);
   if (!b->controls->Filling() && b->events.editChanged) b->events.editChanged(b->events.user, b->id);
@@ -65,7 +78,7 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
 }
 
 gboolean OnDrawn(GtkWidget* window, cairo_t*, gpointer) {
-  g_object_set_data(G_OBJECT(window), "orvo-drawn", GINT_TO_POINTER(1));
+  g_object_set_data(G_OBJECT(window), "orvo-drawn", GINT_TO_POINTER(WindowDrawCount(window) + 1));
   return FALSE;
 }
 
@@ -121,6 +134,8 @@ GtkWidget* MakeItem(const GtkLayoutItem& item, GtkWidget** groupLeader, GtkWidge
       w = gtk_entry_new();
       gtk_entry_set_width_chars(GTK_ENTRY(w), 1);
       gtk_entry_set_activates_default(GTK_ENTRY(w), TRUE);
+      g_signal_connect(w, "insert-text", G_CALLBACK(OnInsertBegin), nullptr);
+      g_signal_connect_after(w, "insert-text", G_CALLBACK(OnInsertEnd), nullptr);
       Connect(w, "changed", G_CALLBACK(OnEditChanged), events, controls, item.id);
       break;
     case GtkItemKind::kButton:
@@ -163,10 +178,139 @@ GtkWidget* MakeItem(const GtkLayoutItem& item, GtkWidget** groupLeader, GtkWidge
   return w;
 }
 
+std::string g_dialogFont;  // CSS font of the dialogs built next; empty: the desktop's
+
+void ApplyDialogFont(GtkWidget* window) {
+  if (g_dialogFont.empty()) return;
+  std::string css = "window { font: " + g_dialogFont + "; }";
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window),
+                                 GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_USER);
+  g_object_unref(provider);
+}
+
+// A label, check box or radio button whose text is wider than its rectangle
+// with the window's font takes the room it needs to its right, up to the next
+// control on its line, the frame of its group box or the window's edge.
+void WidenToText(GtkDialogWindow* d, const GtkLayoutItem* items, size_t count, size_t i,
+                int dialogWidthUnits) {
+  const GtkLayoutItem& row = items[i];
+  GtkWidget* w = d->rows[i];
+  gtk_widget_show_all(w);  // a hidden widget asks for no room
+  int width = 0;
+  gtk_widget_get_preferred_width(w, nullptr, &width);
+  int rectWidth = DialogUnitsToPixelsX(d->base, row.w);
+  if (width <= rectWidth) return;
+  int left = DialogUnitsToPixelsX(d->base, row.x);
+  int room = DialogUnitsToPixelsX(d->base, dialogWidthUnits) - left;
+  for (size_t j = 0; j < count; ++j) {
+    const GtkLayoutItem& other = items[j];
+    int gap = room;
+    bool sameLine = other.y < row.y + row.h && other.y + other.h > row.y;
+    bool encloses = other.kind == GtkItemKind::kGroupBox && other.x <= row.x &&
+                    other.x + other.w >= row.x + row.w && other.y <= row.y &&
+                    other.y + other.h >= row.y + row.h;
+    if (j != i && sameLine && other.x >= row.x + row.w) {
+      gap = DialogUnitsToPixelsX(d->base, other.x) - left - 1;
+    } else if (encloses) {  // up to the group box's frame
+      gap = DialogUnitsToPixelsX(d->base, other.x + other.w) - left - 2;
+    }
+    if (gap < room) room = gap;
+  }
+  int widened = width < room ? width : room;
+  if (widened > rectWidth) {
+    gtk_widget_set_size_request(w, widened, DialogUnitsToPixelsY(d->base, row.h));
+  }
+}
+
+// The widget that takes the focus for a row: a list's view, not its scroller.
+GtkWidget* FocusTarget(GtkWidget* row) {
+  return GTK_IS_SCROLLED_WINDOW(row) ? gtk_bin_get_child(GTK_BIN(row)) : row;
+}
+
+void UnrefWidget(gpointer widget, GClosure*) { g_object_unref(widget); }
+
+void FocusFirstTabStop(GtkWidget* window, gpointer first) {
+  if (g_object_get_data(G_OBJECT(window), "orvo-focused") != nullptr) return;
+  g_object_set_data(G_OBJECT(window), "orvo-focused", GINT_TO_POINTER(1));
+  gtk_widget_grab_focus(GTK_WIDGET(first));
+}
+
+// Tab follows the rows' order; the first tab stop takes the focus; a label
+// with a mnemonic names the next tab stop after it, as on Windows.
+void SetKeyboardOrder(GtkDialogWindow* d, const GtkLayoutItem* items, size_t count) {
+  GList* chain = nullptr;
+  GtkWidget* first = nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    if (!IsTabStop(items[i].kind)) continue;
+    chain = g_list_prepend(chain, d->rows[i]);
+    if (first == nullptr) first = FocusTarget(d->rows[i]);
+  }
+  chain = g_list_reverse(chain);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_container_set_focus_chain(GTK_CONTAINER(d->fixed), chain);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  g_list_free(chain);
+  // Given before the window is shown, the focus would not start Tab's walk.
+  if (first) {
+    g_signal_connect_data(d->window, "map", G_CALLBACK(FocusFirstTabStop), g_object_ref(first),
+                          UnrefWidget, GConnectFlags(0));
+  }
+
+  for (size_t i = 0; i < count; ++i) {
+    if (items[i].kind != GtkItemKind::kLabel || std::strchr(items[i].text, '&') == nullptr) continue;
+    for (size_t j = i + 1; j < count; ++j) {
+      if (!IsTabStop(items[j].kind)) continue;
+      gtk_label_set_mnemonic_widget(GTK_LABEL(d->rows[i]), FocusTarget(d->rows[j]));
+      break;
+    }
+  }
+}
+
 }  // namespace
 
-int DialogUnitsToPixels(int units) {
-  return static_cast<int>(std::lround(units * kPixelsPerDialogUnit));
+DialogBaseUnits MeasureDialogBaseUnits(GtkWidget* widget) {
+  DialogBaseUnits base;
+  PangoLayout* layout =
+      gtk_widget_create_pango_layout(widget, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  int width = 0, height = 0;
+  pango_layout_get_size(layout, &width, &height);
+  g_object_unref(layout);
+  PangoContext* context = gtk_widget_get_pango_context(widget);
+  PangoFontMetrics* metrics = pango_context_get_metrics(context, nullptr, nullptr);
+  int lineHeight = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(metrics) +
+                                     pango_font_metrics_get_descent(metrics));
+  pango_font_metrics_unref(metrics);
+  if (width > 0) base.x = static_cast<double>(width) / PANGO_SCALE / 52;
+  if (lineHeight > 0) base.y = lineHeight;
+  return base;
+}
+
+int DialogUnitsToPixelsX(const DialogBaseUnits& base, int units) {
+  return static_cast<int>(std::lround(units * base.x / 4));
+}
+
+int DialogUnitsToPixelsY(const DialogBaseUnits& base, int units) {
+  return static_cast<int>(std::lround(units * base.y / 8.0));
+}
+
+void SetDialogFont(const char* cssFont) { g_dialogFont = cssFont ? cssFont : ""; }
+
+bool IsTabStop(GtkItemKind kind) {
+  switch (kind) {
+    case GtkItemKind::kEdit:
+    case GtkItemKind::kButton:
+    case GtkItemKind::kDefaultButton:
+    case GtkItemKind::kCheckBox:
+    case GtkItemKind::kRadioButton:
+    case GtkItemKind::kList:
+      return true;
+    case GtkItemKind::kLabel:
+    case GtkItemKind::kGroupBox:
+      return false;
+  }
+  return false;
 }
 
 void InstallDialogStyle() {
@@ -187,6 +331,8 @@ GtkDialogWindow BuildDialog(const char* title, int widthUnits, int heightUnits, 
   GtkDialogWindow d;
   d.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_style_context_add_class(gtk_widget_get_style_context(d.window), "orvo-dialog");
+  ApplyDialogFont(d.window);
+  d.base = MeasureDialogBaseUnits(d.window);
   gtk_window_set_title(GTK_WINDOW(d.window), title);
   gtk_window_set_resizable(GTK_WINDOW(d.window), FALSE);
   gtk_window_set_type_hint(GTK_WINDOW(d.window), GDK_WINDOW_TYPE_HINT_DIALOG);
@@ -199,8 +345,8 @@ GtkDialogWindow BuildDialog(const char* title, int widthUnits, int heightUnits, 
   d.content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(d.window), d.content);
   d.fixed = gtk_fixed_new();
-  gtk_widget_set_size_request(d.fixed, DialogUnitsToPixels(widthUnits),
-                              DialogUnitsToPixels(heightUnits));
+  gtk_widget_set_size_request(d.fixed, DialogUnitsToPixelsX(d.base, widthUnits),
+                              DialogUnitsToPixelsY(d.base, heightUnits));
   gtk_box_pack_end(GTK_BOX(d.content), d.fixed, TRUE, TRUE, 0);
 
   GtkWidget* groupLeader = nullptr;
@@ -210,10 +356,21 @@ GtkDialogWindow BuildDialog(const char* title, int widthUnits, int heightUnits, 
     GtkWidget* addressed = nullptr;
     GtkWidget* w =
         MakeItem(item, &groupLeader, &groupNone, controls, events, d.window, &addressed);
-    gtk_widget_set_size_request(w, DialogUnitsToPixels(item.w), DialogUnitsToPixels(item.h));
-    gtk_fixed_put(GTK_FIXED(d.fixed), w, DialogUnitsToPixels(item.x), DialogUnitsToPixels(item.y));
+    gtk_widget_set_size_request(w, DialogUnitsToPixelsX(d.base, item.w),
+                                DialogUnitsToPixelsY(d.base, item.h));
+    gtk_fixed_put(GTK_FIXED(d.fixed), w, DialogUnitsToPixelsX(d.base, item.x),
+                  DialogUnitsToPixelsY(d.base, item.y));
     controls->Add(item.id, addressed);
+    d.rows.push_back(w);
   }
+  for (size_t i = 0; i < count; ++i) {
+    GtkItemKind kind = items[i].kind;
+    if (kind == GtkItemKind::kLabel || kind == GtkItemKind::kCheckBox ||
+        kind == GtkItemKind::kRadioButton) {
+      WidenToText(&d, items, count, i, widthUnits);
+    }
+  }
+  SetKeyboardOrder(&d, items, count);
 
   Connect(d.window, "delete-event", G_CALLBACK(OnDelete), events, controls, kCancelCommand);
   Connect(d.window, "key-press-event", G_CALLBACK(OnKey), events, controls, kCancelCommand);
@@ -239,5 +396,9 @@ void EndModal(ModalRun* run, int result) {
 }
 
 bool WindowDrawn(GtkWidget* window) {
-  return gtk_widget_get_mapped(window) && g_object_get_data(G_OBJECT(window), "orvo-drawn");
+  return gtk_widget_get_mapped(window) && WindowDrawCount(window) > 0;
+}
+
+int WindowDrawCount(GtkWidget* window) {
+  return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(window), "orvo-drawn"));
 }

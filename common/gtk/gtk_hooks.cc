@@ -72,6 +72,55 @@ GtkMessageType MessageType(unsigned flags) {
   }
 }
 
+const char* IconName(unsigned flags) {
+  switch (flags & 0xF0) {
+    case kMbIconError:
+      return "dialog-error";
+    case kMbIconWarning:
+      return "dialog-warning";
+    case kMbIconInformation:
+      return "dialog-information";
+    default:
+      return nullptr;
+  }
+}
+
+// Lines longer than this are wrapped by the box; shorter ones were broken
+// where the text wants them and are shown as they are.
+constexpr size_t kLongestUnwrappedLine = 100;
+
+size_t LongestLine(const char* text) {
+  size_t longest = 0, length = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    length = *p == '\n' ? 0 : length + 1;
+    if (length > longest) longest = length;
+  }
+  return longest;
+}
+
+// The message text is the first label of the message area.
+GtkWidget* MessageLabel(GtkWidget* box) {
+  GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
+  GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+  GtkWidget* label = children && GTK_IS_LABEL(children->data) ? GTK_WIDGET(children->data) : nullptr;
+  g_list_free(children);
+  return label;
+}
+
+// The icon of the kMbIcon flags beside the text, as a Windows message box has it.
+void AddIcon(GtkWidget* box, unsigned flags) {
+  const char* name = IconName(flags);
+  if (name == nullptr) return;
+  GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
+  GtkWidget* row = gtk_widget_get_parent(area);
+  if (row == nullptr || !GTK_IS_BOX(row)) return;
+  GtkWidget* image = gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
+  gtk_widget_set_valign(image, GTK_ALIGN_START);
+  gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(row), image, 0);
+  gtk_widget_show(image);
+}
+
 }  // namespace
 
 void InstallGtkHooks() {
@@ -89,6 +138,10 @@ int ShowGtkMessageBox(const char* text, const char* caption, unsigned flags) {
   GtkWidget* box = gtk_message_dialog_new(g_owner, GTK_DIALOG_MODAL, MessageType(flags),
                                           GTK_BUTTONS_OK, "%s", text ? text : "");
   gtk_window_set_title(GTK_WINDOW(box), caption ? caption : "");
+  AddIcon(box, flags);
+  if (GtkWidget* label = MessageLabel(box)) {
+    gtk_label_set_line_wrap(GTK_LABEL(label), LongestLine(text ? text : "") > kLongestUnwrappedLine);
+  }
   RunTrackedDialog(GTK_DIALOG(box));
   gtk_widget_destroy(box);
   return 1;

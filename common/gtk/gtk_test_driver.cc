@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/gtk/gtk_dialog.h"
+#include "common/gtk/gtk_icon.h"
+
 namespace {
 
 constexpr unsigned kTickMs = 20;
@@ -53,6 +56,8 @@ gboolean RunLater(gpointer fn) {
 }  // namespace
 
 void StartTestSteps(const TestStep* steps, size_t count, void (*finished)()) {
+  // Screenshots show the final state of a control, not a frame of its animation.
+  g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
   g_runner = Runner{steps, count, 0, 0, finished};
   g_timeout_add(kTickMs, Tick, nullptr);
 }
@@ -83,6 +88,14 @@ void PassSelfTest(const char* what) {
 bool SaveWindowPng(GtkWidget* window, const std::string& path) {
   GdkWindow* gdkWindow = gtk_widget_get_window(window);
   if (gdkWindow == nullptr) return false;
+  // Everything pending is drawn first: a whole new frame after the last change.
+  while (gtk_events_pending()) gtk_main_iteration();
+  int drawn = WindowDrawCount(window);
+  gtk_widget_queue_draw(window);
+  gint64 until = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  while (WindowDrawCount(window) == drawn && g_get_monotonic_time() < until) {
+    if (!gtk_main_iteration_do(FALSE)) g_usleep(1000);
+  }
   gdk_display_sync(gdk_window_get_display(gdkWindow));
   GdkPixbuf* pixels = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, gdk_window_get_width(gdkWindow),
                                                  gdk_window_get_height(gdkWindow));
@@ -111,4 +124,14 @@ std::string MessageDialogText(GtkWidget* dialog) {
   std::string s = text ? text : "";
   g_free(text);
   return s;
+}
+
+int ProgramIconSet(std::string* why) {
+  GList* icons = gtk_window_get_default_icon_list();
+  size_t count = g_list_length(icons);
+  g_list_free(icons);
+  if (count == kProgramIconImageCount && count > 0) return kStepDone;
+  *why = "the windows have " + std::to_string(count) + " icon images, the program " +
+         std::to_string(kProgramIconImageCount);
+  return kStepFailed;
 }

@@ -54,3 +54,6 @@ void TypeInto(GtkWidget* entry, const char* text);
 
 // The text of a message dialog's primary line.
 std::string MessageDialogText(GtkWidget* dialog);
+
+// A step: every size of the program's icon (gtk_icon.h) is the windows' icon.
+int ProgramIconSet(std::string* why);

@@ -49,3 +49,23 @@ function(orvo_add_gtk_self_test name program)
     TIMEOUT 600
     ENVIRONMENT "ORVO_HOME=${folder}/home;ORVO_SAMPLES=${PROJECT_SOURCE_DIR}/samples;ASAN_OPTIONS=detect_leaks=0;NO_AT_BRIDGE=1;GTK_A11Y=none;GSETTINGS_BACKEND=memory;XDG_DATA_HOME=${folder}/xdg/data;XDG_CACHE_HOME=${folder}/xdg/cache;XDG_CONFIG_HOME=${folder}/xdg/config")
 endfunction()
+
+# Builds the program's icon (packaging/icons/<name>-<size>.png) into target as
+# kProgramIconImages (common/gtk/gtk_icon.h).
+function(orvo_embed_icon target name)
+  set(sizes 16 32 48 64 128 256)
+  set(dir ${PROJECT_SOURCE_DIR}/packaging/icons)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${name}_icon.cc)
+  set(pngs "")
+  foreach(size IN LISTS sizes)
+    list(APPEND pngs ${dir}/${name}-${size}.png)
+  endforeach()
+  string(REPLACE ";" "," size_list "${sizes}")
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DNAME=${name} -DICON_DIR=${dir} -DSIZES=${size_list}
+            -DOUTPUT=${output} -P ${PROJECT_SOURCE_DIR}/common/gtk/embed_icon.cmake
+    DEPENDS ${pngs} ${PROJECT_SOURCE_DIR}/common/gtk/embed_icon.cmake
+    COMMENT "Building the ${name} icon into the program"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()

@@ -16,10 +16,12 @@
 #include "common/gtk/gtk_controls.h"
 #include "common/gtk/gtk_dialog.h"
 #include "common/gtk/gtk_hooks.h"
+#include "common/gtk/gtk_layout_checks.h"
 #include "common/gtk/gtk_log_view.h"
 #include "common/gtk/gtk_test_driver.h"
 #include "layerforge/converter_app.h"
 #include "layerforge/dialog_layout.h"
+#include "layerforge/gtk/layout_items.h"
 #include "layerforge/gtk/main_window.h"
 #include "layerforge/gtk/settings_window.h"
 #include "platform/home.h"
@@ -132,6 +134,33 @@ int StartLine(std::string* why) {
   return Expect(title && std::strcmp(title, ProgramTitle()) == 0, why, "caption is not the title");
 }
 
+// Every text of both windows fits its control with each font.
+void FillStatus(GtkDialogControls* controls) { controls->SetText(kIdStatus, kStatusIdle); }
+void FillSettings(GtkDialogControls* controls) { controls->SetText(kIdExtension, "mp2"); }
+
+int TextsFit(std::string* why) {
+  struct Window {
+    const DialogLayout& layout;
+    void (*prepare)(GtkDialogControls*);
+  };
+  const Window windows[] = {{MainDialogLayout(), FillStatus}, {SettingsDialogLayout(), FillSettings}};
+  std::string misfits, notes;
+  for (const Window& w : windows) {
+    GtkLayoutItem items[64];
+    size_t count = MakeLayoutItems(w.layout, items, std::size(items));
+    misfits += DialogMisfitsWithFonts(kFitCheckFonts, kFitCheckFontCount, "fit", w.layout.width,
+                                      w.layout.height, items, count, w.prepare, &notes);
+  }
+  if (!notes.empty()) std::printf("%s", notes.c_str());
+  return Expect(misfits.empty(), why, misfits);
+}
+
+int MainFocus(std::string* why) {
+  const int order[] = {kIdLogList};
+  std::string mismatch = TabOrderMismatch(MainWindowWidget(), MainWindowControls(), order, 1);
+  return Expect(mismatch.empty(), why, mismatch);
+}
+
 void OpenSettings() { gtk_menu_item_activate(GTK_MENU_ITEM(MainMenuItem(kCmdSettings))); }
 void OpenAbout() { gtk_menu_item_activate(GTK_MENU_ITEM(MainMenuItem(kCmdAbout))); }
 
@@ -162,6 +191,22 @@ int SettingsFirstStart(std::string* why) {
             !S()->IsChecked(kIdDeleteAfterConversion) && S()->IsChecked(kIdMono) &&
             S()->IsChecked(kIdBitrateFirst) && BitrateLabels() == kMonoLabels;
   return Expect(ok, why, "not the first-start values; bitrates " + BitrateLabels());
+}
+
+// The input folder edit has the focus; Tab follows the table, stopping at the
+// checked button of each radio group; Alt+O moves to the output folder edit.
+int SettingsKeyboard(std::string* why) {
+  const int order[] = {kIdInDir,     kIdInDirBrowse,           kIdOutDir,
+                       kIdOutDirBrowse, kIdDeleteAfterConversion, kIdExtension,
+                       kIdBitrateFirst, kIdMono,                  kIdOk,
+                       kIdCancel};
+  GtkWidget* window = SettingsWindowWidget();
+  std::string mismatch = TabOrderMismatch(window, S(), order, std::size(order));
+  if (!mismatch.empty()) return Expect(false, why, mismatch);
+  gtk_window_mnemonic_activate(GTK_WINDOW(window), GDK_KEY_o, GDK_MOD1_MASK);
+  bool moved = gtk_window_get_focus(GTK_WINDOW(window)) == S()->Widget(kIdOutDir);
+  gtk_widget_grab_focus(S()->Widget(kIdInDir));
+  return Expect(moved, why, "Alt+O does not move to the output folder edit");
 }
 
 int ChannelsRelabel(std::string* why) {
@@ -266,6 +311,44 @@ int ChooseAbout(std::string*) {
   return kStepDone;
 }
 
+// Depth-first search for a widget of the box.
+GtkWidget* FindInside(GtkWidget* widget, bool (*match)(GtkWidget*)) {
+  if (match(widget)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* c = children; c != nullptr && found == nullptr; c = c->next) {
+    found = FindInside(GTK_WIDGET(c->data), match);
+  }
+  g_list_free(children);
+  return found;
+}
+
+bool IsInformationIcon(GtkWidget* w) {
+  if (!GTK_IS_IMAGE(w) || !gtk_widget_get_visible(w)) return false;
+  const gchar* name = nullptr;
+  gtk_image_get_icon_name(GTK_IMAGE(w), &name, nullptr);
+  return name != nullptr && std::strcmp(name, "dialog-information") == 0;
+}
+
+bool IsAboutLabel(GtkWidget* w) {
+  return GTK_IS_LABEL(w) && std::strcmp(gtk_label_get_text(GTK_LABEL(w)), kAboutText) == 0;
+}
+
+// The text shows the lines of kAboutText as they are, none wrapped again.
+int AboutLook(GtkWidget* box, std::string* why) {
+  if (FindInside(box, IsInformationIcon) == nullptr) {
+    return Expect(false, why, "no information icon");
+  }
+  GtkWidget* label = FindInside(box, IsAboutLabel);
+  if (label == nullptr) return Expect(false, why, "no label with the About text");
+  int lines = 1;
+  for (const char* p = kAboutText; *p; ++p) lines += *p == '\n';
+  int shown = pango_layout_get_line_count(gtk_label_get_layout(GTK_LABEL(label)));
+  return Expect(shown == lines, why,
+                "the text shows " + std::to_string(shown) + " lines, has " + std::to_string(lines));
+}
+
 int AnswerAbout(std::string* why) {
   GtkWidget* box = RunningModalDialog();
   if (box == nullptr || !GTK_IS_MESSAGE_DIALOG(box) || !gtk_widget_get_mapped(box)) {
@@ -277,6 +360,7 @@ int AnswerAbout(std::string* why) {
       text.rfind("MPEG Layer 2 encoder\n\n", 0) != 0) {
     return Expect(false, why, std::string("About box: ") + (title ? title : "") + " / " + text);
   }
+  if (AboutLook(box, why) != kStepDone) return kStepFailed;
   gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
   return kStepDone;
 }
@@ -306,8 +390,12 @@ int CloseWhileConverting(std::string* why) {
 const TestStep kSteps[] = {
     {"main window opens", MainWindowUp},
     {"start line, idle status, title", StartLine},
+    {"the log list has the focus", MainFocus},
+    {"the window has the program's icon", ProgramIconSet},
+    {"every text of both windows fits its control, with each font", TextsFit},
     {"Options, Settings", ChooseSettings},
     {"settings show the first-start values (Mono halves the bitrates)", SettingsFirstStart},
+    {"settings: first focus, Tab order and the Alt+O mnemonic", SettingsKeyboard},
     {"channel buttons relabel the bitrates, the choice stays", ChannelsRelabel},
     {"folders typed, input folder Browse", FillFolders},
     {"folder picker answered with the input folder", AnswerFolderPicker},
@@ -319,7 +407,7 @@ const TestStep kSteps[] = {
     {"the list shows it converted, the status is idle again", ToneConverted},
     {"screenshot layerforge-main.png", MainScreenshot},
     {"Options, About", ChooseAbout},
-    {"About box", AnswerAbout},
+    {"About box: caption, text, information icon, lines wrapped once", AnswerAbout},
     {"About box closed", AboutClosed},
     {"a long WAVE file dropped in", DropLongWave},
     {"closing during the conversion logs the end line", CloseWhileConverting},

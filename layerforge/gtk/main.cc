@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "common/gtk/gtk_hooks.h"
+#include "common/gtk/gtk_icon.h"
 #include "layerforge/converter_app.h"
 #include "layerforge/gtk/layerforge_self_test.h"
 #include "layerforge/gtk/main_window.h"
@@ -18,6 +19,7 @@
 int main(int argc, char** argv) {
   gtk_init(nullptr, nullptr);
   InstallGtkHooks();
+  SetProgramIcon(kProgramIconImages, kProgramIconImageCount);
   int result = 0;
   if (argc == 3 && std::strcmp(argv[1], "--self-test") == 0) {
     result = RunLayerforgeSelfTest(argv[2]);

@@ -4,6 +4,8 @@
 #   <prefix>/bin/             airtally, layerforge, airtally-cli, layerforge-cli, recdb
 #   <prefix>/<libdir>/orvo/   libvendle2.so, the converter's encoder library (private)
 #   <prefix>/share/applications/  airtally.desktop, layerforge.desktop
+#   <prefix>/share/icons/hicolor/  the programs' icons: scalable/apps/<program>.svg
+#                                  and <size>x<size>/apps/<program>.png
 #
 # The converter looks for the encoder library in its own folder first and
 # then by name through the loader, which searches the program's run path:
@@ -33,5 +35,13 @@ foreach(program airtally layerforge)
   if(TARGET ${program}_gtk)
     install(FILES ${CMAKE_CURRENT_LIST_DIR}/${program}.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    get_filename_component(icons ${CMAKE_CURRENT_LIST_DIR}/../icons ABSOLUTE)
+    install(FILES ${icons}/${program}.svg
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+    foreach(size 16 32 48 64 128 256)
+      install(FILES ${icons}/${program}-${size}.png
+              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+              RENAME ${program}.png)
+    endforeach()
   endif()
 endforeach()

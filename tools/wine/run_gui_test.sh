@@ -24,6 +24,22 @@ prefix=${prefix%/}
 "$here/prefix.sh" "$prefix"
 . "$here/env.sh"
 
+# The fonts a Windows machine draws dialogs with: Wine's own Tahoma (the
+# caption font) and Marlett (the caption buttons' symbols), from Debian's
+# fonts-wine. This Wine finds its bitmap fonts, among them its MS Sans Serif
+# (the dialogs' font), but not these TrueType ones unless they are in the
+# prefix's Fonts folder; without them captions fall back to another face and
+# the caption buttons show letters.
+for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
+  [ -f "$prefix/drive_c/windows/Fonts/$font" ] && continue
+  for dir in /usr/share/wine/fonts /usr/lib/wine/fonts /opt/wine-stable/share/wine/fonts; do
+    if [ -f "$dir/$font" ]; then
+      cp "$dir/$font" "$prefix/drive_c/windows/Fonts/"
+      break
+    fi
+  done
+done
+
 rm -rf "$out"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)

@@ -129,9 +129,15 @@ bool Convert(const DriverContext& context) {
   if (!WaitFor(Gone, in + "\\second.mp2", kConversionMs) || !IsLayerTwo(out + "\\second.mp2")) {
     return Fail("the MPEG file was not converted");
   }
-  lines = ListLines(main, kLogList);
-  if (lines.size() < 3 || !HasLine(lines, "tone.wav") || !HasLine(lines, "second.mp2")) {
-    return Fail("the list does not tell of both conversions");
+  // The outcome's line follows the deletion of the input file: wait for it.
+  DWORD start = GetTickCount();
+  for (;;) {
+    lines = ListLines(main, kLogList);
+    if (lines.size() >= 3 && HasLine(lines, "tone.wav") && HasLine(lines, "second.mp2")) break;
+    if (GetTickCount() - start > kConversionMs) {
+      return Fail("the list does not tell of both conversions");
+    }
+    Sleep(100);
   }
   if (!Screenshot(context.out, "layerforge-win32", main)) return Fail("no screenshot");
 

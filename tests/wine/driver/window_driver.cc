@@ -168,7 +168,12 @@ std::vector<std::string> ListLines(HWND dialog, int id) {
 bool Screenshot(const std::string& folder, const std::string& name, HWND window) {
   RECT r;
   if (!GetWindowRect(window, &r)) return false;
-  Sleep(300);  // let the last repaint reach the X server
+  // The whole window is painted again now, and the program's thread has
+  // handled everything before; then the last strokes reach the X server.
+  RedrawWindow(window, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Send(window, WM_NULL, 0, 0, nullptr);
+  Sleep(300);
   char geometry[64];
   std::snprintf(geometry, sizeof geometry, "%ldx%ld+%ld+%ld\n", r.right - r.left,
                 r.bottom - r.top, r.left, r.top);
