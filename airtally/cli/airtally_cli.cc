@@ -62,6 +62,7 @@ constexpr char kHelp[] =
     "                       the program does when it ends, with the two export\n"
     "                       paths (otherwise Orvo.cnf is left untouched)\n"
     "  --help               this text\n"
+    "  --version            the program's version\n"
     "\n"
     "The dates are checked as the dialog checks them: a start or end date must be\n"
     "a valid day. A time is taken only as H or H:MM (hours 0-23, minutes 00-59),\n"

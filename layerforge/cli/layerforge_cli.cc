@@ -147,6 +147,10 @@ int RunWatch(bool once) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("layerforge-cli (Orvo) " ORVO_VERSION);
+    return kExitOk;
+  }
   CliOptions options;
   char error[400];
   if (ParseCliArguments(argc, argv, &options, error, sizeof error) != 0) {
