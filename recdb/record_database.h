@@ -80,8 +80,11 @@ class RecordDatabase {
   // ---- The 23 virtual operations, in slot order. ----
   // 1. Reads the file at path into memory. 0, or -3, -4, -5, -6, -7.
   virtual int Load(const char* path);
-  // 2. Writes the records of view to path through the temporary and backup
-  // companions. 0, or -10, -11, -14, -15, -16.
+  // 2. Writes the records of view to path through a temporary file of this
+  // save's own, keeping the previous file as the ".bak" companion (see
+  // load_save.cc for the steps). A path that is a folder, or whose ".$$$" or
+  // ".bak" companion is the path itself, is refused with -10 before anything
+  // is written. 0, or -10, -11, -14, -15, -16.
   virtual int Save(const char* path, int view);
   // 3. Appends an empty record to the current view (and view 0) and makes it
   // current. 0 or -8.
@@ -269,6 +272,12 @@ class RecordDatabase {
   friend bool CheckRecordAccess(const RecordDatabase* db, const char* operation, int view,
                                 int position, int field, const void* buffer);
 };
+
+// Tests only: called by Save after each of its steps (1 the temporary file is
+// complete, 2 the backup link exists, 3 the backup is in place, 4 the new file
+// is in place). nullptr removes the hook. Not thread-safe.
+using SaveStepHook = void (*)(int step);
+void SetSaveStepHookForTest(SaveStepHook hook);
 
 // Checks the arguments of a field access: a buffer, an object, a data area, a
 // view and a position that exist. On failure writes one crash-log line, runs
