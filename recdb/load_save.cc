@@ -28,6 +28,7 @@
 
 #include "common/text_util.h"
 #include "platform/file.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/ui_hooks.h"
 #include "recdb/record_database.h"
@@ -144,16 +145,26 @@ int RecordDatabase::Load(const char* path) {
   if (size < static_cast<long long>(kRxdbHeaderSize)) return Fail(kErrNotDatabase);
   // A file the data area could never hold is corrupt whatever its header says.
   if (size > kMaxInt) return Fail(kErrCorrupted);
-  std::unique_ptr<uint8_t, decltype(&std::free)> image(
-      static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size))), &std::free);
+  // The file is read into a block with the data area's room behind it, which
+  // then becomes the data area: one copy from the system, and few page faults.
+  size_t capacity = static_cast<size_t>(size) + static_cast<size_t>(kDataSlack);
+  std::unique_ptr<uint8_t, FreeDeleter> image(static_cast<uint8_t*>(std::malloc(capacity)));
   if (image == nullptr) return Fail(kErrMemory);
+  AdviseWholeUse(image.get(), capacity);
   long long got = file.Read(image.get(), static_cast<size_t>(size));
   file.Close();
   if (got < 0) got = 0;
-  return LoadImage(path, image.get(), static_cast<size_t>(got));
+  const uint8_t* bytes = image.get();
+  return LoadImageCore(path, bytes, static_cast<size_t>(got), &image, capacity);
 }
 
 int RecordDatabase::LoadImage(const char* path, const uint8_t* image, size_t size) {
+  return LoadImageCore(path, image, size, nullptr, 0);
+}
+
+int RecordDatabase::LoadImageCore(const char* path, const uint8_t* image, size_t size,
+                                  std::unique_ptr<uint8_t, FreeDeleter>* owned,
+                                  size_t capacity) {
   FreeData();
   modified_ = 0;
   consistencyErrors_ = 0;
@@ -219,14 +230,19 @@ int RecordDatabase::LoadImage(const char* path, const uint8_t* image, size_t siz
     return Fail(kErrCorrupted);
   }
 
-  data_.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(dataCapacity_), 1)));
+  bool adopt = owned != nullptr && owned->get() == image &&
+               capacity >= static_cast<size_t>(dataCapacity_);
+  if (!adopt) {
+    data_.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(dataCapacity_), 1)));
+  }
   recordCapacity_ = static_cast<int>(n + kRecordSlack);
-  views_.reset(static_cast<uint32_t*>(
-      std::calloc(static_cast<size_t>(viewCount_) * static_cast<size_t>(recordCapacity_), 4)));
-  if (data_ == nullptr || views_ == nullptr) {
+  size_t viewBytes = static_cast<size_t>(viewCount_) * static_cast<size_t>(recordCapacity_) * 4;
+  views_.reset(static_cast<uint32_t*>(std::calloc(viewBytes, 1)));
+  if ((!adopt && data_ == nullptr) || views_ == nullptr) {
     FreeData();
     return Fail(kErrMemory);
   }
+  AdviseWholeUse(views_.get(), viewBytes);
   uint32_t* offsets = ViewArray(0);
   if (variableRecords_) {
     std::vector<uint8_t> table(static_cast<size_t>(tableBytes));
@@ -243,7 +259,16 @@ int RecordDatabase::LoadImage(const char* path, const uint8_t* image, size_t siz
   } else {
     for (int64_t i = 0; i < n; ++i) offsets[i] = static_cast<uint32_t>(i * variableDataStart_);
   }
-  reader.Read(data_.get(), static_cast<size_t>(d));
+  if (adopt) {
+    // The data lies behind the header and the table in the same block: move
+    // it to the block's start and clear the room behind it.
+    uint8_t* block = owned->get();
+    std::memmove(block, block + reader.position, static_cast<size_t>(d));
+    std::memset(block + d, 0, static_cast<size_t>(dataCapacity_ - d));
+    data_.reset(owned->release());
+  } else {
+    reader.Read(data_.get(), static_cast<size_t>(d));
+  }
   if (scrambled_) ScrambleBlock(data_.get(), static_cast<size_t>(d));
   recordCount_[0] = static_cast<int>(n);
   dataUsed_ = static_cast<int>(d);

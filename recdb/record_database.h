@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "recdb/field_types.h"
 
@@ -245,13 +246,34 @@ class RecordDatabase {
   const SortSpec* sortSpecs_ = nullptr;
   int sortSpecCount_ = 0;
   int consistencyErrors_ = 0;
+  // Counts every change that moves records or changes a view's contents; a
+  // search index is good while it matches.
+  uint64_t editCount_ = 0;
+  void Touched() { ++editCount_; }
 
  private:
+  // The sort prefixes (TextSortPrefix) of a view's primary Text key, in view
+  // order, built by SortView so that FindRecord bisects a compact array and
+  // reads a record only where the prefixes are equal.
+  struct SearchIndex {
+    uint64_t editCount = 0;
+    int field = -1;
+    bool descending = false;
+    std::vector<uint64_t> prefixes;
+  };
+  SearchIndex searchIndex_[kMaxViews];
+
   struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
   };
   std::unique_ptr<uint8_t, FreeDeleter> data_;
   std::unique_ptr<uint32_t, FreeDeleter> views_;
+
+  // LoadImage's work. When owned holds image (capacity bytes from malloc) and
+  // it has room for the data area, the data is moved down inside it and it
+  // becomes the data area; otherwise the data is copied.
+  int LoadImageCore(const char* path, const uint8_t* image, size_t size,
+                    std::unique_ptr<uint8_t, FreeDeleter>* owned, size_t capacity);
 
   int Fail(int code) {
     lastError_ = code;
