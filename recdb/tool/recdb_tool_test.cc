@@ -22,10 +22,11 @@ std::string Tool() {
   return std::string(build != nullptr ? build : "..") + "/recdb/tool/recdb";
 }
 
-// One argument for the shell that runs the tool (a '$' stays a '$').
+// One argument for the shell that runs the tool (a '$' stays a '$'; cmd.exe
+// gives '$' no meaning, and a second quoted word would upset its quoting).
 std::string Quote(const std::string& argument) {
 #if defined(_WIN32)
-  return "\"" + argument + "\"";
+  return argument;
 #else
   return "'" + argument + "'";
 #endif
