@@ -162,10 +162,11 @@ def make_bad(folder, rng):
                 + (4).to_bytes(4, "little"))
     bad["garbage"] = os.path.join(folder, "garbage.mp2")
     with open(bad["garbage"], "wb") as f:
-        # Garbage with another frame header behind it: the stream is broken
-        # between two frames, not ended by a tail (a tail holds no frame).
+        # Garbage with two more frames behind it (576 bytes each): the stream
+        # is broken between frames, not ended by a tail (a tail holds no frame).
         junk = lambda n: bytes(rng.getrandbits(8) & 0x7F for _ in range(n))
-        f.write(b"\xff\xfd\xa4\x04" + junk(30000) + b"\xff\xfd\xa4\x04" + junk(1200))
+        header = b"\xff\xfd\xa4\x04"
+        f.write(header + junk(30000) + header + junk(572) + header + junk(572))
     return bad
 
 
