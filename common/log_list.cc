@@ -16,6 +16,29 @@ namespace {
 std::atomic<LogSink*> g_sink{nullptr};
 std::atomic<int> g_reverseLogDates{0};
 std::atomic<int> g_reverseLogItems{0};
+
+// A line is one line: control characters (from file names, say) are shown
+// escaped, "\n", "\r", "\t" or "\xHH", so a name cannot split a line or forge one.
+void EscapeControls(const char* line, char* out, size_t capacity) {
+  size_t n = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(line); *p != '\0'; ++p) {
+    char escaped[5] = {static_cast<char>(*p), '\0'};
+    if (*p == '\n') {
+      std::snprintf(escaped, sizeof escaped, "\\n");
+    } else if (*p == '\r') {
+      std::snprintf(escaped, sizeof escaped, "\\r");
+    } else if (*p == '\t') {
+      std::snprintf(escaped, sizeof escaped, "\\t");
+    } else if (*p < 0x20 || *p == 0x7F) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", *p);
+    }
+    size_t len = std::strlen(escaped);
+    if (n + len >= capacity) break;
+    std::memcpy(out + n, escaped, len);
+    n += len;
+  }
+  out[n] = '\0';
+}
 }  // namespace
 
 void LogInit(LogSink* sink) {
@@ -38,7 +61,9 @@ void LogLine(const char* format, ...) {
   va_start(args, format);
   FormatLogLine(line, sizeof line, format, args);
   va_end(args);
-  sink->AddLine(line, g_reverseLogItems.load() != 0);
+  char shown[kLogLineSize];
+  EscapeControls(line, shown, sizeof shown);
+  sink->AddLine(shown, g_reverseLogItems.load() != 0);
 }
 
 int ReverseLogItems() { return g_reverseLogItems.load(); }

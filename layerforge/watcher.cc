@@ -1,14 +1,19 @@
 // The watcher pass and its loops. See watcher.h.
 //
-// Per file, in this order: skip folders, links and files without the archive
-// mark; skip a file another program still writes (mark untouched, a later pass
-// takes it); refuse a file whose output would be the file itself; probe;
-// decode MPEG input into the temporary file; encode; clear the mark; delete
-// the original after a complete output when asked.
+// Per file, in this order: skip folders, links, partial outputs and files
+// without the archive mark; let a new or changed file stand still one pass;
+// skip a file another program still writes or another converter has claimed
+// (mark untouched, a later pass takes it); claim it; give each output name to
+// one file per pass; refuse a file whose output would be the file itself;
+// probe; decode MPEG input into the temporary file; encode into a partial
+// output and put it in place; clear the mark as of the moment the file was
+// taken; delete the original when asked, only if it was read whole and is
+// still the file that was taken.
 #include "layerforge/watcher.h"
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,10 +24,12 @@
 #include "layerforge/decode_to_wave.h"
 #include "layerforge/dialog_layout.h"
 #include "layerforge/encoder_binding.h"
+#include "layerforge/output_file.h"
 #include "layerforge/probe.h"
 #include "layerforge/settings.h"
 #include "platform/archive.h"
 #include "platform/file.h"
+#include "platform/file_identity.h"
 #include "platform/file_lock.h"
 #include "platform/folder.h"
 #include "platform/home.h"
@@ -47,7 +54,19 @@ std::string g_temporaryHome;
 char g_temporaryPath[kSettingTextSize] = "";
 FileLock g_temporaryLock;
 
-enum class Outcome { kSkipped, kBusy, kConverted, kFailed, kStopped };
+enum class Outcome { kSkipped, kWaiting, kBusy, kClaimed, kConverted, kFailed, kStopped };
+
+// What a pass keeps while it runs; what it looked at becomes the next pass's
+// reference for the stand-still rule.
+struct PassState {
+  std::map<std::string, FileIdentity> looked;  // new files and their identity now
+  std::vector<std::string> outputs;            // output paths taken in this pass
+};
+
+// One pass at a time in a process; the new files as the previous pass saw them.
+std::mutex g_passMutex;
+std::map<std::string, FileIdentity> g_previousLook;
+std::atomic<bool> g_markErrorLogged{false};
 
 void SetStatusDirect(const char* text) {
   {
@@ -57,9 +76,19 @@ void SetStatusDirect(const char* text) {
   if (StatusLine* status = g_status.load()) status->SetStatus(text);
 }
 
-Outcome Failed(const char* inPath) {
-  ClearArchive(inPath);
-  return Outcome::kFailed;
+// Clears the mark as of taken. A mark that cannot be stored holds in memory
+// for this run; the failure is logged once until storing works again.
+void MarkTaken(const char* inPath, const FileIdentity& taken) {
+  if (ClearArchiveAs(inPath, taken) == 0) {
+    g_markErrorLogged.store(false);
+    return;
+  }
+  FileIdentity now;
+  if (GetFileIdentity(inPath, &now) != 0) return;  // gone: nothing to mark
+  if (!g_markErrorLogged.exchange(true)) {
+    LogLine("ERROR saving the marks of converted files in %s: they hold until the program ends",
+            HomeFolder());
+  }
 }
 
 void DeleteOriginal(const char* inPath) {
@@ -75,34 +104,92 @@ void DeleteOriginal(const char* inPath) {
   LogLine("%s", line);
 }
 
-Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* temporary) {
-  if (entry.isDirectory || entry.isLink) return Outcome::kSkipped;
+// After a conversion: deletes the original only when it is still the file that
+// was taken (same identity, size and time) and was read whole.
+void FinishOriginal(const char* inPath, const FileIdentity& taken, int result,
+                    const ConverterSettings& settings) {
+  if (settings.DeleteAfterConversion != 1) return;
+  if (result == kEncodedIncomplete) {
+    LogLine("%s: Holds less audio than its header gives, not deleted", inPath);
+    return;
+  }
+  FileIdentity now;
+  if (GetFileIdentity(inPath, &now) != 0 || !(now == taken)) {
+    LogLine("%s: Changed while it was converted, not deleted", inPath);
+    return;
+  }
+  DeleteOriginal(inPath);
+}
+
+bool OutputTaken(const PassState& state, const char* outPath) {
+  for (const std::string& taken : state.outputs) {
+    if (SameEntryName(taken.c_str(), outPath)) return true;
+  }
+  return false;
+}
+
+Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* temporary,
+                     PassState* state) {
+  if (entry.isDirectory || entry.isLink || IsPartialOutputName(entry.name))
+    return Outcome::kSkipped;
   // A path cut to the buffer would name another file: refuse it whole.
   std::string fullPath = std::string(inDir) + PathSeparator() + entry.name;
   if (fullPath.size() >= kPathSize) {
     if (!IsArchiveSet(fullPath.c_str())) return Outcome::kSkipped;
     LogLine("%s: Path too long, skipped", fullPath.c_str());
-    return Failed(fullPath.c_str());
+    ClearArchive(fullPath.c_str());
+    return Outcome::kFailed;
   }
   char inPath[kPathSize];
   JoinPath(inPath, sizeof inPath, inDir, entry.name);
   if (!IsArchiveSet(inPath)) return Outcome::kSkipped;
+
+  // Stand-still: size and time as at the previous pass; a new or changed file
+  // waits one pass.
+  FileIdentity look;
+  if (GetFileIdentity(inPath, &look) != 0) return Outcome::kSkipped;
+  state->looked[inPath] = look;
+  auto previous = g_previousLook.find(inPath);
+  if (previous == g_previousLook.end() || !(previous->second == look)) return Outcome::kWaiting;
   if (IsFileBusy(inPath)) return Outcome::kBusy;
 
   // The other settings are read per file, so a confirmed dialog counts at once.
   ConverterSettings settings;
   GetSettings(&settings);
   if (settings.OutDir[0] == '\0') return Outcome::kSkipped;
+
+  // Claimed before it is read: no other converter of the machine takes it
+  // meanwhile. Under the claim it must still be new (another converter may have
+  // just finished it) and still the file looked at.
+  FileLock claim;
+  if (claim.TryClaim(inPath) != 0) return Outcome::kClaimed;
+  FileIdentity taken;
+  if (GetFileIdentity(inPath, &taken) != 0 || !(taken == look)) return Outcome::kWaiting;
+  if (!IsArchiveSet(inPath)) return Outcome::kSkipped;
+
   char outPath[kPathSize];
   if (!MakeOutputPath(outPath, sizeof outPath, settings.OutDir, entry.name, settings.Extension)) {
     LogLine("%s: Output path too long, skipped", inPath);
-    return Failed(inPath);
+    MarkTaken(inPath, taken);
+    return Outcome::kFailed;
   }
+  if (OutputTaken(*state, outPath)) {
+    LogLine("%s: Output %s already made from another file in this pass, skipped", inPath,
+            outPath);
+    MarkTaken(inPath, taken);
+    return Outcome::kFailed;
+  }
+  state->outputs.push_back(outPath);
+
   int result = ConvertFile(inPath, outPath, settings, temporary);
-  if (result == kConvertStopped) return Outcome::kStopped;  // the mark stays for next time
-  ClearArchive(inPath);
-  if (result != 0) return Outcome::kFailed;
-  if (settings.DeleteAfterConversion == 1) DeleteOriginal(inPath);
+  // A stopped conversion leaves the mark set: a later run takes the file.
+  if (result == kConvertStopped) return Outcome::kStopped;
+  // The mark as of the moment the file was taken, stored while the claim still
+  // holds: a write since then leaves it new. Stored only now, so a converter
+  // that dies in the middle leaves the file to the next one.
+  MarkTaken(inPath, taken);
+  if (result != 0 && result != kEncodedIncomplete) return Outcome::kFailed;
+  FinishOriginal(inPath, taken, result, settings);
   return Outcome::kConverted;
 }
 
@@ -116,6 +203,12 @@ void Count(Outcome outcome, PassSummary* summary) {
       break;
     case Outcome::kBusy:
       ++summary->busy;
+      break;
+    case Outcome::kWaiting:
+      ++summary->waiting;
+      break;
+    case Outcome::kClaimed:
+      ++summary->claimed;
       break;
     case Outcome::kStopped:
       ++summary->stopped;
@@ -214,18 +307,31 @@ int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings
   info.layer = 2;
   info.bitrate = RequestedBitrate(settings.BitRateIndex, info.channels);
 
-  if (EncodeWaveToMpeg(waveIn, outPath, &info, ShowProgress, nullptr) != 0) {
+  char partial[kPathSize];
+  if (!MakePartialOutputPath(partial, sizeof partial, outPath)) {
+    LogLine("ERROR %s: Cannot create", outPath);
+    return -1;
+  }
+  int encoded = EncodeWaveToMpeg(waveIn, partial, &info, ShowProgress, nullptr);
+  if (encoded != 0 && encoded != kEncodedIncomplete) {
+    DeletePath(partial);  // a failed or stopped conversion leaves no output behind
     return WatcherStopRequested() ? kConvertStopped : -1;
   }
-  return 0;
+  if (PutOutputInPlace(partial, outPath) != 0) {
+    LogLine("ERROR writing file %s", outPath);
+    return -1;
+  }
+  return encoded;
 }
 
 void WatcherPass(PassSummary* summary) {
   *summary = PassSummary{};
+  std::lock_guard<std::mutex> passLock(g_passMutex);
   ConverterSettings settings;
   GetSettings(&settings);
   if (settings.InDir[0] == '\0' || settings.OutDir[0] == '\0') return;
   std::vector<FolderEntry> entries;
+  PassState state;
   if (ListFolder(settings.InDir, &entries) == 0) {
     summary->listed = true;
     char temporary[kSettingTextSize];
@@ -233,9 +339,11 @@ void WatcherPass(PassSummary* summary) {
     DeletePath(temporary);
     for (const FolderEntry& entry : entries) {
       if (WatcherStopRequested()) break;
-      Count(ConvertEntry(settings.InDir, entry, temporary), summary);
+      Count(ConvertEntry(settings.InDir, entry, temporary, &state), summary);
     }
+    FlushArchiveMarks();
   }
+  g_previousLook = std::move(state.looked);
   SetStatusDirect(kStatusIdle);
 }
 

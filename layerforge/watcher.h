@@ -1,8 +1,9 @@
 // The watcher: the converter's one worker thread. Once a second it lists the
 // input folder and converts every new file (archive mark set) into an MPEG-1
-// Layer II file in the output folder: probe, decode MPEG input to the
-// temporary WAVE file, encode, clear the mark, delete the original when asked
-// and only after a complete output. Every outcome becomes a log line
+// Layer II file in the output folder once it has stood still for a pass:
+// claim it, clear the mark, probe, decode MPEG input to the temporary WAVE
+// file, encode into a partial output put in place whole, delete the original
+// when asked and only after a complete read of the file that was taken. Every outcome becomes a log line
 // (LogLine); progress texts go to the status line.
 //
 // Threads: WatcherThread / RunWatcher / WatcherPass run on the worker only;
@@ -38,10 +39,14 @@ struct PassSummary {
   int converted = 0;    // complete outputs
   int failed = 0;       // files that gave a failure line
   int busy = 0;         // skipped because another program still writes them
+  int waiting = 0;      // new or changed since the previous pass: wait one pass
+  int claimed = 0;      // being converted by another converter
   int stopped = 0;      // cut short by a stop request; their marks stay set
 };
 
-// One pass over the input folder (no sleep).
+// One pass over the input folder (no sleep). A file is taken only when its
+// size and time are those the previous pass saw, so a new file is taken on the
+// second pass that sees it.
 void WatcherPass(PassSummary* summary);
 
 // The thread procedure of the windowed front ends: passes with a one-second
@@ -71,9 +76,12 @@ bool MakeOutputPath(char* out, size_t capacity, const char* outDir, const char* 
 // Converts one file: refuses an output path that names the input file itself,
 // probes (logging "%s: Unknown file format" / "%s: Error opening file"),
 // decodes MPEG input into temporary, applies the channel choice and bitrate of
-// settings and encodes into outPath. Returns 0 after "MPEG software encoded Ok",
-// -1 on failure (logged), kConvertStopped when a stop request cut it short.
-// Worker thread (or a program without one).
+// settings and encodes into a partial file that is put in place as outPath
+// (output_file.h). Returns 0 after "MPEG software encoded Ok" when all of the
+// input was read, kEncodedIncomplete (encoder_binding.h) when the output is
+// whole but the input held less than its header gave, -1 on failure (logged),
+// kConvertStopped when a stop request cut it short; after a failure or a stop
+// no partial output is left. Worker thread (or a program without one).
 constexpr int kConvertStopped = -2;
 int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings& settings,
                 const char* temporary);

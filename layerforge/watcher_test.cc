@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,12 +23,19 @@
 #include <thread>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "common/log_list.h"
 #include "layerforge/encoder_binding.h"
 #include "layerforge/settings.h"
 #include "layerforge/test_bytes.h"
 #include "mpegdec/mpeg_decoder.h"
 #include "platform/archive.h"
+#include "platform/archive_marks.h"
+#include "platform/busy.h"
+#include "platform/file_identity.h"
 #include "platform/file.h"
 #include "platform/file_lock.h"
 #include "platform/home.h"
@@ -72,13 +82,21 @@ class VectorStatus : public StatusLine {
   void SetStatus(const char* text) override {
     std::lock_guard<std::mutex> lock(mutex_);
     texts.push_back(text);
-    if (stopOnEncoding && std::strncmp(text, "Encoding MPEG", 13) == 0) RequestWatcherStop();
+    if (std::strncmp(text, "Encoding MPEG", 13) == 0) {
+      if (stopOnEncoding) RequestWatcherStop();
+      if (onEncoding) {
+        std::function<void()> once = std::move(onEncoding);
+        onEncoding = nullptr;
+        once();
+      }
+    }
   }
   std::vector<std::string> Texts() {
     std::lock_guard<std::mutex> lock(mutex_);
     return texts;
   }
   bool stopOnEncoding = false;
+  std::function<void()> onEncoding;  // run once, at the first encoding text
 
  private:
   std::mutex mutex_;
@@ -149,31 +167,69 @@ const std::string kSep = "\\";
 const std::string kSep = "/";
 #endif
 
-// A mark by file identity (size and modification time), for systems whose own
-// mark cannot be cleared: Wine reads the archive attribute as always set.
-class StampMarker : public ArchiveMarker {
+// The mark store over a state file in memory, for systems whose own mark
+// cannot be cleared (Wine reads the archive attribute as always set), and for
+// a home folder that cannot be written (failWrite).
+class MemoryMarkFileSystem : public MarkFileSystem {
+ public:
+  bool Identify(const char* path, FileIdentity* out) override {
+    return GetFileIdentity(path, out) == 0;
+  }
+  bool StateIdentity(FileIdentity* out) override {
+    if (!haveState_) return false;
+    out->fileId = 1;
+    out->size = static_cast<long long>(state_.size());
+    out->modified = version_;
+    return true;
+  }
+  bool ReadState(std::string* text) override {
+    *text = state_;
+    return haveState_;
+  }
+  int AppendState(const std::string& text) override {
+    if (failWrite) return -1;
+    state_ += text;
+    haveState_ = true;
+    ++version_;
+    return 0;
+  }
+  int WriteState(const std::string& text) override {
+    if (failWrite) return -1;
+    state_ = text;
+    haveState_ = true;
+    ++version_;
+    return 0;
+  }
+  int SyncState() override { return failWrite ? -1 : 0; }
+  int LockState() override { return 0; }
+  void UnlockState() override {}
+  std::atomic<bool> failWrite{false};
+
+ private:
+  std::string state_;
+  bool haveState_ = false;
+  long long version_ = 0;
+};
+
+class StoreMarker : public ArchiveMarker {
  public:
   bool IsSet(const char* path) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = marks_.find(path);
-    return it == marks_.end() || it->second != Stamp(path);
+    return store_.IsNew(path);
   }
-  int Clear(const char* path) override {
+  int Clear(const char* path, const FileIdentity& taken) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    marks_[path] = Stamp(path);
-    return 0;
+    return store_.Set(path, taken);
   }
+  int Set(const char* path, const FileIdentity& taken) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return store_.Forget(path, taken);
+  }
+  MemoryMarkFileSystem fs;
 
  private:
-  static std::pair<uintmax_t, long long> Stamp(const char* path) {
-    std::error_code sizeError, timeError;  // a file that is gone has no stamp
-    uintmax_t size = fs::file_size(path, sizeError);
-    auto time = fs::last_write_time(path, timeError);
-    if (sizeError || timeError) return {0, 0};
-    return {size, static_cast<long long>(time.time_since_epoch().count())};
-  }
   std::mutex mutex_;
-  std::map<std::string, std::pair<uintmax_t, long long>> marks_;
+  MarkStore store_{&fs};
 };
 
 // True when the system's own mark can be cleared here.
@@ -202,7 +258,7 @@ class Watcher : public ::testing::Test {
     fs::create_directories(root_ / "out");
     SetHomeFolder((root_ / "home").string().c_str());
     if (!SystemMarkWorks(root_)) {
-      marker_ = std::make_unique<StampMarker>();
+      marker_ = std::make_unique<StoreMarker>();
       SetArchiveMarker(marker_.get());
     }
     const char* build = std::getenv("ORVO_TEST_BUILD_DIR");
@@ -211,6 +267,8 @@ class Watcher : public ::testing::Test {
     ClearWatcherStop();
     g_log.Clear();
     g_status.stopOnEncoding = false;
+    g_status.onEncoding = nullptr;
+    SetFileLeasesUsable(true);
     settings_ = ConverterSettings{};
     std::snprintf(settings_.InDir, sizeof settings_.InDir, "%s", In().c_str());
     std::snprintf(settings_.OutDir, sizeof settings_.OutDir, "%s", Out().c_str());
@@ -219,6 +277,8 @@ class Watcher : public ::testing::Test {
 
   void TearDown() override {
     ClearWatcherStop();
+    SetFileLeasesUsable(true);
+    g_status.onEncoding = nullptr;
     PutSettings(ConverterSettings{});
     SetEncoderLibraryFolder(nullptr);
     SetHomeFolder(nullptr);
@@ -239,10 +299,29 @@ class Watcher : public ::testing::Test {
     PutSettings(settings_);
   }
 
+  // A pass; when files waited to stand still, a second one right after (as the
+  // command line's --once does, less the second's wait), counted together.
   PassSummary Pass() {
     PassSummary s;
     WatcherPass(&s);
-    return s;
+    if (s.waiting == 0) return s;
+    PassSummary t;
+    WatcherPass(&t);
+    t.converted += s.converted;
+    t.failed += s.failed;
+    t.busy += s.busy;
+    t.stopped += s.stopped;
+    return t;
+  }
+
+  // RunWatcher on its own thread until done() holds or a minute passes.
+  void WatchUntil(const std::function<bool()>& done) {
+    std::thread worker(RunWatcher);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) SleepMilliseconds(50);
+    RequestWatcherStop();
+    worker.join();
+    ClearWatcherStop();
   }
 
   void RequireEncoder() {
@@ -253,7 +332,7 @@ class Watcher : public ::testing::Test {
   fs::path root_;
   std::string bin_;
   ConverterSettings settings_;
-  std::unique_ptr<StampMarker> marker_;
+  std::unique_ptr<StoreMarker> marker_;
 };
 
 TEST_F(Watcher, WaveInputsBecomeLayerTwoWithTheChosenChannelsBitrateAndName) {
@@ -370,7 +449,10 @@ TEST_F(Watcher, BadInputsAreLoggedOnceKeptAndNeverCrashTheWatcher) {
     } else {
       EXPECT_EQ(0u, g_log.Lines().size()) << c.name << "\n" << g_log.All();
     }
-    EXPECT_EQ(!c.converts, fs::exists(InFile(c.name))) << c.name;
+    // An input that holds less than its header gives is converted but kept,
+    // once the encoder reports it so.
+    bool kept = !c.converts || g_log.Count("Holds less audio than its header gives") == 1;
+    EXPECT_EQ(kept, fs::exists(InFile(c.name))) << c.name;
     fs::remove(InFile(c.name));
   }
 }
@@ -395,10 +477,11 @@ class VanishingMarker : public ArchiveMarker {
     fs::remove(path);
     return true;
   }
-  int Clear(const char*) override {
+  int Clear(const char*, const FileIdentity&) override {
     ++clears;
     return 0;
   }
+  int Set(const char*, const FileIdentity&) override { return 0; }
   int clears = 0;
 };
 
@@ -429,7 +512,7 @@ TEST_F(Watcher, IdleWithoutFoldersAndIdleStatusForAMissingInputFolder) {
   EXPECT_TRUE(g_log.Lines().empty());
 }
 
-TEST_F(Watcher, MissingEncoderAndFullDiskKeepTheOriginal) {
+TEST_F(Watcher, MissingEncoderKeepsTheOriginal) {
   RequireEncoder();
   Use(1, 3, "mp2", 1);
   WriteBytes(InFile("a.wav"), ToneWave(2, 44100, 1.0));
@@ -439,19 +522,6 @@ TEST_F(Watcher, MissingEncoderAndFullDiskKeepTheOriginal) {
   EXPECT_EQ(1, g_log.Count("ERROR VENDLE2.DLL not found or wrong")) << g_log.All();
   EXPECT_TRUE(fs::exists(InFile("a.wav")));
 
-  // The output lands on a device that is always full.
-  SetEncoderLibraryFolder(bin_.c_str());
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", OutFile("b.mp2"));
-  WriteBytes(InFile("b.wav"), ToneWave(2, 44100, 1.0));
-  s = Pass();
-  EXPECT_EQ(1, s.failed) << g_log.All();
-  EXPECT_EQ(0, s.converted);
-  EXPECT_EQ(1, g_log.Count("ERROR No more space on disk writing file") +
-                   g_log.Count("ERROR writing file"))
-      << g_log.All();
-  EXPECT_EQ(0, g_log.Count(" deleted"));
-  EXPECT_TRUE(fs::exists(InFile("b.wav")));
 }
 
 TEST_F(Watcher, BusyFileIsTakenOnALaterPassAndMarksSurviveARestart) {
@@ -477,6 +547,178 @@ TEST_F(Watcher, BusyFileIsTakenOnALaterPassAndMarksSurviveARestart) {
   WriteBytes(InFile("live.wav"), ToneWave(1, 44100, 0.6));
   s = Pass();
   EXPECT_EQ(1, s.converted) << g_log.All();
+}
+
+// Writes bytes into path in pieces, each with its own open and close (a copy
+// tool, a transfer server, `dd >>` in a loop), pause ms apart.
+void AppendInPieces(const std::string& path, const Bytes& bytes, int pieces, unsigned pause) {
+  size_t step = (bytes.size() + pieces - 1) / pieces;
+  for (size_t at = 0; at < bytes.size(); at += step) {
+    File f;
+    if (f.Open(path.c_str(), FileMode::kAppend, false) != 0) return;
+    f.Write(bytes.data() + at, std::min(step, bytes.size() - at));
+    f.Close();
+    SleepMilliseconds(pause);
+  }
+}
+
+TEST_F(Watcher, AFileStillBeingWrittenIsConvertedOnceWholeAfterTheWriterStops) {
+  RequireEncoder();
+  if (!HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe missing";
+  Use(1, 3, "mp2", 1);
+  Bytes appended = ToneWave(1, 44100, 3.0);
+  Bytes held = ToneWave(2, 44100, 2.0);
+  std::atomic<bool> written{false};
+  // One writer appends in separate steps 0.3 s apart; the other keeps its file
+  // open and pauses 1.2 s between pieces, with leases unavailable, so only the
+  // file's standing still tells.
+  SetFileLeasesUsable(false);
+  std::thread writers([&] {
+    std::thread pausing([&] {
+      File f;
+      if (f.Open(InFile("held.wav").c_str(), FileMode::kWrite, false) != 0) return;
+      size_t step = held.size() / 3 + 1;
+      for (size_t at = 0; at < held.size(); at += step) {
+        f.Write(held.data() + at, std::min(step, held.size() - at));
+        f.Sync();
+        SleepMilliseconds(1200);
+      }
+      f.Close();
+    });
+    AppendInPieces(InFile("appended.wav"), appended, 10, 300);
+    pausing.join();
+    written = true;
+  });
+  WatchUntil([&] { return written && g_log.Count(" deleted") == 2; });
+  writers.join();
+  EXPECT_EQ(2, g_log.Count("MPEG software encoded Ok")) << g_log.All();
+  EXPECT_EQ(0, g_log.Count("Unknown file format")) << g_log.All();
+  EXPECT_NEAR(3.0, FfProbe(OutFile("appended.mp2")).duration, 0.15);
+  EXPECT_NEAR(2.0, FfProbe(OutFile("held.mp2")).duration, 0.15);
+  EXPECT_FALSE(fs::exists(InFile("appended.wav")));
+  EXPECT_FALSE(fs::exists(InFile("held.wav")));
+}
+
+TEST_F(Watcher, AFileReplacedWhileItConvertsIsKeptAndConvertedAgain) {
+  RequireEncoder();
+  if (!HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe missing";
+  Use(3, 3, "mp2", 1);  // the source's channels: the output tells the recordings apart
+  Bytes old = ToneWave(2, 44100, 2.0);
+  Bytes newer = ToneWave(1, 44100, 1.0);
+  struct Case {
+    const char* name;
+    bool renamedOver;
+  } cases[] = {{"overwritten.wav", false}, {"renamed.wav", true}};
+  for (const Case& c : cases) {
+    g_log.Clear();
+    std::string in = InFile(c.name);
+    WriteBytes(in, old);
+    std::string staged = (root_ / "staged.wav").string();
+    g_status.onEncoding = [&] {
+      SleepMilliseconds(20);  // a different mtime even on a coarse clock
+      // Windows may refuse to replace a file being read: no assertions here.
+      if (c.renamedOver) {
+        WriteBytes(staged, newer);
+        std::error_code ec;
+        fs::rename(staged, in, ec);
+      } else if (FILE* f = std::fopen(in.c_str(), "wb")) {
+        std::fwrite(newer.data(), 1, newer.size(), f);
+        std::fclose(f);
+      }
+    };
+    Pass();
+    if (ReadBytes(in) != newer) {
+#if defined(_WIN32)
+      continue;  // the system kept the file from being replaced while it was read
+#else
+      ADD_FAILURE() << c.name << ": not replaced";
+#endif
+    }
+    EXPECT_TRUE(fs::exists(in)) << c.name << "\n" << g_log.All();
+    EXPECT_EQ(0, g_log.Count(std::string(c.name) + " deleted")) << c.name << "\n" << g_log.All();
+    EXPECT_EQ(1, g_log.Count("Changed while it was converted, not deleted") +
+                     g_log.Count("ERROR"))
+        << c.name << "\n" << g_log.All();
+    PassSummary again = Pass();
+    EXPECT_EQ(1, again.converted) << c.name << "\n" << g_log.All();
+    EXPECT_FALSE(fs::exists(in)) << c.name;
+    Probe p = FfProbe(OutFile(c.name).substr(0, OutFile(c.name).size() - 3) + "mp2");
+    EXPECT_EQ(1, p.channels) << c.name << ": the output is the new recording";
+    EXPECT_NEAR(1.0, p.duration, 0.15) << c.name;
+  }
+}
+
+TEST_F(Watcher, ALinkOrFifoAtTheOutputNameIsReplacedNeverWrittenThrough) {
+  RequireEncoder();
+  Use(1, 3, "mp2");
+  std::string outside = (root_ / "outside.bin").string();
+  WriteBytes(outside, Bytes{'k', 'e', 'e', 'p'});
+  std::error_code ec;  // links may be refused (Windows without the right)
+  fs::create_symlink(outside, OutFile("linked.mp2"), ec);
+  bool haveLink = !ec;
+  bool haveFifo = false;
+#if !defined(_WIN32)
+  haveFifo = mkfifo(OutFile("fifo.mp2").c_str(), 0666) == 0;
+#endif
+  if (!haveLink && !haveFifo) GTEST_SKIP() << "neither links nor FIFOs here";
+  WriteBytes(InFile("linked.wav"), ToneWave(1, 44100, 0.3));
+  WriteBytes(InFile("fifo.wav"), ToneWave(1, 44100, 0.3));
+  PassSummary s = Pass();  // a FIFO written through would hang here
+  EXPECT_EQ(2, s.converted) << g_log.All();
+  EXPECT_EQ((Bytes{'k', 'e', 'e', 'p'}), ReadBytes(outside));
+  for (const char* name : {"linked.mp2", "fifo.mp2"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(OutFile(name)))) << name;
+    EXPECT_GT(fs::file_size(OutFile(name)), 1000u) << name;
+  }
+}
+
+TEST_F(Watcher, InputsCollidingOnOneOutputNameGiveOneOutputAndKeepTheOthers) {
+  RequireEncoder();
+  Use(1, 3, "mp2", 1);
+  std::vector<std::string> names = {"take.wav", "take.wave", "take.mp3"};
+#if !defined(_WIN32)
+  names.push_back("take.WAV");
+#endif
+  for (const std::string& name : names) WriteBytes(InFile(name.c_str()), ToneWave(1, 44100, 0.3));
+  PassSummary s = Pass();
+  EXPECT_EQ(1, s.converted) << g_log.All();
+  EXPECT_EQ(static_cast<int>(names.size()) - 1,
+            g_log.Count("already made from another file in this pass, skipped"))
+      << g_log.All();
+  int left = 0;
+  for (const std::string& name : names) left += fs::exists(InFile(name.c_str())) ? 1 : 0;
+  EXPECT_EQ(static_cast<int>(names.size()) - 1, left);
+  EXPECT_TRUE(fs::exists(OutFile("take.mp2")));
+  EXPECT_EQ(0, Pass().converted + Pass().failed) << "each skipped once, not on every pass";
+}
+
+TEST_F(Watcher, MarksThatCannotBeSavedAreLoggedOnceAndEachFileConvertsOnce) {
+  RequireEncoder();
+  Use(1, 3, "mp2");
+  StoreMarker full;  // a home folder on a full disk
+  full.fs.failWrite = true;
+  SetArchiveMarker(&full);
+  for (int i = 0; i < 20; ++i)
+    WriteBytes(InFile(("f" + std::to_string(i) + ".wav").c_str()), ToneWave(1, 44100, 0.1));
+  int converted = 0;
+  for (int pass = 0; pass < 5; ++pass) converted += Pass().converted;
+  SetArchiveMarker(marker_.get());
+  EXPECT_EQ(20, converted) << g_log.All();
+  EXPECT_EQ(20, g_log.Count("MPEG software encoded Ok"));
+  EXPECT_EQ(1, g_log.Count("ERROR saving the marks")) << g_log.All();
+}
+
+TEST_F(Watcher, ControlCharactersOfANameAreShownEscapedInItsLogLine) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows names hold no control characters";
+#else
+  WriteBytes(InFile("forged\n12:00:00.000   x.wav deleted.wav"), Bytes{'n', 'o'});
+  Pass();
+  std::vector<std::string> lines = g_log.Lines();
+  ASSERT_EQ(1u, lines.size()) << g_log.All();
+  EXPECT_NE(std::string::npos, lines[0].find("forged\\n12:00:00.000")) << lines[0];
+  EXPECT_NE(std::string::npos, lines[0].find(": Unknown file format")) << lines[0];
+#endif
 }
 
 TEST_F(Watcher, OutputThatWouldOverwriteTheInputIsRefused) {

@@ -15,6 +15,22 @@ bool IsArchiveSet(const char* path) {
 }
 
 int ClearArchive(const char* path) {
+  FileIdentity now;
+  if (GetFileIdentity(path, &now) != 0) return -1;
+  return ClearArchiveAs(path, now);
+}
+
+int ClearArchiveAs(const char* path, const FileIdentity& taken) {
   ArchiveMarker* marker = g_marker.load();
-  return marker ? marker->Clear(path) : SystemClearArchive(path);
+  return marker ? marker->Clear(path, taken) : SystemClearArchiveAs(path, taken);
+}
+
+int SetArchive(const char* path, const FileIdentity& taken) {
+  ArchiveMarker* marker = g_marker.load();
+  return marker ? marker->Set(path, taken) : SystemSetArchive(path, taken);
+}
+
+int FlushArchiveMarks() {
+  ArchiveMarker* marker = g_marker.load();
+  return marker ? marker->Flush() : SystemFlushArchiveMarks();
 }

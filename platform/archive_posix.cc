@@ -21,30 +21,28 @@ namespace {
 
 constexpr char kStateName[] = "Layerforge.marks";
 
-FileStamp StampOf(const struct stat& st) {
-  FileStamp s;
-  s.fileId = static_cast<uint64_t>(st.st_ino);
-  s.size = static_cast<long long>(st.st_size);
-  s.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-  return s;
+// Writes all of text to fd; false on a failure or a short write.
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 class PosixMarkFileSystem : public MarkFileSystem {
  public:
   void SetStatePath(const std::string& path) { statePath_ = path; }
 
-  bool Stamp(const char* path, FileStamp* out) override {
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    *out = StampOf(st);
-    return true;
+  bool Identify(const char* path, FileIdentity* out) override {
+    return GetFileIdentity(path, out) == 0;
   }
 
-  bool StateStamp(FileStamp* out) override {
-    struct stat st;
-    if (stat(statePath_.c_str(), &st) != 0) return false;
-    *out = StampOf(st);
-    return true;
+  bool StateIdentity(FileIdentity* out) override {
+    return GetFileIdentity(statePath_.c_str(), out) == 0;
   }
 
   bool ReadState(std::string* text) override {
@@ -64,22 +62,22 @@ class PosixMarkFileSystem : public MarkFileSystem {
     return ok;
   }
 
+  // A failed append may leave part of the text; the store starts its next
+  // append with a line feed, so the part never joins a whole line.
+  int AppendState(const std::string& text) override {
+    int fd = open(statePath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    bool ok = WriteAll(fd, text);
+    if (close(fd) != 0) ok = false;
+    return ok ? 0 : -1;
+  }
+
   int WriteState(const std::string& text) override {
     char temp[4200];
     std::snprintf(temp, sizeof temp, "%s.%d.tmp", statePath_.c_str(), static_cast<int>(getpid()));
     int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
-    size_t done = 0;
-    bool ok = true;
-    while (done < text.size()) {
-      ssize_t n = write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = false;
-        break;
-      }
-      done += static_cast<size_t>(n);
-    }
+    bool ok = WriteAll(fd, text);
     if (ok && fsync(fd) != 0) ok = false;
     if (close(fd) != 0) ok = false;
     if (ok && rename(temp, statePath_.c_str()) != 0) ok = false;
@@ -88,6 +86,14 @@ class PosixMarkFileSystem : public MarkFileSystem {
       return -1;
     }
     return 0;
+  }
+
+  int SyncState() override {
+    int fd = open(statePath_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int r = fsync(fd);
+    close(fd);
+    return r == 0 ? 0 : -1;
   }
 
   int LockState() override {
@@ -127,8 +133,24 @@ bool SystemIsArchiveSet(const char* path) {
 }
 
 int SystemClearArchive(const char* path) {
+  FileIdentity now;
+  if (GetFileIdentity(path, &now) != 0) return -1;
+  return SystemClearArchiveAs(path, now);
+}
+
+int SystemClearArchiveAs(const char* path, const FileIdentity& taken) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return StoreForHome().Clear(path);
+  return StoreForHome().Set(path, taken);
+}
+
+int SystemSetArchive(const char* path, const FileIdentity& taken) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return StoreForHome().Forget(path, taken);
+}
+
+int SystemFlushArchiveMarks() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return StoreForHome().Flush();
 }
 
 bool IsSameFile(const char* a, const char* b) {

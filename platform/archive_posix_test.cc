@@ -63,6 +63,25 @@ TEST_F(ArchivePosix, MarksLiveInTheHomeFolderAndSurviveARestart) {
   EXPECT_FALSE(IsArchiveSet(a.c_str()));
 }
 
+TEST_F(ArchivePosix, OneSpellingOfTheFolderOrAnotherFindTheSameMarks) {
+  std::string a = in_ + "/a.wav";
+  Write(a, "data");
+  ASSERT_EQ(0, ClearArchive((in_ + "//./a.wav").c_str()));
+  EXPECT_FALSE(IsArchiveSet(a.c_str()));
+  ASSERT_EQ(0, FlushArchiveMarks());
+}
+
+TEST_F(ArchivePosix, AFileGivenBackIsNewAgain) {
+  std::string a = in_ + "/back.wav";
+  Write(a, "data");
+  FileIdentity taken;
+  ASSERT_EQ(0, GetFileIdentity(a.c_str(), &taken));
+  ASSERT_EQ(0, ClearArchiveAs(a.c_str(), taken));
+  EXPECT_FALSE(IsArchiveSet(a.c_str()));
+  ASSERT_EQ(0, SetArchive(a.c_str(), taken));
+  EXPECT_TRUE(IsArchiveSet(a.c_str()));
+}
+
 TEST_F(ArchivePosix, FoldersAndMissingFilesAreNeverNew) {
   EXPECT_FALSE(IsArchiveSet(in_.c_str()));
   EXPECT_FALSE(IsArchiveSet((in_ + "/missing.wav").c_str()));

@@ -17,6 +17,26 @@ int SystemClearArchive(const char* path) {
   return 0;
 }
 
+// Clearing cannot be made conditional on the file's state: a write between the
+// moment the file was taken and the clearing is caught by looking again, and
+// the attribute is set back.
+int SystemClearArchiveAs(const char* path, const FileIdentity& taken) {
+  if (SystemClearArchive(path) != 0) return -1;
+  FileIdentity now;
+  if (GetFileIdentity(path, &now) != 0 || !(now == taken)) return SystemSetArchive(path, taken);
+  return 0;
+}
+
+int SystemSetArchive(const char* path, const FileIdentity&) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return KeepLastError();
+  if (!SetFileAttributesA(path, attributes | FILE_ATTRIBUTE_ARCHIVE)) return KeepLastError();
+  return 0;
+}
+
+// The attribute lives with the file: nothing to flush.
+int SystemFlushArchiveMarks() { return 0; }
+
 namespace {
 
 // Opens path for nothing but its metadata, so no share mode of another holder

@@ -9,11 +9,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+
+#include "platform/busy.h"
 #include "platform/file.h"
 
 namespace {
 
 constexpr time_t kRecentSeconds = 2;
+std::atomic<bool> g_leasesUsable{true};
 
 class Descriptor {
  public:
@@ -44,11 +48,13 @@ bool IsFileBusy(const char* path) {
   Descriptor file(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) return true;
 #ifdef F_SETLEASE
-  if (fcntl(file.get(), F_SETLEASE, F_RDLCK) == 0) {
+  if (g_leasesUsable.load() && fcntl(file.get(), F_SETLEASE, F_RDLCK) == 0) {
     fcntl(file.get(), F_SETLEASE, F_UNLCK);
     return false;
   }
-  if (errno == EAGAIN) return true;
+  if (g_leasesUsable.load() && errno == EAGAIN) return true;
 #endif
   return ChangedRecently(file.get());
 }
+
+void SetFileLeasesUsable(bool usable) { g_leasesUsable.store(usable); }

@@ -3,6 +3,7 @@
 // program holds it open for writing.
 #include <windows.h>
 
+#include "platform/busy.h"
 #include "platform/file.h"
 
 bool IsFileBusy(const char* path) {
@@ -12,3 +13,5 @@ bool IsFileBusy(const char* path) {
   CloseHandle(h);
   return false;
 }
+
+void SetFileLeasesUsable(bool) {}

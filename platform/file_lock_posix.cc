@@ -1,4 +1,5 @@
-// POSIX side of file_lock.h: flock() on an open descriptor of the lock file.
+// POSIX side of file_lock.h: flock() on an open descriptor of the lock file
+// (or, for a claim, of the claimed file, opened read-only).
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,9 +11,10 @@ namespace {
 
 int OpenLockFile(const char* path) { return open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666); }
 
-int TakeLock(int* handle, const char* path, int operation) {
+int TakeLock(int* handle, const char* path, int operation, bool existing = false) {
   if (*handle >= 0) return 0;
-  int fd = OpenLockFile(path);
+  int fd = existing ? open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                    : OpenLockFile(path);
   if (fd < 0) return -1;
   int r;
   do {
@@ -33,6 +35,10 @@ FileLock::~FileLock() { Unlock(); }
 int FileLock::Lock(const char* path) { return TakeLock(&handle_, path, LOCK_EX); }
 
 int FileLock::TryLock(const char* path) { return TakeLock(&handle_, path, LOCK_EX | LOCK_NB); }
+
+int FileLock::TryClaim(const char* path) {
+  return TakeLock(&handle_, path, LOCK_EX | LOCK_NB, true);
+}
 
 void FileLock::Unlock() {
   if (handle_ < 0) return;

@@ -12,13 +12,25 @@
 
 namespace {
 
-int TakeLock(int* handle, const char* path, DWORD flags) {
+// A claim locks one byte far past any data, so the claimed file's own bytes
+// stay readable and writable for everybody (Windows byte locks are mandatory).
+constexpr DWORD kClaimOffsetHigh = 0x7FFFFFFF;
+constexpr DWORD kClaimOffsetLow = 0xFFFFFFF0;
+
+int TakeLock(int* handle, const char* path, DWORD flags, bool claim = false) {
   if (*handle >= 0) return 0;
-  HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = claim ? CreateFileA(path, GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr)
+                   : CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return KeepLastError();
   OVERLAPPED at{};
+  if (claim) {
+    at.Offset = kClaimOffsetLow;
+    at.OffsetHigh = kClaimOffsetHigh;
+  }
   if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | flags, 0, 1, 0, &at)) {
     KeepLastError();
     CloseHandle(h);
@@ -45,13 +57,13 @@ int FileLock::TryLock(const char* path) {
   return TakeLock(&handle_, path, LOCKFILE_FAIL_IMMEDIATELY);
 }
 
+int FileLock::TryClaim(const char* path) {
+  return TakeLock(&handle_, path, LOCKFILE_FAIL_IMMEDIATELY, true);
+}
+
+// Closing the handle drops whichever lock it holds.
 void FileLock::Unlock() {
   if (handle_ < 0) return;
-  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(handle_));
-  if (h != INVALID_HANDLE_VALUE) {
-    OVERLAPPED at{};
-    UnlockFileEx(h, 0, 1, 0, &at);
-  }
   _close(handle_);
   handle_ = -1;
 }

@@ -18,6 +18,7 @@
 #include "layerforge/watcher.h"
 #include "platform/file.h"
 #include "platform/home.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -126,9 +127,15 @@ int RunWatch(bool once) {
   MainWindowStarted(&g_log, &g_status);
   int exitCode = kExitOk;
   if (once) {
-    PassSummary summary;
-    WatcherPass(&summary);
-    if (summary.failed > 0 || summary.stopped > 0) exitCode = kExitFailed;
+    // A file is taken once it stood still between two passes a second apart.
+    PassSummary first, summary;
+    WatcherPass(&first);
+    if (first.waiting > 0 && !WatcherStopRequested()) {
+      SleepMilliseconds(1000);
+      WatcherPass(&summary);
+    }
+    if (first.failed + summary.failed > 0 || first.stopped + summary.stopped > 0)
+      exitCode = kExitFailed;
   } else {
     RunWatcher();
   }

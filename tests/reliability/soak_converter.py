@@ -11,16 +11,26 @@ What arrives in the input folder, at random intervals of about a second:
            file of garbage after one good header
   vanish   a good file removed again after up to 1.5 s (before or after the
            converter took it)
+  append   a good file appended in pieces 0.3 s apart, each piece with its own
+           open and close (a copy tool, `dd >>` in a loop): no pass may take it
+           before the writer stops
+  rewrite  a good file replaced by another kind after 0.5 to 2.5 s, written
+           over in place or renamed over it (before, while or after the
+           converter takes it): the final output is the second kind's audio
+           and the original is deleted only after a conversion of it
 The first part of the run keeps the originals (--keep); the converter is then
 stopped with SIGINT (a conversion under way is cut short) and started again
-with --delete. When running as root the output folder is a small tmpfs that is
+with --delete, twice: two converters on the same folders, one of which is
+stopped with SIGINT at a random moment and started again. When running as root the output folder is a small tmpfs that is
 filled to the last few kilobytes for a while (a full disk); otherwise that
 part is skipped.
 
 Checks at the end:
-  - every good, slow (and taken vanish) file has exactly one "encoded Ok" line
-    and an output of the right length (ffprobe, against the source) and of the
-    same size as a reference conversion of the same source; files that failed
+  - every good, slow, append (and taken vanish) file has exactly one "encoded
+    Ok" line and an output of the right length (ffprobe, against the source),
+    of the same size as a reference conversion of the same source, whose audio
+    matches the source's (correlation of both decoded by ffmpeg); a rewrite
+    file's output matches its second kind; files that failed
     while the disk was full have their "No more space" (or create/write) line
   - every bad file has a log line naming it and no "Ok" line
   - no original is gone unless it was converted completely (or this script
@@ -48,6 +58,8 @@ import time
 SKIP = 77
 RSS_MARGIN_KB = 4096
 LENGTH_TOLERANCE = 0.25  # seconds: encoder delay and the last frame's padding
+MATCH_RATE = 4000        # Hz: audio is compared at this rate, mono
+MATCH_MIN = 0.8          # the least correlation of an output with its source
 
 
 def log(text):
@@ -65,6 +77,35 @@ def duration(path):
         return float(out.stdout.strip())
     except ValueError:
         return None
+
+
+def samples(path):
+    """The audio as mono 16-bit numbers at MATCH_RATE, decoded by ffmpeg."""
+    r = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-ac", "1", "-ar", str(MATCH_RATE),
+                        "-f", "s16le", "-"], capture_output=True)
+    data = r.stdout
+    return [int.from_bytes(data[i:i + 2], "little", signed=True) for i in range(0, len(data) - 1, 2)]
+
+
+def match(a, b):
+    """The best normalised correlation of one second of a with b, within
+    +-0.05 s (encoder and decoder delays)."""
+    start, n, reach = MATCH_RATE // 4, MATCH_RATE, MATCH_RATE // 20
+    if len(a) < start + n + reach or len(b) < start + n + reach:
+        start, n = reach, max(0, min(len(a), len(b)) - 3 * reach)
+    if n <= 0:
+        return 0.0
+    x = a[start:start + n]
+    ex = sum(v * v for v in x) or 1
+    best = 0.0
+    for lag in range(-reach, reach + 1, 2):
+        y = b[start + lag:start + lag + n]
+        if len(y) < n:
+            continue
+        ey = sum(v * v for v in y) or 1
+        c = sum(p * q for p, q in zip(x, y)) / (ex * ey) ** 0.5
+        best = max(best, c)
+    return best
 
 
 # ---- Sources ---------------------------------------------------------------
@@ -192,13 +233,17 @@ class SmallDisk:
     def fill(self):
         st = os.statvfs(self.folder)
         free = st.f_bavail * st.f_frsize
-        with open(self.filler, "wb") as f:
+        with open(self.filler, "wb", buffering=0) as f:
             f.truncate(0)
             chunk = b"\0" * (1 << 20)
             left = free - 8192
-            while left > 0:
-                f.write(chunk[:min(left, len(chunk))])
-                left -= len(chunk)
+            try:
+                while left > 0:
+                    f.write(chunk[:min(left, len(chunk))])
+                    left -= len(chunk)
+                f.flush()
+            except OSError:
+                pass  # the converter took some room meanwhile: full all the same
 
     def empty(self):
         if os.path.exists(self.filler):
@@ -224,11 +269,15 @@ class Drops:
 
     def drop(self):
         roll = self.rng.random()
-        if roll < 0.45:
+        if roll < 0.35:
             category, table = "good", self.kinds
-        elif roll < 0.65:
+        elif roll < 0.48:
             category, table = "slow", self.kinds
-        elif roll < 0.82:
+        elif roll < 0.58:
+            category, table = "append", self.kinds
+        elif roll < 0.70:
+            category, table = "rewrite", self.kinds
+        elif roll < 0.85:
             category, table = "bad", self.bad
         else:
             category, table = "vanish", self.kinds
@@ -239,6 +288,20 @@ class Drops:
         self.files[name] = {"category": category, "kind": kind, "removed": False}
         if category == "slow":
             t = threading.Thread(target=self.copy_slowly, args=(source, target), daemon=True)
+            t.start()
+            self.threads.append(t)
+        elif category == "append":
+            t = threading.Thread(target=self.append_in_steps, args=(source, target), daemon=True)
+            t.start()
+            self.threads.append(t)
+        elif category == "rewrite":
+            # The second kind keeps the extension's family, so the output name
+            # stays the same.
+            second = self.rng.choice(sorted(k for k in table if k != kind))
+            self.files[name]["second"] = second
+            shutil.copyfile(source, target)
+            t = threading.Timer(self.rng.uniform(0.5, 2.5), self.rewrite,
+                                args=(table[second], target, self.rng.random() < 0.5))
             t.start()
             self.threads.append(t)
         elif category == "vanish":
@@ -261,6 +324,25 @@ class Drops:
                 os.fsync(out.fileno())
                 time.sleep(0.4)
 
+    def append_in_steps(self, source, target):
+        with open(source, "rb") as f:
+            data = f.read()
+        pieces = 10
+        step = (len(data) + pieces - 1) // pieces
+        for i in range(pieces):
+            with open(target, "ab") as out:
+                out.write(data[i * step:(i + 1) * step])
+            time.sleep(0.3)
+
+    def rewrite(self, source, target, rename):
+        if rename:
+            # Staged beside the input folder, on the same file system.
+            staged = os.path.join(os.path.dirname(self.indir), os.path.basename(target) + ".staged")
+            shutil.copyfile(source, staged)
+            os.replace(staged, target)
+        else:
+            shutil.copyfile(source, target)
+
     def remove(self, name):
         try:
             os.remove(os.path.join(self.indir, name))
@@ -275,19 +357,23 @@ class Drops:
 
 # ---- Checks -------------------------------------------------------------------
 
-def parse_log(logfile):
-    lines = open(logfile, errors="replace").read().splitlines()
+def parse_log(logfiles):
+    lines = []
+    for logfile in logfiles:
+        if os.path.exists(logfile):
+            lines += open(logfile, errors="replace").read().splitlines()
     per_file = {}
     # Keyed by the file's number: MPEG input is encoded from the temporary
     # WAVE file, so its Ok line names only the output.
-    name_re = re.compile(r"/(f\d{4})-[a-z]+-[a-z0-9]+\.[a-z0-9]+")
+    name_re = re.compile(r"[/-](f\d{4})-[a-z]+-[a-z0-9]+\.[a-z0-9]+")
     for line in lines:
         for key in set(name_re.findall(line)):
             per_file.setdefault(key, []).append(line)
     return lines, per_file
 
 
-def check(args, drops, per_file, outdir, indir, sizes, durations, disk_full_used, problems):
+def check(args, drops, per_file, outdir, indir, sizes, durations, sources, disk_full_used,
+          problems):
     stats = {"good_ok": 0, "disk_full_failures": 0, "bad_logged": 0, "vanished_before": 0,
              "vanished_after": 0, "deleted_originals": 0, "partial_outputs_left": 0}
     for name, info in sorted(drops.files.items()):
@@ -296,7 +382,7 @@ def check(args, drops, per_file, outdir, indir, sizes, durations, disk_full_used
         errors = [l for l in lines if "ERROR" in l or "Unknown file format" in l or "Error opening" in l]
         out = os.path.join(outdir, os.path.splitext(name)[0] + ".mp2")
         present = os.path.exists(os.path.join(indir, name))
-        category, kind = info["category"], info["kind"]
+        category, kind = info["category"], info.get("second", info["kind"])
 
         if category == "bad":
             if ok:
@@ -309,6 +395,10 @@ def check(args, drops, per_file, outdir, indir, sizes, durations, disk_full_used
                 problems.append(f"{name}: a corrupt original was deleted")
             continue
 
+        if category == "rewrite":
+            # The first kind may have been converted before the rewrite; the
+            # last Ok line is the one whose output stayed.
+            ok = ok[-1:]
         if category == "vanish" and info["removed"] and not ok:
             stats["vanished_before"] += 1
             continue
@@ -317,9 +407,10 @@ def check(args, drops, per_file, outdir, indir, sizes, durations, disk_full_used
         full = [l for l in errors if "No more space" in l or "Cannot create" in l or "writing file" in l]
         if len(ok) == 0 and full and disk_full_used:
             stats["disk_full_failures"] += 1
-            # The converter leaves what it wrote before the disk filled up.
+            # Outputs appear whole or not at all.
             if os.path.exists(out) and os.path.getsize(out) != sizes[kind]:
                 stats["partial_outputs_left"] += 1
+                problems.append(f"{name}: a partial output after a full disk")
             if not present:
                 problems.append(f"{name}: original deleted although its conversion failed")
             continue
@@ -335,8 +426,15 @@ def check(args, drops, per_file, outdir, indir, sizes, durations, disk_full_used
         d = duration(out)
         if d is None or abs(d - durations[kind]) > LENGTH_TOLERANCE:
             problems.append(f"{name}: output lasts {d} s, the source {durations[kind]} s")
+        similar = match(samples(out), sources[kind])
+        if similar < MATCH_MIN:
+            problems.append(f"{name}: output audio matches its source {kind} only {similar:.2f}")
         if not present and not info["removed"]:
             stats["deleted_originals"] += 1
+    # A stopped or failed conversion leaves no partial file behind.
+    for entry in os.listdir(outdir):
+        if entry.startswith(".lfpart-"):
+            problems.append(f"{entry}: a partial output left in the output folder")
     # Nothing the script made may have vanished without an Ok line.
     for name, info in drops.files.items():
         if info["removed"] or os.path.exists(os.path.join(indir, name)):
@@ -391,6 +489,7 @@ def main():
     bad = make_bad(os.path.join(work, "sources"), rng)
     sizes = reference_outputs(args.cli, env, kinds, os.path.join(work, "reference"), common)
     durations = {k: duration(v) for k, v in kinds.items()}
+    sources = {k: samples(v) for k, v in kinds.items()}
     log("sources: " + ", ".join(f"{k} {durations[k]:.2f} s" for k in sorted(kinds)))
 
     disk = None
@@ -407,7 +506,10 @@ def main():
     full_from, full_to = 0.30 * total, 0.42 * total
     drops = Drops(indir, kinds, bad, rng)
     logfile = os.path.join(work, "converter.log")
+    logfile2 = os.path.join(work, "converter2.log")
     runs = []
+    other = None  # the second converter of run 2
+    other_stop = None
     problems = []
     disk_full_used = False
     start = time.monotonic()
@@ -433,6 +535,13 @@ def main():
                 log(f"{now:6.1f} s: run 1 stopped (exit {code}); run 2 with --delete")
                 conv = Converter(args.cli, env, common + ["--delete"], logfile)
                 runs.append(("run 2 (--delete)", conv))
+                other = Converter(args.cli, env, common + ["--delete"], logfile2)
+                other_stop = now + rng.uniform(2.0, max(3.0, 0.3 * total))
+            if other is not None and other_stop is not None and now >= other_stop:
+                code = other.stop()
+                log(f"{now:6.1f} s: the second converter stopped (exit {code}); started again")
+                other = Converter(args.cli, env, common + ["--delete"], logfile2)
+                other_stop = None
             drops.drop()
             time.sleep(rng.uniform(0.4, 1.6))
         drops.wait()
@@ -444,12 +553,14 @@ def main():
             size = os.path.getsize(logfile)
             if size != last_size:
                 last_size, quiet_since = size, time.monotonic()
-            _, per_file = parse_log(logfile)
+            _, per_file = parse_log([logfile, logfile2])
             waiting = [n for n, i in drops.files.items() if n[:5] not in per_file and not i["removed"]]
             if not waiting and time.monotonic() - quiet_since >= 3:
                 break
             time.sleep(0.5)
         code = conv.stop()
+        if other is not None:
+            other.stop()
         log(f"{time.monotonic() - start:6.1f} s: run 2 stopped (exit {code})")
         if conv.proc.returncode not in (0, 1):
             problems.append(f"run 2 ended with exit status {conv.proc.returncode}")
@@ -457,8 +568,9 @@ def main():
             if c.proc.returncode is not None and c.proc.returncode < 0 and c.proc.returncode != -signal.SIGINT:
                 problems.append(f"{label} died of signal {-c.proc.returncode}")
 
-        lines, per_file = parse_log(logfile)
-        stats = check(args, drops, per_file, outdir, indir, sizes, durations, disk_full_used, problems)
+        lines, per_file = parse_log([logfile, logfile2])
+        stats = check(args, drops, per_file, outdir, indir, sizes, durations, sources,
+                      disk_full_used, problems)
         memory = [check_memory(label, c, problems) for label, c in runs]
     finally:
         if disk:

@@ -1,0 +1,41 @@
+// POSIX side of durable.h: fsync of the file, rename(2), fsync of the folder.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/durable.h"
+
+namespace {
+
+int SyncDescriptorOf(const char* path, int flags) {
+  int fd = open(path, flags | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int r;
+  do {
+    r = fsync(fd);
+  } while (r != 0 && errno == EINTR);
+  int saved = errno;
+  close(fd);
+  errno = saved;
+  return r == 0 ? 0 : -1;
+}
+
+}  // namespace
+
+int FlushFileToDisk(const char* path) { return SyncDescriptorOf(path, O_RDONLY | O_NOFOLLOW); }
+
+int ReplaceWithFlushed(const char* from, const char* to) {
+  struct stat st;
+  if (lstat(to, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return -1;
+  }
+  if (rename(from, to) != 0) return -1;
+  std::string folder = to;
+  size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
+  return SyncDescriptorOf(folder.c_str(), O_RDONLY | O_DIRECTORY);
+}
