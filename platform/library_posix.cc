@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
 LibraryHandle OpenLibrary(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
 
 void* LibrarySymbol(LibraryHandle library, const char* name) {
@@ -17,3 +19,7 @@ const char* LibraryErrorText() {
   const char* e = dlerror();
   return e ? e : "unknown error";
 }
+
+void RestrictLibrarySearch() {}
+
+bool IsLibraryPath(const char* path) { return std::strchr(path, '/') != nullptr; }

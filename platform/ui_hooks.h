@@ -15,7 +15,13 @@ using BeepHook = void (*)();
 // Installs hooks; nullptr restores the console default.
 void SetMessageBoxHook(MessageBoxHook hook);
 void SetBeepHook(BeepHook hook);
+// The plain beep, where the system has one apart from its configured sounds;
+// without a hook of its own it is the beep above.
+void SetPlainBeepHook(BeepHook hook);
 
 // Shows a message through the hook; returns the hook's answer (1 = OK).
 int ShowMessageBox(const char* text, const char* caption, unsigned flags);
+// The dialogs' warning beep (the exclamation sound on Windows).
 void Beep();
+// The simple beep, not a configured system sound: the encoder's warning.
+void PlainBeep();
