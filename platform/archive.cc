@@ -5,15 +5,7 @@
 
 namespace {
 std::atomic<ArchiveMarker*> g_marker{nullptr};
-std::atomic<ArchiveNoticeHook> g_notice{nullptr};
 }  // namespace
-
-void SetArchiveNoticeHook(ArchiveNoticeHook hook) { g_notice.store(hook); }
-
-void ArchiveNotice(const char* text) {
-  ArchiveNoticeHook hook = g_notice.load();
-  if (hook != nullptr) hook(text);
-}
 
 void SetArchiveMarker(ArchiveMarker* marker) { g_marker.store(marker); }
 

@@ -29,6 +29,7 @@
 #include "platform/file.h"
 #include "platform/file_lock.h"
 #include "platform/home.h"
+#include "platform/ui_hooks.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ int MarkInStore(const char* path, const FileIdentity& taken) {
     std::snprintf(text, sizeof text,
                   "%s: The archive attribute cannot be cleared; %s\\%s keeps the mark", path,
                   g_home.c_str(), kStateName);
-    ArchiveNotice(text);
+    Notice(text);
   }
   return result;
 }

@@ -12,6 +12,7 @@
 #include "platform/file.h"
 #include "platform/file_lock.h"
 #include "platform/home.h"
+#include "platform/ui_hooks.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(ArchiveWin32, EveryWriteSetsTheMarkAgain) {
   ASSERT_EQ(0, MakeFolder(in.c_str()));
   SetHomeFolder(in.c_str());
   g_notices.clear();
-  SetArchiveNoticeHook(KeepNotice);
+  SetNoticeHook(KeepNotice);
   std::string a = in + "\\a.wav", other = in + "\\other.tmp";
 
   struct Step {
@@ -80,7 +81,7 @@ TEST(ArchiveWin32, EveryWriteSetsTheMarkAgain) {
   EXPECT_EQ(0, DeletePath(a.c_str()));
   EXPECT_FALSE(IsArchiveSet(a.c_str()));
   EXPECT_EQ(-1, ClearArchive(a.c_str()));
-  SetArchiveNoticeHook(nullptr);
+  SetNoticeHook(nullptr);
   SetHomeFolder(nullptr);
 }
 

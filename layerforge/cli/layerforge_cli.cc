@@ -16,11 +16,11 @@
 #include "layerforge/probe.h"
 #include "layerforge/settings.h"
 #include "layerforge/watcher.h"
-#include "platform/archive.h"
 #include "platform/file.h"
 #include "platform/home.h"
 #include "platform/library.h"
 #include "platform/process.h"
+#include "platform/ui_hooks.h"
 
 namespace {
 
@@ -146,13 +146,13 @@ int RunWatch(bool once) {
   return exitCode;
 }
 
-void LogArchiveNotice(const char* text) { LogLine("%s", text); }
+void LogNotice(const char* text) { LogLine("%s", text); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   RestrictLibrarySearch();
-  SetArchiveNoticeHook(LogArchiveNotice);
+  SetNoticeHook(LogNotice);
   CliOptions options;
   char error[400];
   if (ParseCliArguments(argc, argv, &options, error, sizeof error) != 0) {

@@ -7,17 +7,17 @@
 #include "common/win32/win32_hooks.h"
 #include "layerforge/converter_app.h"
 #include "layerforge/win32/main_dialog_win32.h"
-#include "platform/archive.h"
+#include "platform/ui_hooks.h"
 #include "platform/library.h"
 
 namespace {
-void LogArchiveNotice(const char* text) { LogLine("%s", text); }
+void LogNotice(const char* text) { LogLine("%s", text); }
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   RestrictLibrarySearch();
   InstallWin32Hooks();
-  SetArchiveNoticeHook(LogArchiveNotice);
+  SetNoticeHook(LogNotice);
   ConverterStartup();
   return RunMainDialog(instance);
 }
