@@ -109,13 +109,13 @@ void DeleteOriginal(const char* inPath) {
 void FinishOriginal(const char* inPath, const FileIdentity& taken, int result,
                     const ConverterSettings& settings) {
   if (settings.DeleteAfterConversion != 1) return;
-  if (result == kEncodedIncomplete) {
-    LogLine("%s: Holds less audio than its header gives, not deleted", inPath);
-    return;
-  }
   FileIdentity now;
   if (GetFileIdentity(inPath, &now) != 0 || !(now == taken)) {
     LogLine("%s: Changed while it was converted, not deleted", inPath);
+    return;
+  }
+  if (result == kEncodedIncomplete) {
+    LogLine("%s: Holds less audio than its header gives, not deleted", inPath);
     return;
   }
   DeleteOriginal(inPath);

@@ -434,7 +434,8 @@ TEST_F(Watcher, BadInputsAreLoggedOnceKeptAndNeverCrashTheWatcher) {
       {"nochannels.wav", SimpleWave(1, 0, 44100, 16, tone), nullptr, false},
       {"hirate.wav", SimpleWave(1, 2, 96000, 16, tone),
        "Sampling frequency conversion not supported", false},
-      {"pastend.wav", Riff(past), "MPEG software encoded Ok", true},
+      // "encoded Ok", or the encoder's own line for an input cut short
+      {"pastend.wav", Riff(past), "MPEG software encoded", true},
   };
   Use(1, 3, "mp2", 1);
   for (const Case& c : cases) {
@@ -564,7 +565,6 @@ void AppendInPieces(const std::string& path, const Bytes& bytes, int pieces, uns
 
 TEST_F(Watcher, AFileStillBeingWrittenIsConvertedOnceWholeAfterTheWriterStops) {
   RequireEncoder();
-  if (!HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe missing";
   Use(1, 3, "mp2", 1);
   Bytes appended = ToneWave(1, 44100, 3.0);
   Bytes held = ToneWave(2, 44100, 2.0);
@@ -593,15 +593,16 @@ TEST_F(Watcher, AFileStillBeingWrittenIsConvertedOnceWholeAfterTheWriterStops) {
   writers.join();
   EXPECT_EQ(2, g_log.Count("MPEG software encoded Ok")) << g_log.All();
   EXPECT_EQ(0, g_log.Count("Unknown file format")) << g_log.All();
-  EXPECT_NEAR(3.0, FfProbe(OutFile("appended.mp2")).duration, 0.15);
-  EXPECT_NEAR(2.0, FfProbe(OutFile("held.mp2")).duration, 0.15);
+  if (HaveTool("ffprobe")) {
+    EXPECT_NEAR(3.0, FfProbe(OutFile("appended.mp2")).duration, 0.15);
+    EXPECT_NEAR(2.0, FfProbe(OutFile("held.mp2")).duration, 0.15);
+  }
   EXPECT_FALSE(fs::exists(InFile("appended.wav")));
   EXPECT_FALSE(fs::exists(InFile("held.wav")));
 }
 
 TEST_F(Watcher, AFileReplacedWhileItConvertsIsKeptAndConvertedAgain) {
   RequireEncoder();
-  if (!HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe missing";
   Use(3, 3, "mp2", 1);  // the source's channels: the output tells the recordings apart
   Bytes old = ToneWave(2, 44100, 2.0);
   Bytes newer = ToneWave(1, 44100, 1.0);
@@ -642,6 +643,7 @@ TEST_F(Watcher, AFileReplacedWhileItConvertsIsKeptAndConvertedAgain) {
     PassSummary again = Pass();
     EXPECT_EQ(1, again.converted) << c.name << "\n" << g_log.All();
     EXPECT_FALSE(fs::exists(in)) << c.name;
+    if (!HaveTool("ffprobe")) continue;
     Probe p = FfProbe(OutFile(c.name).substr(0, OutFile(c.name).size() - 3) + "mp2");
     EXPECT_EQ(1, p.channels) << c.name << ": the output is the new recording";
     EXPECT_NEAR(1.0, p.duration, 0.15) << c.name;
