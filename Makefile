@@ -9,8 +9,13 @@ WERROR    := $(if $(CI),ON,OFF)
 DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev \
                 libtwolame-dev twolame ffmpeg lame python3 libgtk-3-dev xvfb xauth \
                 libxtst-dev fonts-dejavu-core fonts-liberation
+# make package: CPack's dependency search (dpkg-shlibdeps, file).
+DEB_PACKAGES += dpkg-dev file
 
-.PHONY: all deps build demo test test-release test-asan test-fuzz fuzz clean
+# The release's version, as CMakeLists.txt's project() gives it.
+VERSION := $(shell grep -m 1 -o 'orvo VERSION [0-9.]*' CMakeLists.txt | cut -d ' ' -f 3)
+
+.PHONY: all deps build demo test test-release test-asan test-fuzz fuzz clean package test-package
 
 all: build
 
@@ -50,7 +55,7 @@ test-fuzz: deps
 	ctest --test-dir $(BUILD)/fuzz --output-on-failure -j $(JOBS)
 
 # The Windows part installs its tools (mingw-w64, Wine) only when it comes.
-test: test-release test-asan test-fuzz windows test-wine
+test: test-release test-asan test-fuzz test-package windows test-wine
 
 # The long fuzz campaign, by hand: FUZZ_SECONDS per harness (default 600).
 fuzz:
@@ -59,6 +64,20 @@ fuzz:
 clean:
 	rm -rf $(BUILD)
 
+# The Debian package, $(DIST)/orvo_<version>_<arch>.deb, from the release
+# build (CPack; dpkg-shlibdeps finds the dependencies). test-package installs
+# it on this machine, tries the installed programs and removes it (as root;
+# skipped otherwise).
+package: build
+	cd $(BUILD)/release && cpack -G DEB -B $(abspath $(BUILD))/release/cpack
+	mkdir -p $(DIST)
+	cp $(BUILD)/release/cpack/orvo_$(VERSION)_$(shell dpkg --print-architecture).deb $(DIST)/
+	@echo $(DIST)/orvo_$(VERSION)_$(shell dpkg --print-architecture).deb
+
+test-package: package
+	packaging/linux/test_package.sh $(DIST)/orvo_$(VERSION)_$(shell dpkg --print-architecture).deb \
+	  samples/wave/tone-stereo-44k.wav
+
 # --- Windows -----------------------------------------------------------------
 # Cross builds with mingw-w64 (POSIX-thread compilers, static runtime) for both
 # architectures: $(BUILD)/win32 (i686, the programs' own platform) and
@@ -66,7 +85,9 @@ clean:
 # prefix inside the build folder; this machine cannot start 32-bit programs, so
 # the i686 build leaves the tests out. The encoder library compiles twolame
 # from Debian's source package, which the first configure fetches (network,
-# dpkg-dev). `make windows` packs dist/orvo-win32.zip and dist/orvo-win64.zip.
+# dpkg-dev). `make windows` packs dist/orvo-<version>-win32.zip and
+# dist/orvo-<version>-win64.zip, with the licences inside, and puts twolame's
+# source package as fetched (compiled into Vendle2.Dll) beside them.
 # WINE_MODULES names the modules whose tests test-wine builds and runs;
 # tests/wine drives both programs' dialogs on a private Xvfb display.
 WIN_DEB_PACKAGES  := cmake ninja-build libgtest-dev g++-mingw-w64-i686-posix \
@@ -107,6 +128,9 @@ windows: deps-windows $(BUILD)/win64/build.ninja $(BUILD)/win32/build.ninja
 	cmake --build $(BUILD)/win32 -j $(JOBS)
 	packaging/windows/pack.sh $(BUILD)/win32 win32 $(DIST)
 	packaging/windows/pack.sh $(BUILD)/win64 win64 $(DIST)
+
+# The programs' resources (version, manifest, icons), read from the files.
+WINE_MODULES += packaging/windows
 
 test-wine: deps-wine $(BUILD)/win64/build.ninja
 	cmake --build $(BUILD)/win64 -j $(JOBS) --target $(addsuffix /all,$(WINE_MODULES))

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "airtally/output_check.h"
 #include "airtally/report_settings.h"
 #include "airtally/songs_report.h"
 #include "airtally/spots_report.h"
@@ -117,6 +118,13 @@ int ReportDialogReadForCreate(DialogControls* controls, ReportSettings* s) {
   controls->GetText(kIdToTime, text, sizeof text);
   s->ToTime = text[0] == '\0' ? 1440 : ParseTimeOfDay(text);
   if (s->ToTime < 0) return Refuse(controls, kIdToTime);
+  // The outputs never overwrite the run's inputs, nor each other.
+  if (CheckReportOutput(*s, s->Spots, nullptr) != OutputClash::kNone) {
+    return Refuse(controls, kIdSpots);
+  }
+  if (CheckReportOutput(*s, s->Songs, s->Spots) != OutputClash::kNone) {
+    return Refuse(controls, kIdSongs);
+  }
   return 0;
 }
 

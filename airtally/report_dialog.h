@@ -35,7 +35,9 @@ void ReportDialogApplyChoice(DialogControls* controls, const BrowseAction& actio
                              const char* chosen);
 
 // Copies every control into settings and checks the period and the daily
-// window in order: start date, end date, start time, end time. At the first
+// window in order: start date, end date, start time, end time; then the two
+// outputs: the spots path must not be one of the period's day files, the
+// songs path neither one of them nor the same file as the spots path. At the first
 // field refused, focuses and selects that edit, beeps and returns its id;
 // the values read so far, the refused one included, stay in settings.
 // Returns 0 when all are valid.

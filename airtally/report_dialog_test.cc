@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,49 @@ TEST(ReportDialog, CreateCopiesEveryControlAndRunsSpotsThenSongs) {
   EXPECT_EQ(s.Openfiles, 0);
   EXPECT_EQ(s.Onlytop, 1);
   EXPECT_EQ(s.DumpFields, kDumpCompilation + kDumpType);
+}
+
+// "Create" refuses outputs that would overwrite the period's day files or the
+// other report, as it refuses the other fields: focus, selection, one beep.
+TEST(ReportDialog, CreateRefusesOutputsThatAreInputs) {
+  TempFolder logs;
+  WriteFile(logs.Path("16072002.log"), "10:00:00.000   A: Song started\r\n");
+  WriteFile(logs.Path("old.txt"), "an earlier report\n");
+  std::filesystem::create_hard_link(logs.Path("16072002.log"), logs.Path("linked.txt"));
+  const std::string log = ReadFile(logs.Path("16072002.log"));
+  const std::string dot = logs.Path() + "/./old.txt";
+  struct Case {
+    const char* name;
+    std::string spots, songs;
+    int refused;
+  } cases[] = {
+      {"songs is an existing day file", "", logs.Path("16072002.log"), kIdSongs},
+      {"spots is a day file not there yet", logs.Path("17072002.log"), "", kIdSpots},
+      {"songs is a day file under another name", logs.Path("s.txt"), logs.Path("linked.txt"),
+       kIdSongs},
+      {"both reports one new file", logs.Path("r.txt"), logs.Path("r.txt"), kIdSongs},
+      {"both reports one file spelled twice", logs.Path("old.txt"), dot, kIdSongs},
+      {"a day file outside the period", logs.Path("18072002.log"), logs.Path("15072002.log"), 0},
+      {"two different files", logs.Path("spots.log"), logs.Path("songs.log"), 0},
+  };
+  for (const Case& k : cases) {
+    ReportSettings s = WholeDaySettings();
+    ControlValues c;
+    ReportDialogFill(&c, s);
+    c.SetText(kIdLogsdir, logs.Path().c_str());
+    c.SetText(kIdSpots, k.spots.c_str());
+    c.SetText(kIdSongs, k.songs.c_str());
+    c.SetText(kIdFromDate, "16/7/2002");
+    c.SetText(kIdToDate, "17/7/2002");
+    ReportRunners runners = {RecordSpots, RecordSongs};
+    g_runs.clear();
+    EXPECT_EQ(ReportDialogCreate(&c, &s, runners), k.refused != 0 ? -1 : 1) << k.name;
+    EXPECT_EQ(g_runs.empty(), k.refused != 0) << k.name;
+    EXPECT_EQ(c.focused, k.refused) << k.name;
+    EXPECT_EQ(c.selected, k.refused) << k.name;
+    EXPECT_EQ(c.beeps, k.refused != 0 ? 1 : 0) << k.name;
+  }
+  EXPECT_EQ(ReadFile(logs.Path("16072002.log")), log);
 }
 
 TEST(ReportDialog, CancelCopiesOnlyOpenFilesAndThePaths) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "airtally/export_settings.h"
 #include "common/config_store.h"
 #include "common/text_util.h"
 
@@ -72,11 +73,13 @@ int LoadReportSettings(ReportSettings* settings, const char* configName) {
   return result == 0 ? 0 : -1;
 }
 
-int SaveReportSettings(ReportSettings* settings, const char* configName) {
+int SaveReportSettings(ReportSettings* settings, const char* configName,
+                       ExportSettings* exports) {
   ConfigLoad(configName);  // a missing file starts an empty store
   for (const ReportSettingKey& row : kReportSettingKeys) {
     ConfigSet(row.key, FieldAddress(settings, row), row.flags);
   }
+  if (exports != nullptr) SetExportSettingKeys(exports);
   int result = ConfigSave();
   ConfigRelease();
   return result == 0 ? 0 : -1;

@@ -61,6 +61,9 @@ void SetDefaultReportSettings(ReportSettings* settings);
 int LoadReportSettings(ReportSettings* settings, const char* configName = nullptr);
 
 // Reads the file again, writes all thirteen keys in table order (a key the
-// file lacks is appended at its end) and saves it, keeping every other key.
-// Returns 0 when saved, -1 otherwise.
-int SaveReportSettings(ReportSettings* settings, const char* configName = nullptr);
+// file lacks is appended at its end), then the export paths when exports is
+// given, and saves it, keeping every other key. Returns 0 when saved, -1
+// otherwise.
+struct ExportSettings;
+int SaveReportSettings(ReportSettings* settings, const char* configName = nullptr,
+                       ExportSettings* exports = nullptr);

@@ -7,6 +7,7 @@
 
 #include "airtally/catalogue.h"
 #include "airtally/log_scan.h"
+#include "airtally/play_export.h"
 #include "airtally/report_settings.h"
 #include "common/text_util.h"
 #include "common/time_text.h"
@@ -48,25 +49,29 @@ void MakeRoom(SongRun* run) {
   run->front = 0;
 }
 
-// Writes the front play and removes it from the queue.
+// Writes the front play (to the report and the export, each when there is
+// one) and removes it from the queue.
 void WriteFrontPlay(SongRun* run) {
   OpenPlay& p = PlayAt(run, 0);
-  if (p.day != run->lastHeadingDay) {
-    char date[32];
-    FormatDate(static_cast<int>(p.day), date, sizeof date);
-    run->out->Printf(run->lastHeadingDay == 0 ? "%s\n\n" : "\n\n%s\n\n", date);
-    run->lastHeadingDay = p.day;
-  }
-  char start[32];
-  FormatDuration(p.start + 1u, start, sizeof start, kShowMilliseconds | kShowMinutes);
-  const char* text = DescribeSong(*run->settings, p.name);
-  if (p.duration != 0) {
-    char duration[32];
-    FormatDuration(p.duration + 1u, duration, sizeof duration, kShowMilliseconds | kShowMinutes);
-    run->totalSeconds += p.duration / 1000u;
-    run->out->Printf("%s\t%s\t%s\n", start, duration, text);
-  } else {
-    run->out->Printf("%s\t*END NOT FOUND*\t%s\n", start, text);
+  if (run->exportTo != nullptr) ExportPlay(run->exportTo, p);
+  if (p.duration != 0) run->totalSeconds += p.duration / 1000u;
+  if (run->out != nullptr) {
+    if (p.day != run->lastHeadingDay) {
+      char date[32];
+      FormatDate(static_cast<int>(p.day), date, sizeof date);
+      run->out->Printf(run->lastHeadingDay == 0 ? "%s\n\n" : "\n\n%s\n\n", date);
+      run->lastHeadingDay = p.day;
+    }
+    char start[32];
+    FormatDuration(p.start + 1u, start, sizeof start, kShowMilliseconds | kShowMinutes);
+    const char* text = DescribeSong(*run->settings, p.name);
+    if (p.duration != 0) {
+      char duration[32];
+      FormatDuration(p.duration + 1u, duration, sizeof duration, kShowMilliseconds | kShowMinutes);
+      run->out->Printf("%s\t%s\t%s\n", start, duration, text);
+    } else {
+      run->out->Printf("%s\t*END NOT FOUND*\t%s\n", start, text);
+    }
   }
   run->front = static_cast<int>(static_cast<size_t>(run->front + 1) % run->plays.size());
   --run->count;
@@ -102,6 +107,7 @@ void OnSongLine(std::string_view line, void* context) {
 int BeginSongRun(SongRun* run, const ReportSettings* settings, File* out) {
   run->settings = settings;
   run->out = out;
+  run->exportTo = nullptr;
   run->plays.clear();
   run->front = 0;
   run->count = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 class File;
+struct PlayExport;
 struct ReportSettings;
 
 constexpr int kMaxOpenPlays = 10000;
@@ -27,7 +28,8 @@ struct OpenPlay {
 
 struct SongRun {
   const ReportSettings* settings = nullptr;  // FromTime, ToTime, DumpFields
-  File* out = nullptr;                       // the songs report; may be closed
+  File* out = nullptr;                       // the songs report; nullptr: none
+  PlayExport* exportTo = nullptr;            // the plays export; nullptr: none
   // The queue, in the order of the starts: a ring from `front`, `count` long,
   // whose room grows as needed up to kMaxOpenPlays.
   std::vector<OpenPlay> plays;

@@ -101,13 +101,20 @@ void WriteTopAndTotal(File* out, const ReportSettings& settings, const SongTally
 
 int RunSongsReport(const ReportSettings& settings, const char* logsdir, const char* songsPath,
                    int fromDay, int toDay) {
-  if (songsPath == nullptr || songsPath[0] == '\0') return 0;
+  return RunSongsReportAndExport(settings, logsdir, songsPath, fromDay, toDay, nullptr);
+}
+
+int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
+                            const char* songsPath, int fromDay, int toDay, PlayExport* e) {
+  bool report = songsPath != nullptr && songsPath[0] != '\0';
+  if (!report && e == nullptr) return 0;
   uint32_t totalSeconds = 0;
   {
     File out;
-    if (out.Open(songsPath, FileMode::kWrite, true) != 0) return -1;
+    if (report && out.Open(songsPath, FileMode::kWrite, true) != 0) return -1;
     SongRun run;
-    if (BeginSongRun(&run, &settings, &out) != 0) return -1;
+    if (BeginSongRun(&run, &settings, report ? &out : nullptr) != 0) return -1;
+    run.exportTo = e;
     OpenCatalogue(settings);
     ForEachDayFile(
         logsdir, fromDay, toDay,
@@ -115,6 +122,10 @@ int RunSongsReport(const ReportSettings& settings, const char* logsdir, const ch
         &run);
     totalSeconds = run.totalSeconds;
   }  // plays still open at the end of the period are not written
+  if (!report) {
+    CloseCatalogue();
+    return 0;
+  }
 
   SongTallyTable tally;
   tally.entries.reset(new (std::nothrow) SongTally[kMaxTalliedSongs]);

@@ -11,6 +11,7 @@
 
 #include "common/tally.h"
 
+struct PlayExport;
 struct ReportSettings;
 
 constexpr int kMaxTalliedSongs = 66666;
@@ -30,3 +31,9 @@ struct SongTally {
 // file cannot be created or reopened for its second part, else 0.
 int RunSongsReport(const ReportSettings& settings, const char* logsdir, const char* songsPath,
                    int fromDay, int toDay);
+
+// The same run feeding the plays export e as well (nullptr: none). With an
+// empty songsPath only the export is written (the scan runs for it alone).
+// The report is byte for byte what RunSongsReport writes.
+int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
+                            const char* songsPath, int fromDay, int toDay, PlayExport* e);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "airtally/log_scan.h"
+#include "airtally/play_export.h"
 #include "airtally/report_settings.h"
 #include "common/tally.h"
 #include "common/text_util.h"
@@ -185,13 +186,30 @@ void WriteSpotsReport(SpotTable* table, File* out) {
 
 int RunSpotsReport(const ReportSettings& settings, const char* logsdir, const char* spotsPath,
                    int fromDay, int toDay) {
+  int ignored = 0, ignoredError = 0;
+  return RunSpotsReportAndExport(settings, logsdir, spotsPath, fromDay, toDay, nullptr,
+                                 CsvFormat(), &ignored, &ignoredError);
+}
+
+int RunSpotsReportAndExport(const ReportSettings& settings, const char* logsdir,
+                            const char* spotsPath, int fromDay, int toDay, const char* exportPath,
+                            const CsvFormat& format, int* exportResult, int* exportError) {
+  *exportResult = 0;
+  *exportError = 0;
   SpotTable table;
   BeginSpotTable(&table, &settings);
-  if (spotsPath == nullptr || spotsPath[0] == '\0') return 0;
+  bool report = spotsPath != nullptr && spotsPath[0] != '\0';
+  bool exports = exportPath != nullptr && exportPath[0] != '\0';
+  if (!report && !exports) return 0;
   ForEachDayFile(
       logsdir, fromDay, toDay,
       [](const char* path, void* context) { ScanSpotsLog(static_cast<SpotTable*>(context), path); },
       &table);
+  if (exports) {
+    *exportResult = WriteSpotExport(table, exportPath, format);
+    if (*exportResult == -1) *exportError = LastSystemError();
+  }
+  if (!report) return 0;
   File out;
   if (out.Open(spotsPath, FileMode::kWrite, true) != 0) return -1;
   WriteSpotsReport(&table, &out);

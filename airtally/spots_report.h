@@ -12,6 +12,7 @@
 #include <vector>
 
 class File;
+struct CsvFormat;
 struct ReportSettings;
 
 constexpr int kMaxSpots = 10000;
@@ -62,3 +63,13 @@ void WriteSpotsReport(SpotTable* table, File* out);
 // the report file cannot be created (nothing is written), else 0.
 int RunSpotsReport(const ReportSettings& settings, const char* logsdir, const char* spotsPath,
                    int fromDay, int toDay);
+
+// The same run writing the spots export to exportPath as well (empty or
+// nullptr: none); with an empty spotsPath only the export is written. The
+// report is byte for byte what RunSpotsReport writes. Returns -1 when the
+// report cannot be created (the system's code in LastSystemError());
+// *exportResult gets WriteSpotExport's result and *exportError the system's
+// code of its failure.
+int RunSpotsReportAndExport(const ReportSettings& settings, const char* logsdir,
+                            const char* spotsPath, int fromDay, int toDay, const char* exportPath,
+                            const CsvFormat& format, int* exportResult, int* exportError);

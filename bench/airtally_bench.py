@@ -8,7 +8,13 @@ beside it `cat` reads the same files to /dev/null. Five runs of each; the
 medians and the ratios are printed for wall time and for CPU time (user +
 system), the latter being the steadier figure on a busy machine.
 
-Usage: bench/airtally_bench.py BUILD_FOLDER   (a release build, e.g. build/release)
+With --exports it measures instead what the CSV exports cost: the reports
+alone against the reports plus both exports (every column, UTF-8), both with
+every catalogue field from samples/Songs.tsv (made into Songs.db by the recdb
+tool), run side by side five times.
+
+Usage: bench/airtally_bench.py BUILD_FOLDER [--exports]
+       (a release build, e.g. build/release)
 """
 
 import os
@@ -33,7 +39,7 @@ def timed(command, **kwargs):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] != "--exports"):
         print(__doc__)
         return 2
     build = os.path.abspath(sys.argv[1])
@@ -56,6 +62,8 @@ def main():
                "--to", "31/12/2001", "--top", "all", "--spot-details", "--fields", "file"]
     env = dict(os.environ, ORVO_HOME=work)
     devnull = subprocess.DEVNULL
+    if len(sys.argv) == 3:
+        return exports_cost(build, root, work, command, env, len(files), size)
     cli_times, cat_times = [], []
     for _ in range(RUNS):
         cat_times.append(timed(["cat"] + files, stdout=devnull))
@@ -71,6 +79,39 @@ def main():
         ratios = [a / b if b > 0 else float("inf") for a, b in zip(cli, cat)]
         print("%-4s ratio per run %s; median %.1f"
               % (label, " ".join("%.1f" % r for r in ratios), statistics.median(ratios)))
+    return 0
+
+
+def exports_cost(build, root, work, command, env, count, size):
+    """The reports with every catalogue field, alone and with both exports."""
+    recdb = os.path.join(build, "recdb", "tool", "recdb")
+    if not os.access(recdb, os.X_OK):
+        print("recdb tool not built in %s" % build)
+        return 1
+    catalogue = os.path.join(work, "Songs.db")
+    if os.path.exists(catalogue):
+        os.remove(catalogue)
+    subprocess.run([recdb, "import", os.path.join(root, "samples", "Songs.tsv"), catalogue],
+                   check=True)
+    reports = command[:-1] + ["file,compilation,music,lyrics,type,misc", "--data-folder", work]
+    exports = reports + ["--plays-csv", os.path.join(work, "plays.csv"),
+                         "--spots-csv", os.path.join(work, "spots.csv"), "--csv-encoding", "utf-8"]
+    devnull = subprocess.DEVNULL
+    alone, both = [], []
+    for _ in range(RUNS):
+        alone.append(timed(reports, stdout=devnull, env=env))
+        both.append(timed(exports, stdout=devnull, env=env))
+    print("%d day files, %.1f MB; every catalogue field" % (count, size / 1e6))
+    for label, index in (("wall", 0), ("cpu", 1)):
+        a = [t[index] for t in alone]
+        b = [t[index] for t in both]
+        print("%-4s reports alone:        median %.3f s  runs %s"
+              % (label, statistics.median(a), " ".join("%.3f" % t for t in a)))
+        print("%-4s reports and exports:  median %.3f s  runs %s"
+              % (label, statistics.median(b), " ".join("%.3f" % t for t in b)))
+        ratios = [y / x if x > 0 else float("inf") for x, y in zip(a, b)]
+        print("%-4s ratio per run %s; median %.2f"
+              % (label, " ".join("%.2f" % r for r in ratios), statistics.median(ratios)))
     return 0
 
 

@@ -6,12 +6,21 @@
 // along like any other byte). A line belongs to a key when it starts with the
 // key directly followed by '='.
 //
+// Text values: a carriage return or line feed is stored as that byte with bit
+// 7 set (0x8D, 0x8A). On Linux, where texts are UTF-8, such a byte that is part
+// of a valid UTF-8 sequence is a letter and reads as it stands, and a save
+// never changes the caller's text. On Windows (single-byte code pages) every
+// 0x8D and 0x8A reads as CR or LF, and the caller's text is left as escaping
+// it in place leaves it.
+//
 // Save path invariants:
-//   1. The new text goes to path + ".tmp" and is flushed to the disk first.
-//   2. Only then is the old ".bak" deleted and the current file renamed to ".bak".
-//   3. The temporary file is renamed into place.
-// A failure before 3 leaves the current file whole (or, after 2, its copy in
-// ".bak", which ConfigLoad falls back to); after 3 the new file is whole.
+//   1. The new text goes to a temporary file of this process (path + "." +
+//      process id + ".tmp") and is flushed to the disk first.
+//   2. The backup is made without removing the current file: ".bak" becomes a
+//      second name (or a copy) of it in one rename (ReplaceFile on Windows).
+//   3. The temporary file is renamed over the file in one step.
+// At every moment the file, or before its first save its backup, is whole; two
+// overlapping saves each leave a whole file of one of them.
 #include "common/config_store.h"
 
 #include <atomic>
@@ -27,6 +36,7 @@
 
 #include "common/text_util.h"
 #include "platform/file.h"
+#include "platform/file_replace.h"
 #include "platform/home.h"
 #include "platform/process.h"
 
@@ -35,6 +45,13 @@ namespace {
 constexpr size_t kGrowth = 50000;
 constexpr size_t kSpare = 5000;
 constexpr int kOpenAttempts = 5;
+constexpr unsigned kRetryWaitMs = 50;
+
+#ifdef _WIN32
+constexpr bool kUtf8Text = false;
+#else
+constexpr bool kUtf8Text = true;
+#endif
 
 std::mutex g_lock;
 std::atomic<std::thread::id> g_owner{};
@@ -147,15 +164,46 @@ float ToFloat(double d) {
   return static_cast<float>(d);
 }
 
+// The length of the valid UTF-8 sequence at text[0, size), or 0 when none
+// starts there (a single ASCII byte is not a sequence here).
+size_t Utf8SequenceAt(const unsigned char* text, size_t size) {
+  unsigned char lead = text[0];
+  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (lead > 0xF4 || length == 0 || length > size) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((text[i] & 0xC0) != 0x80) return 0;
+  }
+  unsigned char second = text[1];
+  if (lead == 0xE0 && second < 0xA0) return 0;  // overlong
+  if (lead == 0xED && second > 0x9F) return 0;  // surrogates
+  if (lead == 0xF0 && second < 0x90) return 0;  // overlong
+  if (lead == 0xF4 && second > 0x8F) return 0;  // past U+10FFFF
+  return length;
+}
+
+// The stored text of a value with its escapes cleared; on Linux the bytes of
+// UTF-8 letters are kept as they are.
+void UnescapeText(const char* value, size_t length, char* out, size_t capacity) {
+  const auto* in = reinterpret_cast<const unsigned char*>(value);
+  size_t n = 0;
+  for (size_t i = 0; i < length && n + 1 < capacity;) {
+    size_t letter = kUtf8Text ? Utf8SequenceAt(in + i, length - i) : 0;
+    if (letter > 0) {
+      for (size_t k = 0; k < letter && n + 1 < capacity; ++k) {
+        out[n++] = static_cast<char>(in[i + k]);
+      }
+      i += letter;
+      continue;
+    }
+    unsigned char c = in[i++];
+    out[n++] = static_cast<char>(IsEscapedControl(c) ? c & 0x7F : c);
+  }
+  out[n] = '\0';
+}
+
 void StoreValue(const char* value, size_t length, void* destination, int flags) {
   if ((flags & (CFG_BYTE | CFG_INT | CFG_FLOAT | CFG_DOUBLE)) == 0) {
-    char* out = static_cast<char*>(destination);
-    size_t n = length < kConfigTextSize - 1 ? length : kConfigTextSize - 1;
-    for (size_t i = 0; i < n; ++i) {
-      unsigned char c = static_cast<unsigned char>(value[i]);
-      out[i] = static_cast<char>(IsEscapedControl(c) ? c & 0x7F : c);
-    }
-    out[n] = '\0';
+    UnescapeText(value, length, static_cast<char*>(destination), kConfigTextSize);
     return;
   }
   char number[kConfigTextSize];
@@ -171,9 +219,10 @@ void StoreValue(const char* value, size_t length, void* destination, int flags) 
   }
 }
 
-// The value's text as it is stored. A text value is escaped; the caller's
-// buffer is changed as escaping in place and (with CFG_STRING) restoring
-// would leave it, and only where a byte actually changes.
+// The value's text as it is stored. A text value is escaped; on Windows the
+// caller's buffer is changed as escaping in place and (with CFG_STRING)
+// restoring would leave it, and only where a byte actually changes; on Linux
+// it is never changed.
 std::string StoredValue(void* value, int flags) {
   char number[64];
   if ((flags & CFG_BYTE) != 0) {
@@ -194,7 +243,7 @@ std::string StoredValue(void* value, int flags) {
       unsigned char left = (flags & CFG_STRING) != 0 && IsEscapedControl(escaped)
                                ? static_cast<unsigned char>(escaped & 0x7F)
                                : escaped;
-      if (left != c) *p = static_cast<char>(left);
+      if (!kUtf8Text && left != c) *p = static_cast<char>(left);
     }
     return stored;
   }
@@ -206,13 +255,16 @@ std::string StoredValue(void* value, int flags) {
 int ConfigLoad(const char* name) {
   BeginBracket(name);
   File file;
+  std::string backup = g_store.path + ".bak";
   bool open = false;
   for (int attempt = 0; attempt < kOpenAttempts && !open; ++attempt) {
-    if (attempt > 0) YieldThread();
+    if (attempt > 0) SleepMilliseconds(kRetryWaitMs);
     open = file.Open(g_store.path.c_str(), FileMode::kRead, false, FileShare::kRead) == 0;
+    // A file that is not there, with no backup either, is not being saved:
+    // no reason to wait for it.
+    if (!open && !PathExists(g_store.path.c_str()) && !PathExists(backup.c_str())) break;
   }
   if (!open) {
-    std::string backup = g_store.path + ".bak";
     open = file.Open(backup.c_str(), FileMode::kRead, false, FileShare::kRead) == 0;
   }
   if (!open) {
@@ -313,13 +365,13 @@ int ConfigSet(const char* key, void* value, int flags) {
 int ConfigSave() {
   const std::string& path = g_store.path;
   if (path.empty()) return -1;
-  std::string temporary = path + ".tmp";
+  std::string temporary = path + "." + std::to_string(CurrentProcessId()) + ".tmp";
   std::string backup = path + ".bak";
 
   File file;
   bool open = false;
   for (int attempt = 0; attempt < kOpenAttempts && !open; ++attempt) {
-    if (attempt > 0) YieldThread();
+    if (attempt > 0) SleepMilliseconds(kRetryWaitMs);
     open = file.Open(temporary.c_str(), FileMode::kWrite, true, FileShare::kNone) == 0;
   }
   if (!open) return -1;
@@ -332,11 +384,12 @@ int ConfigSave() {
     return -1;
   }
 
-  if (PathExists(path.c_str())) {
-    DeletePath(backup.c_str());
-    RenamePath(path.c_str(), backup.c_str());
+  bool replaced = false;
+  for (int attempt = 0; attempt < kOpenAttempts && !replaced; ++attempt) {
+    if (attempt > 0) SleepMilliseconds(kRetryWaitMs);
+    replaced = ReplaceKeepingBackup(temporary.c_str(), path.c_str(), backup.c_str()) == 0;
   }
-  if (RenamePath(temporary.c_str(), path.c_str()) != 0) {
+  if (!replaced) {
     DeletePath(temporary.c_str());
     return -1;
   }

@@ -9,6 +9,7 @@
 
 #include "platform/file.h"
 #include "platform/home.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -162,17 +163,73 @@ TEST(ConfigStore, LineBreaksAreEscapedInTextValues) {
   char value[kConfigTextSize] = "two\r\nlines and \x8A here";
   ASSERT_EQ(0, ConfigSet("T", value, CFG_STRING));
   EXPECT_EQ("T=two\x8D\x8Alines and \x8A here\n", Text());
+#if defined(_WIN32)
   // The caller's text comes back with its escapes cleared, 0x8A included.
   EXPECT_STREQ("two\r\nlines and \n here", value);
+#else
+  // A save never changes the caller's text.
+  EXPECT_STREQ("two\r\nlines and \x8A here", value);
+#endif
   char back[kConfigTextSize];
   ASSERT_EQ(0, ConfigGet("T", back, CFG_STRING));
+  // A lone 0x8A is no UTF-8 letter: it reads as a line feed on both sides.
   EXPECT_STREQ("two\r\nlines and \n here", back);
 
-  // Without CFG_STRING the caller's text stays escaped.
   char raw[kConfigTextSize] = "a\nb";
   ASSERT_EQ(0, ConfigSet("R", raw, 0));
+#if defined(_WIN32)
+  // Without CFG_STRING the caller's text stays escaped.
   EXPECT_STREQ("a\x8A" "b", raw);
+#else
+  EXPECT_STREQ("a\nb", raw);
+#endif
   ConfigRelease();
+}
+
+// On Linux texts are UTF-8: letters whose bytes include 0x8A or 0x8D read
+// back as they were written, and line breaks around them still round-trip.
+// Windows reads every such byte as an escape, as its code pages need.
+TEST(ConfigStore, Utf8LettersSurviveOnLinux) {
+  const char* cases[] = {
+      "/srv/Zpr\xC3\xA1vy_\xC4\x8D",        // Zprávy_č: č is C4 8D
+      "\xD1\x8D\xD1\x8A",                   // э, ъ
+      "\xC5\x8D \xC5\x8A",                  // ō Ŋ
+      "\xE4\xB8\x8A\xE7\x8D\x8D",         // two CJK letters with 8A, 8D
+      "\xF0\x9F\x8E\x8D",                   // a four-byte letter
+      "\xC4\x8D\r\n\xC4\x8D",             // line breaks between letters
+  };
+  for (const char* c : cases) {
+    LoadText("Other=1\n");
+    char value[kConfigTextSize];
+    std::snprintf(value, sizeof value, "%s", c);
+    ASSERT_EQ(0, ConfigSet("Airtally/Logsdir", value, CFG_STRING)) << c;
+    char back[kConfigTextSize] = "";
+    ASSERT_EQ(0, ConfigGet("Airtally/Logsdir", back, CFG_STRING)) << c;
+#if defined(_WIN32)
+    EXPECT_STREQ(back, value) << c;  // both with the escapes cleared
+#else
+    EXPECT_STREQ(c, value) << "the caller's text was changed";
+    EXPECT_STREQ(c, back) << c;
+#endif
+    ConfigRelease();
+  }
+  // Bytes that only look like the start of a letter are escapes again.
+  const struct {
+    const char* stored;
+    const char* read;
+  } odd[] = {
+      {"\x8A\x8D", "\n\r"},           // no lead byte
+      {"\xC0\x8A", "\xC0\n"},         // overlong lead
+      {"\xE4\x8A", "\xE4\n"},         // a three-byte letter cut short
+      {"\xED\xA0\x8D", "\xED\xA0\r"},  // a surrogate
+  };
+  for (const auto& c : odd) {
+    LoadText(std::string("K=") + c.stored + "\n");
+    char back[kConfigTextSize] = "";
+    ASSERT_EQ(0, ConfigGet("K", back, CFG_STRING));
+    EXPECT_STREQ(c.read, back) << c.stored;
+    ConfigRelease();
+  }
 }
 
 TEST(ConfigStore, OddTextStaysInsideItsLength) {
@@ -252,7 +309,31 @@ TEST(ConfigStore, SaveKeepsPreviousFileAsBackup) {
   ConfigRelease();
   EXPECT_EQ("Top=2" + kEol + "Other=x" + kEol, ReadFile(path));
   EXPECT_EQ("Top=1\r\nOther=x\r\n", ReadFile(path + ".bak"));
-  EXPECT_FALSE(PathExists((path + ".tmp").c_str()));
+  // Nothing of the save is left behind.
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(2, files);
+}
+
+// A save keeps the file under its name at every step: the backup is a second
+// copy, not the file moved away. Opens of a file being replaced retry.
+TEST(ConfigStore, SaveNeverRemovesTheFile) {
+  std::string dir = FreshFolder("config_keep");
+  std::string path = dir + "/Orvo.cnf";
+  WriteFile(path, "Top=1\n");
+  for (int round = 2; round < 5; ++round) {
+    ASSERT_EQ(0, ConfigLoad(path.c_str()));
+    int32_t top = round;
+    ConfigSet("Top", &top, CFG_INT);
+    ASSERT_EQ(0, ConfigSave());
+    ConfigRelease();
+    EXPECT_EQ("Top=" + std::to_string(round) + kEol, ReadFile(path));
+    std::string previous = round == 2 ? "Top=1\n" : "Top=" + std::to_string(round - 1) + kEol;
+    EXPECT_EQ(previous, ReadFile(path + ".bak"));
+  }
 }
 
 // A save whose write fails (a full disk, or no temporary file at all) returns
@@ -272,7 +353,7 @@ TEST(ConfigStore, FailedSaveLeavesPreviousSettings) {
     std::string path = dir + "/Orvo.cnf";
     WriteFile(path, "Top=1\n");
     WriteFile(path + ".bak", "Top=0\n");
-    c.spoil(path + ".tmp");
+    c.spoil(path + "." + std::to_string(CurrentProcessId()) + ".tmp");
     ASSERT_EQ(0, ConfigLoad(path.c_str()));
     int32_t top = 2;
     ConfigSet("Top", &top, CFG_INT);

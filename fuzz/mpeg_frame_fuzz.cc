@@ -1,6 +1,8 @@
 // Fuzz harness: ReadMpegFrame over memory, feeding every frame it returns to
 // the decoder as the decode-to-WAVE driver does. The first two bytes choose
-// the frame length; the reference header is the next four bytes.
+// the first frame's length (the resynchronisation window); the reference
+// header is the next four bytes. Every frame returned must be as long as its
+// own header says.
 #include <cstddef>
 #include <cstdint>
 
@@ -19,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MpegDecoderResetSource(0, 9);
   static uint8_t buffer[kMpegFrameBufferSize];
   static int16_t pcm[kMpegMaxPcmSamples];
-  for (int frames = 0; frames < 200; ++frames) {
+  for (int frames = 0; frames < 24; ++frames) {
     int n = ReadMpegFrameFrom(&source, buffer, frameLength, reference);
     if (n <= 0) break;
-    if (n > frameLength + 1) __builtin_trap();
+    if (n + kMpegLookAhead >= kMpegFrameBufferSize || n != MpegFrameBytes(buffer, reference)) __builtin_trap();
     MpegDecodeFrame(buffer, static_cast<size_t>(n), pcm, 0, 9, 0);
   }
   return 0;

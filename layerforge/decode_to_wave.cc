@@ -3,6 +3,7 @@
 // WAVE file, progress and log lines. Watcher thread only.
 #include "layerforge/decode_to_wave.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -16,16 +17,28 @@ namespace {
 
 constexpr int kPlayer = 9;
 constexpr int kSource = 0;
-constexpr int kLookAhead = 10;
 
+// A file read from its current position, up to an end when one is set (the
+// end of a RIFF data chunk).
 class FileByteSource : public MpegByteSource {
  public:
-  explicit FileByteSource(File* file) : file_(file) {}
-  long long Read(uint8_t* buffer, size_t n) override { return file_->Read(buffer, n); }
-  int Back(long long n) override { return file_->Seek(-n, 1); }
+  explicit FileByteSource(File* file, long long left = -1) : file_(file), left_(left) {}
+  long long Read(uint8_t* buffer, size_t n) override {
+    if (left_ >= 0 && static_cast<unsigned long long>(left_) < n) n = static_cast<size_t>(left_);
+    if (n == 0) return 0;
+    long long got = file_->Read(buffer, n);
+    if (got > 0 && left_ >= 0) left_ -= got;
+    return got;
+  }
+  int Back(long long n) override {
+    if (file_->Seek(-n, 1) != 0) return -1;
+    if (left_ >= 0) left_ += n;
+    return 0;
+  }
 
  private:
   File* file_;
+  long long left_;  // bytes up to the end, or -1 for the end of the file
 };
 
 uint32_t BigEndian32(const uint8_t* p) {
@@ -37,16 +50,73 @@ bool MatchesReference(const uint8_t* p, uint32_t reference) {
          ((BigEndian32(p) ^ reference) & kMpegHeaderMask) == 0;
 }
 
-// Reads exactly n bytes: 1 when all arrived, 0 when fewer did, -1 on failure.
-int ReadFull(MpegByteSource* source, uint8_t* buffer, size_t n) {
+// Reads up to n bytes; returns the count (fewer only at the end) or -1.
+long long ReadSome(MpegByteSource* source, uint8_t* buffer, size_t n) {
   size_t got = 0;
   while (got < n) {
     long long r = source->Read(buffer + got, n - got);
     if (r < 0) return -1;
-    if (r == 0) return 0;
+    if (r == 0) break;
     got += static_cast<size_t>(r);
   }
-  return 1;
+  return static_cast<long long>(got);
+}
+
+// Reads exactly n bytes: 1 when all arrived, 0 when fewer did, -1 on failure.
+int ReadFull(MpegByteSource* source, uint8_t* buffer, size_t n) {
+  long long got = ReadSome(source, buffer, n);
+  if (got < 0) return -1;
+  return static_cast<size_t>(got) == n ? 1 : 0;
+}
+
+// Tail scan: reads in blocks, and keeps this much of the previous block so a
+// frame and the header behind it are seen whole.
+constexpr size_t kScanBlock = 16384;
+constexpr size_t kScanKeep = kMpegFrameBufferSize + 4;
+
+// Header bits a frame further on may change and still count as a frame of the
+// stream when the data is scanned for its end: sync, version, layer and
+// sampling frequency must stay; protection, private and emphasis bits (which
+// the reference header keeps) may change, so a stream that changes them
+// mid-way is not taken for one that ends there.
+constexpr uint32_t kStreamMask = 0xFFFE0C00;
+
+int StreamFrameBytes(const uint8_t* h, uint32_t reference) {
+  uint32_t own = BigEndian32(h) & ~kStreamMask & kMpegHeaderMask;
+  return MpegFrameBytes(h, (reference & ~(kMpegHeaderMask & ~kStreamMask)) | own);
+}
+
+// Whether a frame follows anywhere from the source's position to its end: a
+// header of the stream whose frame either ends the data or is followed by
+// another header of the stream. Reads the source to its end, or up to that
+// frame. Returns 1, 0, or -1 when reading fails.
+int FrameAhead(MpegByteSource* source, const uint8_t* start, size_t startBytes, uint32_t reference) {
+  static_assert(kScanKeep < kScanBlock, "the scan keeps less than it reads");
+  uint8_t block[kScanBlock + kMpegFrameBufferSize];
+  size_t have = std::min(startBytes, sizeof block);
+  std::memcpy(block, start, have);
+  bool atEnd = false;
+  for (;;) {
+    if (!atEnd) {
+      long long got = ReadSome(source, block + have, sizeof block - have);
+      if (got < 0) return -1;
+      atEnd = static_cast<size_t>(got) < sizeof block - have;
+      have += static_cast<size_t>(got);
+    }
+    // Positions whose frame and following header lie in the block, or all of
+    // them once the end is in it.
+    size_t last = atEnd ? have : (have > kScanKeep ? have - kScanKeep : 0);
+    for (size_t p = 0; p < last && p + 4 <= have; ++p) {
+      int length = StreamFrameBytes(block + p, reference);
+      if (length == 0) continue;
+      size_t end = p + static_cast<size_t>(length);
+      if (end == have && atEnd) return 1;
+      if (end + 4 <= have && StreamFrameBytes(block + end, reference) != 0) return 1;
+    }
+    if (atEnd) return 0;
+    std::memmove(block, block + last, have - last);
+    have -= last;
+  }
 }
 
 }  // namespace
@@ -65,40 +135,77 @@ int MemoryByteSource::Back(long long n) {
   return 0;
 }
 
-int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, uint32_t reference) {
-  if (frameLength < 4 || frameLength + kLookAhead + 1 > kMpegFrameBufferSize) return -2;
-  const size_t length = static_cast<size_t>(frameLength);
-  int r = ReadFull(source, buffer, length);
+int MpegFrameBytes(const uint8_t* h, uint32_t reference) {
+  static constexpr int kMpeg1Layer2[16] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0};
+  static constexpr int kMpeg1Layer3[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  static constexpr int kLowFrequency[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+  static constexpr int kBaseFrequency[4] = {44100, 48000, 32000, 0};
+  if (!MatchesReference(h, reference)) return 0;
+  int version = (h[1] >> 3) & 3;  // 3 MPEG-1, 2 MPEG-2, 0 the lower extension
+  int layer = (h[1] >> 1) & 3;    // 2 Layer II, 1 Layer III
+  if (version == 1 || (layer != 1 && layer != 2)) return 0;
+  int base = kBaseFrequency[(h[2] >> 2) & 3];
+  const int* row = version != 3 ? kLowFrequency : (layer == 2 ? kMpeg1Layer2 : kMpeg1Layer3);
+  int bitrate = row[h[2] >> 4];
+  if (base == 0 || bitrate == 0) return 0;
+  int frequency = version == 3 ? base : (version == 2 ? base / 2 : base / 4);
+  // Layer III below MPEG-1 carries 576 samples a frame, everything else 1152.
+  int perByte = layer == 1 && version != 3 ? 72000 : 144000;
+  int length = perByte * bitrate / frequency + ((h[2] >> 1) & 1);
+  return length + 1 <= kMpegFrameBufferSize - kMpegLookAhead ? length : 0;
+}
+
+int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, uint32_t reference,
+                      int* cutShort) {
+  if (cutShort != nullptr) *cutShort = 0;
+  if (frameLength < 4 || frameLength + kMpegLookAhead + 1 > kMpegFrameBufferSize) return -2;
+  int r = ReadFull(source, buffer, 4);
   if (r <= 0) return r;
   if (std::memcmp(buffer, kMpegEndMark, 4) == 0) return 0;
 
-  if (!MatchesReference(buffer, reference)) {
-    r = ReadFull(source, buffer + length, kLookAhead);
-    if (r <= 0) return r;
-    int found = -1;
-    for (int p = 0; p <= frameLength + kLookAhead - 4; ++p) {
-      if (MatchesReference(buffer + p, reference)) {
+  size_t have = 4;
+  int length = MpegFrameBytes(buffer, reference);
+  if (length == 0) {
+    // Resynchronise within a frame's length and the look-ahead bytes.
+    size_t window = static_cast<size_t>(frameLength + kMpegLookAhead);
+    long long got = ReadSome(source, buffer + 4, window - 4);
+    if (got < 0) return -1;
+    have += static_cast<size_t>(got);
+    size_t found = have;
+    for (size_t p = 1; p + 4 <= have; ++p) {
+      length = MpegFrameBytes(buffer + p, reference);
+      if (length != 0) {
         found = p;
         break;
       }
     }
-    if (found < 0) return -2;
-    std::memmove(buffer, buffer + found, length + kLookAhead - static_cast<size_t>(found));
-    if (found > kLookAhead) {
-      size_t missing = static_cast<size_t>(found - kLookAhead);
-      r = ReadFull(source, buffer + length + kLookAhead - static_cast<size_t>(found), missing);
-      if (r <= 0) return r;
-    } else if (found < kLookAhead) {
-      if (source->Back(kLookAhead - found) != 0) return -1;
+    if (found == have) {
+      // Nothing but a tail (tags, or anything without a frame) up to the end
+      // is the end of the data; a frame further on means synchronisation is
+      // lost.
+      size_t keep = have >= 3 ? 3 : have;
+      int ahead = FrameAhead(source, buffer + have - keep, keep, reference);
+      if (ahead < 0) return -1;
+      return ahead == 0 ? 0 : -2;
     }
+    std::memmove(buffer, buffer + found, have - found);
+    have -= found;
   }
 
-  if (buffer[2] & 0x02) {
-    r = ReadFull(source, buffer + length, 1);
-    if (r <= 0) return r;
-    return frameLength + 1;
+  size_t want = static_cast<size_t>(length);
+  if (have < want) {
+    long long got = ReadSome(source, buffer + have, want - have);
+    if (got < 0) return -1;
+    if (static_cast<size_t>(got) < want - have) {
+      // A last frame cut short by the end of the data.
+      if (cutShort == nullptr) return 0;
+      std::memset(buffer + have + got, 0, want - have - static_cast<size_t>(got));
+      *cutShort = 1;
+    }
+  } else if (have > want) {
+    if (source->Back(static_cast<long long>(have - want)) != 0) return -1;
   }
-  return frameLength;
+  return length;
 }
 
 int ReadMpegFrame(File* file, uint8_t* buffer, int frameLength, uint32_t reference) {
@@ -106,7 +213,35 @@ int ReadMpegFrame(File* file, uint8_t* buffer, int frameLength, uint32_t referen
   return ReadMpegFrameFrom(&source, buffer, frameLength, reference);
 }
 
+bool IsInformationFrame(const uint8_t* frame, size_t length) {
+  if (length < 4 || frame[0] != 0xFF || ((frame[1] >> 1) & 3) != 1) return false;
+  bool mpeg1 = (frame[1] & 0x08) != 0;
+  bool mono = (frame[3] >> 6) == 3;
+  size_t sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  size_t at = 4 + ((frame[1] & 1) == 0 ? 2 : 0) + sideInfo;
+  if (at + 4 > length) return false;
+  return std::memcmp(frame + at, "Xing", 4) == 0 || std::memcmp(frame + at, "Info", 4) == 0;
+}
+
 namespace {
+
+// Where the MPEG data of a RIFF file ends: the end of its data chunk, whose
+// payload starts at dataOffset. -1 when the input is not RIFF, or the chunk's
+// size was never patched (0 or 0xFFFFFFFF) and the data runs to the end of
+// the file.
+long long RiffDataEnd(File* input, int dataOffset) {
+  uint8_t riff[4];
+  uint8_t chunk[8];
+  if (dataOffset < 20 || input->Seek(0, 0) != 0 || input->Read(riff, 4) != 4 ||
+      std::memcmp(riff, "RIFF", 4) != 0 || input->Seek(dataOffset - 8, 0) != 0 || input->Read(chunk, 8) != 8 ||
+      std::memcmp(chunk, "data", 4) != 0) {
+    return -1;
+  }
+  uint32_t size = static_cast<uint32_t>(chunk[4]) | (static_cast<uint32_t>(chunk[5]) << 8) |
+                  (static_cast<uint32_t>(chunk[6]) << 16) | (static_cast<uint32_t>(chunk[7]) << 24);
+  if (size == 0 || size == 0xFFFFFFFFu) return -1;
+  return static_cast<long long>(dataOffset) + size;
+}
 
 // Fits a frame's samples to the WAVE's channel count when a stream changes
 // between single channel and two channels: mono is doubled, stereo averaged.
@@ -126,7 +261,7 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
   char text[600];
   StreamInfo info;
   if (ProbeInputFile(inputPath, &info) != 0 || info.layer == 0 || info.frameLength < 4 ||
-      info.frameLength + kLookAhead + 1 > kMpegFrameBufferSize) {
+      info.frameLength + kMpegLookAhead + 1 > kMpegFrameBufferSize) {
     LogLine("%s: Unknown file format", inputPath);
     return -1;
   }
@@ -155,11 +290,15 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
   long long size = input.Size();
   long long total = 0;
   long frames = 0;
+  long read = 0;
+  long long dataEnd = RiffDataEnd(&input, info.dataOffset);
   int result = input.Seek(info.dataOffset, 0) == 0 ? 1 : -1;
+  FileByteSource source(&input, dataEnd >= info.dataOffset ? dataEnd - info.dataOffset : -1);
   uint8_t buffer[kMpegFrameBufferSize];
   int16_t block[kMpegMaxPcmSamples];
   int16_t fitted[kMpegMaxPcmSamples * 2];
-  if (result > 0) result = ReadMpegFrame(&input, buffer, info.frameLength, info.header);
+  int cutShort = 0;
+  if (result > 0) result = ReadMpegFrameFrom(&source, buffer, info.frameLength, info.header);
   while (result > 0) {
     total += result;
     long long percent = size >= 100 ? total / (size / 100) : 100;
@@ -171,7 +310,9 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
       return -1;
     }
     int samples = 0;
-    MpegDecodeFrame(buffer, static_cast<size_t>(result), block, kSource, kPlayer, 0, &samples);
+    // The information frame that leads most Layer III files holds no audio.
+    bool information = read++ == 0 && IsInformationFrame(buffer, static_cast<size_t>(result));
+    if (!information) MpegDecodeFrame(buffer, static_cast<size_t>(result), block, kSource, kPlayer, 0, &samples);
     if (samples > 0) {
       ++frames;
       const int16_t* out = block;
@@ -187,7 +328,9 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
         return -1;
       }
     }
-    result = ReadMpegFrame(&input, buffer, info.frameLength, info.header);
+    // Once a frame has been read, a last frame cut short by the end of the
+    // file is decoded with zeros for its missing bytes, as far as it goes.
+    result = cutShort ? 0 : ReadMpegFrameFrom(&source, buffer, info.frameLength, info.header, &cutShort);
   }
   input.Close();
   WaveClose(&wave);

@@ -19,6 +19,8 @@ class File;
 constexpr uint32_t kMpegHeaderMask = 0xFFFF0D03;
 // The frame buffer: the longest accepted frame, 10 look-ahead bytes, padding.
 constexpr int kMpegFrameBufferSize = 3000;
+// Bytes beyond a frame's length that a resynchronisation looks through.
+constexpr int kMpegLookAhead = 10;
 // The bytes of frame sync that ends a stream.
 constexpr uint8_t kMpegEndMark[4] = {0xFF, 0xCC, 0xDD, 0x33};
 
@@ -46,15 +48,39 @@ class MemoryByteSource : public MpegByteSource {
   size_t position_ = 0;
 };
 
-// Reads the next frame into buffer (which must hold frameLength + 11 bytes),
-// resynchronising within 10 bytes when the bytes in place do not start with a
-// header that matches reference under kMpegHeaderMask (MPEG-1 and MPEG-2 syncs
-// alike). Returns the frame's byte count (frameLength, or one more with the
-// padding byte), 0 at the end of the stream (too few bytes left, or the end
-// mark), -1 when reading fails, -2 when synchronisation is lost.
-int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, uint32_t reference);
+// Bytes of the frame whose header is at h (padding byte included): the length
+// its own bitrate index and padding bit give, when the header matches
+// reference under kMpegHeaderMask and is one of Layer II or III with a usable
+// bitrate; else 0.
+int MpegFrameBytes(const uint8_t* h, uint32_t reference);
+
+// Reads the next frame into buffer (kMpegFrameBufferSize bytes), each frame at
+// the length of its own header, so a stream whose bitrate changes from frame
+// to frame reads frame by frame. When the bytes in place do not start with a
+// header that matches reference, resynchronises within frameLength (the first
+// frame's length, from the probe) plus kMpegLookAhead bytes. Returns the
+// frame's byte count, 0 at the end of the data, -1 when reading fails, -2 when
+// synchronisation is lost.
+//
+// The end of the data: no bytes left, the end mark, a last frame cut short, or
+// a tail in which no frame follows up to the end of the source (an ID3v1 or
+// APEv2 tag, a Lyrics3 block, anything else without a matching header). A
+// frame further on than the resynchronisation window, behind bytes that hold
+// none, means synchronisation is lost (-2).
+//
+// A last frame cut short by the end of the data: with cutShort null, the end
+// of the data (0); else its missing bytes are zeros, *cutShort is set to 1 and
+// its length is returned (the next call finds the end). *cutShort is 0
+// otherwise.
+int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, uint32_t reference,
+                      int* cutShort = nullptr);
 // The same over an open file.
 int ReadMpegFrame(File* file, uint8_t* buffer, int frameLength, uint32_t reference);
+
+// True when the Layer III frame of length bytes is a Xing or Info frame: the
+// information frame at the start of many Layer III files, "Xing" or "Info"
+// right behind the side information, holding no audio.
+bool IsInformationFrame(const uint8_t* frame, size_t length);
 
 // Decodes inputPath into a WAVE file at wavePath with the given channels and
 // frequency (the probe's), reporting "Decoding MPEG ..." texts through progress

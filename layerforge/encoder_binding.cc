@@ -393,6 +393,11 @@ int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* 
     return fail();
   }
   if (!WriteOutput(&out, work->output, static_cast<size_t>(last), outPath)) return fail();
+  // A data size running past the end of the file: the output holds all the
+  // file had, but not what its header promised.
+  uint32_t promised = in.dataSize;
+  uint32_t read = in.position;
+  bool beyond = in.beyondSize;
   WaveClose(&in);
   if (out.Close() != 0) {
     // Buffered bytes that never reached the disk.
@@ -401,6 +406,12 @@ int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* 
     return -1;
   }
   UnloadEncoder();
+  if (read < promised || beyond) {
+    LogLine("INCOMPLETE %s --> %s MPEG software encoded, but the input holds only %lu of the %lu bytes of "
+            "audio its header names",
+            inPath, outPath, static_cast<unsigned long>(read), static_cast<unsigned long>(promised));
+    return kEncodedIncomplete;
+  }
   LogLine("%s --> %s MPEG software encoded Ok", inPath, outPath);
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "common/log_list.h"
 #include "layerforge/test_bytes.h"
+#include "layerforge/wave_test_bytes.h"
 #include "platform/file.h"
 #include "platform/home.h"
 
@@ -164,6 +165,62 @@ TEST_F(EncoderBinding, EncodesAWaveIntoWholeLayerIIFrames) {
     EXPECT_EQ(probe["nb_read_frames"], std::to_string(expectedFrames)) << c.name;
     double duration = std::atof(probe["duration"].c_str());
     EXPECT_NEAR(duration, expectedFrames * 1152.0 / c.frequency, 0.01) << c.name;
+  }
+}
+
+// WAVE files as stations have them convert whole; a file shorter than its
+// header says converts what it holds and answers kEncodedIncomplete.
+TEST_F(EncoderBinding, StationWavesConvertWhole) {
+  auto tone = [](int channels, size_t frames) {
+    std::vector<int16_t> samples;
+    for (size_t i = 0; i < frames * static_cast<size_t>(channels); ++i) {
+      samples.push_back(static_cast<int16_t>(8000 * std::sin(static_cast<double>(i) * 0.05)));
+    }
+    return SampleBytes(samples);
+  };
+  const size_t second = 44100;
+  Bytes stereo = tone(2, second);
+  Bytes fmt = PaddedChunk("fmt ", FormatPayload(1, 2, 44100, 16));
+  Bytes data = PaddedChunk("data", stereo);
+  Bytes unpatched = Riff(JoinBytes({fmt, PaddedChunk("data", tone(2, 2 * second))}));
+  for (size_t i = 40; i < 44; ++i) unpatched[i] = 0;
+  Bytes cut = Riff(JoinBytes({fmt, data}));
+  cut.resize(cut.size() - stereo.size() / 2);  // half a second is missing
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int channels;
+    size_t frames;  // sample frames read
+    int result;
+  } cases[] = {
+      {"bext before the format", Riff(JoinBytes({BextChunk(), fmt, data})), 2, second, 0},
+      {"JUNK before the format", Riff(JoinBytes({PaddedChunk("JUNK", Bytes(92, 0)), fmt, data})), 2, second, 0},
+      {"odd LIST before the data", Riff(JoinBytes({fmt, PaddedChunk("LIST", Bytes(25, 'l')), data})), 2, second, 0},
+      {"extensible stereo", Riff(JoinBytes({PaddedChunk("fmt ", ExtensiblePayload(1, 2, 44100, 16, 16)), data})), 2,
+       second, 0},
+      {"extensible mono",
+       Riff(JoinBytes({PaddedChunk("fmt ", ExtensiblePayload(1, 1, 44100, 16, 16)), PaddedChunk("data", tone(1, second))})),
+       1, second, 0},
+      {"the format beyond 3000 bytes", Riff(JoinBytes({PaddedChunk("JUNK", Bytes(4000, 0)), fmt, data})), 2, second,
+       0},
+      {"data size 0 with 2 s behind it", unpatched, 2, 2 * second, 0},
+      {"data size past the end of the file", cut, 2, second / 2, kEncodedIncomplete},
+  };
+  for (const Case& c : cases) {
+    std::string in = TempPath("station.wav");
+    WriteBytes(in, c.bytes);
+    std::string out = TempPath("station.mp2");
+    StreamInfo request = Request(44100, c.channels, 128);
+    EXPECT_EQ(EncodeWaveToMpeg(in.c_str(), out.c_str(), &request, nullptr, nullptr), c.result) << c.name;
+    std::vector<std::string> lines = g_sink.Take();
+    ASSERT_EQ(lines.size(), 1u) << c.name;
+    if (c.result == 0) {
+      EXPECT_TRUE(EndsWith(lines[0], "MPEG software encoded Ok")) << lines[0];
+    } else {
+      EXPECT_NE(lines[0].find("INCOMPLETE " + in + " --> " + out), std::string::npos) << lines[0];
+    }
+    std::vector<int> lengths = FrameLengths(ReadBytes(out), 417);
+    EXPECT_EQ(lengths.size(), (c.frames + 1151) / 1152) << c.name;
   }
 }
 

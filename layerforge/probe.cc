@@ -3,8 +3,11 @@
 // probe.h for the contract.
 #include "layerforge/probe.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
+#include "layerforge/riff_chunk.h"
 #include "platform/file.h"
 
 namespace {
@@ -17,16 +20,56 @@ constexpr int kBaseFrequency[3] = {44100, 48000, 32000};
 
 // The fallback scan for a frame behind an ID3v2 tag stops before this offset.
 constexpr size_t kScanLimit = kProbeWindow - 3;
-// The RIFF chunk walk stops once it reaches this offset.
-constexpr size_t kChunkWalkLimit = 2900;
+// The part of a format chunk that is looked at: the extensible form is 40 bytes.
+constexpr size_t kFormatBytes = 40;
+// The sub-format of extensible PCM: tag 1 in the base GUID, as stored in the file.
+constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                       0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-// What the probe needs from the file: its first bytes and, for a long ID3v2
-// tag, the four bytes right behind the tag.
+// What the probe reads of the file: its first bytes, and at most one more
+// read: the four bytes behind a long ID3v2 tag, or a second window at a RIFF
+// chunk that lies beyond the first.
 struct ProbeInput {
   uint8_t window[kProbeWindow];  // zeros past the end of the file
   bool haveTagFrame = false;     // tagFrame holds the bytes behind the tag
   uint8_t tagFrame[4] = {};
+  uint64_t length = 0;           // of the whole file
+  // Where the one more read comes from: memory, or an open file.
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  File* file = nullptr;
+  bool moreRead = false;
+  uint64_t moreOffset = 0;
+  uint8_t more[kProbeWindow];
 };
+
+// n bytes at offset of the file (n at most kProbeWindow), from the first
+// window or from the one more read, which it makes the first time it is
+// needed; nullptr when they lie beyond the file or beyond both reads.
+const uint8_t* FetchAt(ProbeInput* in, uint64_t offset, size_t n) {
+  if (offset > in->length || in->length - offset < n) return nullptr;
+  if (offset + n <= kProbeWindow) return in->window + offset;
+  if (in->moreRead) {
+    if (offset >= in->moreOffset && offset - in->moreOffset + n <= kProbeWindow) {
+      return in->more + (offset - in->moreOffset);
+    }
+    return nullptr;
+  }
+  in->moreRead = true;
+  in->moreOffset = offset;
+  std::memset(in->more, 0, sizeof in->more);
+  long long got = 0;
+  if (in->file != nullptr) {
+    if (offset > static_cast<uint64_t>(LLONG_MAX) || in->file->Seek(static_cast<long long>(offset), 0) != 0) {
+      return nullptr;
+    }
+    got = in->file->Read(in->more, kProbeWindow);
+  } else if (in->data != nullptr && offset < in->size) {
+    got = static_cast<long long>(std::min<uint64_t>(in->size - offset, kProbeWindow));
+    std::memcpy(in->more, in->data + offset, static_cast<size_t>(got));
+  }
+  return got >= static_cast<long long>(n) ? in->more : nullptr;
+}
 
 int LayerOf(uint8_t h1) {
   switch ((h1 >> 1) & 3) {
@@ -91,29 +134,72 @@ int ProbeFrameHeader(const uint8_t* h, StreamInfo* info) {
   return 0;
 }
 
-int ProbeRiff(uint8_t* w, StreamInfo* info) {
-  if (!StartsWith(w + 8, "WAVE")) return kProbeUnknownFormat;
-  size_t offset = 12;
-  while (offset < kChunkWalkLimit && !StartsWith(w + offset, "data")) {
-    offset += 8 + (w[offset + 4] | (w[offset + 5] << 8));
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(Le16(p)) | (static_cast<uint32_t>(Le16(p + 2)) << 16);
+}
+
+
+// The format tag a format chunk stands for: the extensible form with a PCM
+// sub-format counts as PCM (1).
+int FormatTag(const uint8_t* f, uint32_t size) {
+  int tag = Le16(f);
+  if (tag == 0xFFFE && size >= kFormatBytes && Le16(f + 16) >= 22 &&
+      std::memcmp(f + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0 && Le16(f + 18) <= Le16(f + 14)) {
+    return 1;
   }
-  info->dataOffset = static_cast<int32_t>(offset + 8);
-  // The format fields are read where a leading "fmt " chunk puts them.
-  if (w[21] != 0) return kProbeUnknownFormat;
-  int tag = w[20];
+  return tag;
+}
+
+// Walks the chunks from offset 12 to "data" (an odd-sized chunk is followed by
+// its pad byte, unless only the unpadded offset holds a chunk identifier) and
+// takes the format from the "fmt " chunk before it, wherever it stands.
+int ProbeRiff(ProbeInput* in, StreamInfo* info) {
+  uint8_t* w = in->window;
+  if (!StartsWith(w + 8, "WAVE")) return kProbeUnknownFormat;
+  uint8_t format[kFormatBytes] = {};
+  uint32_t formatSize = 0;
+  bool haveFormat = false;
+  uint64_t offset = 12;
+  bool haveData = false;
+  const uint8_t* h;
+  while ((h = FetchAt(in, offset, 8)) != nullptr) {
+    if (StartsWith(h, "data")) {
+      haveData = true;
+      break;
+    }
+    uint32_t size = Le32(h + 4);
+    if (StartsWith(h, "fmt ")) {
+      const uint8_t* f = FetchAt(in, offset + 8, std::min<size_t>(size, kFormatBytes));
+      if (size < 16 || f == nullptr) return kProbeUnknownFormat;
+      std::memcpy(format, f, std::min<size_t>(size, kFormatBytes));
+      formatSize = size;
+      haveFormat = true;
+    }
+    uint64_t end = offset + 8 + size;
+    offset = end + (size & 1);
+    if (size & 1) {
+      const uint8_t* ids = FetchAt(in, end, 5);
+      if (ids != nullptr && RiffPadByteMissing(ids)) offset = end;
+    }
+  }
+  // Without a data chunk in reach the offset is where the walk stopped.
+  info->dataOffset = static_cast<int32_t>(std::min<uint64_t>(offset + 8, INT32_MAX));
+  if (!haveFormat) return kProbeUnknownFormat;
+  int tag = FormatTag(format, formatSize);
   if (tag == 1) {
-    if (w[34] != 16) return kProbeUnknownFormat;
-    info->channels = w[22];
-    info->frequency = w[24] | (w[25] << 8);
+    if (Le16(format + 14) != 16) return kProbeUnknownFormat;
+    info->channels = Le16(format + 2);
+    // Only the low 16 bits of the sampling frequency.
+    info->frequency = Le16(format + 4);
     info->layer = 0;
     return info->frequency != 0 && info->channels != 0 ? 0 : kProbeEmptyPcm;
   }
   if (tag != 0x50 && tag != 0x55) return kProbeUnknownFormat;
-  // MPEG inside RIFF: the first frame header starts the data chunk's payload;
-  // a payload beyond the window reads as zeros.
-  size_t payload = offset + 8;
+  // MPEG inside RIFF: the first frame header starts the data chunk's payload.
   uint8_t header[4] = {};
-  if (payload + 4 <= kProbeWindow) std::memcpy(header, w + payload, 4);
+  const uint8_t* payload = haveData ? FetchAt(in, offset + 8, 4) : nullptr;
+  if (payload != nullptr) std::memcpy(header, payload, 4);
   std::memcpy(w, header, 4);
   return ProbeFrameHeader(w, info);
 }
@@ -140,7 +226,7 @@ int ProbeWindow(ProbeInput* in, StreamInfo* info) {
       if (p < kScanLimit) std::memmove(w, w + p, 4);
     }
   }
-  if (StartsWith(w, "RIFF")) return ProbeRiff(w, info);
+  if (StartsWith(w, "RIFF")) return ProbeRiff(in, info);
   return ProbeFrameHeader(w, info);
 }
 
@@ -155,14 +241,18 @@ size_t TagFrameOffset(const uint8_t* w) {
 
 int ProbeInputBytes(const uint8_t* data, size_t size, StreamInfo* info) {
   *info = StreamInfo{};
-  ProbeInput in{};
-  if (size > 0) std::memcpy(in.window, data, size < kProbeWindow ? size : kProbeWindow);
-  size_t tagFrame = TagFrameOffset(in.window);
+  ProbeInput probe{};
+  ProbeInput* in = &probe;
+  if (size > 0) std::memcpy(in->window, data, size < kProbeWindow ? size : kProbeWindow);
+  in->length = size;
+  in->data = data;
+  in->size = size;
+  size_t tagFrame = TagFrameOffset(in->window);
   if (tagFrame != 0 && tagFrame <= size && size - tagFrame >= 4) {
-    std::memcpy(in.tagFrame, data + tagFrame, 4);
-    in.haveTagFrame = true;
+    std::memcpy(in->tagFrame, data + tagFrame, 4);
+    in->haveTagFrame = true;
   }
-  return ProbeWindow(&in, info);
+  return ProbeWindow(in, info);
 }
 
 int ProbeInputFile(const char* path, StreamInfo* info) {
@@ -170,13 +260,18 @@ int ProbeInputFile(const char* path, StreamInfo* info) {
   if (IsDirectoryPath(path)) return kProbeCannotOpen;
   File file;
   if (file.Open(path, FileMode::kRead, false, FileShare::kReadWrite) != 0) return kProbeCannotOpen;
-  ProbeInput in{};
-  if (file.Read(in.window, sizeof in.window) < 0) return kProbeCannotOpen;
-  size_t tagFrame = TagFrameOffset(in.window);
+  ProbeInput probe{};
+  ProbeInput* in = &probe;
+  if (file.Read(in->window, sizeof in->window) < 0) return kProbeCannotOpen;
+  long long length = file.Size();
+  in->length = length > 0 ? static_cast<uint64_t>(length) : 0;
+  in->file = &file;
+  size_t tagFrame = TagFrameOffset(in->window);
   if (tagFrame != 0 && file.Seek(static_cast<long long>(tagFrame), 0) == 0 &&
-      file.Read(in.tagFrame, 4) == 4) {
-    in.haveTagFrame = true;
+      file.Read(in->tagFrame, 4) == 4) {
+    in->haveTagFrame = true;
   }
+  int result = ProbeWindow(in, info);
   file.Close();
-  return ProbeWindow(&in, info);
+  return result;
 }

@@ -20,8 +20,14 @@ constexpr size_t kProbeWindow = 3000;
 
 // Clears *info and probes the file at path. Returns 0 when *info describes a
 // usable stream, else one of the codes above. Opens the file for reading (other
-// readers and writers allowed), reads its first kProbeWindow bytes and, when an
-// ID3v2 tag reaches past them, the 4 bytes behind the tag; writes nothing.
+// readers and writers allowed), reads its first kProbeWindow bytes and at most
+// one more read: the 4 bytes behind an ID3v2 tag that reaches past them, or
+// kProbeWindow bytes at a RIFF chunk beyond them; writes nothing.
+//
+// RIFF WAVE: the chunks are walked from offset 12 (an odd-sized chunk is
+// followed by its pad byte) and the format is taken from the "fmt " chunk
+// before "data", wherever it stands; the extensible format with a PCM
+// sub-format counts as PCM. The PCM frequency keeps only its low 16 bits.
 int ProbeInputFile(const char* path, StreamInfo* info);
 
 // The same decision over a file image in memory: data holds the file's first

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "layerforge/test_bytes.h"
+#include "layerforge/wave_test_bytes.h"
 
 namespace {
 
@@ -68,10 +69,55 @@ StreamInfo Info(int frequency, int bitrate, int frameLength, int joint, int chan
   return i;
 }
 
+// WAVE files as playout and editing tools write them: the format chunk
+// behind others, odd chunks with their pad byte, the extensible format.
+std::vector<ProbeCase> StationWaveCases() {
+  Bytes pcm = SampleBytes(std::vector<int16_t>(400, 5));
+  Bytes fmt = PaddedChunk("fmt ", FormatPayload(1, 2, 44100, 16));
+  Bytes data = PaddedChunk("data", pcm);
+  Bytes bigJunk = PaddedChunk("JUNK", Bytes(3100, 0));
+  Bytes mpegFmt = PaddedChunk("fmt ", FormatPayload(0x55, 2, 44100, 0, 14));
+  return {
+      {"bext before the format", Riff(JoinBytes({BextChunk(), fmt, data})), 0, Info(44100, 0, 0, 0, 2, 0, 654, 0)},
+      {"JUNK before the format", Riff(JoinBytes({PaddedChunk("JUNK", Bytes(28, 0)), fmt, data})), 0,
+       Info(44100, 0, 0, 0, 2, 0, 80, 0)},
+      {"odd LIST and its pad byte before the data", Riff(JoinBytes({fmt, PaddedChunk("LIST", Bytes(13, 'l')), data})),
+       0, Info(44100, 0, 0, 0, 2, 0, 66, 0)},
+      {"odd chunk without a pad byte", Riff(JoinBytes({fmt, Bytes{'n', 'o', 't', 'e', 3, 0, 0, 0, 1, 2, 3}, data})), 0,
+       Info(44100, 0, 0, 0, 2, 0, 55, 0)},
+      {"extensible 16-bit PCM stereo", Riff(JoinBytes({PaddedChunk("fmt ", ExtensiblePayload(1, 2, 48000, 16, 16)), data})),
+       0, Info(48000, 0, 0, 0, 2, 0, 68, 0)},
+      {"extensible 16-bit PCM mono", Riff(JoinBytes({PaddedChunk("fmt ", ExtensiblePayload(1, 1, 22050, 16, 16)), data})),
+       0, Info(22050, 0, 0, 0, 1, 0, 68, 0)},
+      {"extensible float", Riff(JoinBytes({PaddedChunk("fmt ", ExtensiblePayload(3, 2, 44100, 32, 32)), data})),
+       kProbeUnknownFormat, {}},
+      {"extensible 24-bit PCM", Riff(JoinBytes({PaddedChunk("fmt ", ExtensiblePayload(1, 2, 44100, 24, 24)), data})),
+       kProbeUnknownFormat, {}},
+      {"8-bit PCM behind bext", Riff(JoinBytes({BextChunk(), PaddedChunk("fmt ", FormatPayload(1, 2, 44100, 8)), data})),
+       kProbeUnknownFormat, {}},
+      {"the format beyond the window", Riff(JoinBytes({bigJunk, fmt, data})), 0, Info(44100, 0, 0, 0, 2, 0, 3152, 0)},
+      {"the format and a long LIST beyond the window",
+       Riff(JoinBytes({bigJunk, fmt, PaddedChunk("LIST", Bytes(4000, 'l')), data})), 0,
+       Info(44100, 0, 0, 0, 2, 0, 7160, 0)},
+      {"no format chunk", Riff(JoinBytes({PaddedChunk("LIST", Bytes(30, 'l')), data})), kProbeUnknownFormat, {}},
+      {"data before the format", Riff(JoinBytes({data, fmt})), kProbeUnknownFormat, {}},
+      {"RIFF around Layer III behind bext",
+       Riff(JoinBytes({BextChunk(), mpegFmt, PaddedChunk("data", Frames(kMpeg1Layer3At128Joint, 2000))})), 0,
+       Info(44100, 128, 417, 1, 2, 3, 12 + 610 + 38 + 8, 0xFFFB9040)},
+      {"RIFF around Layer II beyond the window",
+       Riff(JoinBytes({bigJunk, mpegFmt, PaddedChunk("data", Frames(kMpeg1Layer2At128, 2000))})), 0,
+       Info(44100, 128, 417, 0, 2, 2, 12 + 3108 + 38 + 8, 0xFFFD8000)},
+  };
+}
+
 std::vector<ProbeCase> Cases() {
   Bytes pcm = SampleBytes(std::vector<int16_t>(400, 5));
   Bytes mp3 = Frames(kMpeg1Layer3At128Joint, 2000);
-  return {
+  Bytes unpatched = SimpleWave(1, 2, 44100, 16, SampleBytes(std::vector<int16_t>(2 * 44100 * 2, 7)));
+  for (int i = 40; i < 44; ++i) unpatched[static_cast<size_t>(i)] = 0;
+  std::vector<ProbeCase> cases = StationWaveCases();
+  std::vector<ProbeCase> more = {
+      {"PCM with data size 0 and 2 s behind it", unpatched, 0, Info(44100, 0, 0, 0, 2, 0, 44, 0)},
       {"PCM 44.1 kHz stereo", SimpleWave(1, 2, 44100, 16, pcm), 0, Info(44100, 0, 0, 0, 2, 0, 44, 0)},
       {"PCM 96 kHz keeps the low 16 bits", SimpleWave(1, 2, 96000, 16, pcm), 0,
        Info(30464, 0, 0, 0, 2, 0, 44, 0)},
@@ -106,6 +152,8 @@ std::vector<ProbeCase> Cases() {
       {"truncated RIFF", {'R', 'I', 'F', 'F', 9, 0}, kProbeUnknownFormat, {}},
       {"truncated frame header", {0xFF, 0xFD}, kProbeUnknownFormat, {}},
   };
+  cases.insert(cases.end(), more.begin(), more.end());
+  return cases;
 }
 
 void ExpectInfo(const StreamInfo& got, const StreamInfo& want, const char* name) {

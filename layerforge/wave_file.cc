@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 
+#include "layerforge/riff_chunk.h"
+
 namespace {
 
 int g_lastError = kWaveNoError;
@@ -31,24 +33,26 @@ void PutLe32(uint8_t* p, uint32_t v) {
   PutLe16(p + 2, v >> 16);
 }
 
-// Where the header parser gets its bytes from.
+// Where the header parser gets its bytes from: reads at absolute offsets.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  // Bytes stored (fewer at the end), or -1 on a read error.
-  virtual long long Read(void* buffer, size_t n) = 0;
-  // Moves forward by n bytes; false when that fails. Moving past the end is
-  // allowed, as a file seek allows it; later reads then find nothing.
-  virtual bool Skip(uint32_t n) = 0;
-  virtual long long Tell() = 0;
+  // Bytes stored at buffer from offset on (fewer at the end), or -1 on a read
+  // error.
+  virtual long long ReadAt(uint64_t offset, void* buffer, size_t n) = 0;
+  // The length of the whole file, or -1 when it cannot be told.
+  virtual long long Length() = 0;
 };
 
 class FileSource : public ByteSource {
  public:
   explicit FileSource(File* file) : file_(file) {}
-  long long Read(void* buffer, size_t n) override { return file_->Read(buffer, n); }
-  bool Skip(uint32_t n) override { return file_->Seek(static_cast<long long>(n), 1) == 0; }
-  long long Tell() override { return file_->Tell(); }
+  long long ReadAt(uint64_t offset, void* buffer, size_t n) override {
+    if (offset > static_cast<uint64_t>(LLONG_MAX)) return 0;
+    if (file_->Seek(static_cast<long long>(offset), 0) != 0) return -1;
+    return file_->Read(buffer, n);
+  }
+  long long Length() override { return file_->Size(); }
 
  private:
   File* file_;
@@ -57,72 +61,148 @@ class FileSource : public ByteSource {
 class MemorySource : public ByteSource {
  public:
   MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  long long Read(void* buffer, size_t n) override {
-    size_t available = pos_ < size_ ? size_ - pos_ : 0;
-    size_t count = std::min(n, available);
-    if (count > 0) std::memcpy(buffer, data_ + pos_, count);
-    pos_ += count;
+  long long ReadAt(uint64_t offset, void* buffer, size_t n) override {
+    if (offset >= size_) return 0;
+    size_t count = std::min(n, size_ - static_cast<size_t>(offset));
+    if (count > 0) std::memcpy(buffer, data_ + offset, count);
     return static_cast<long long>(count);
   }
-  bool Skip(uint32_t n) override {
-    pos_ = n > size_ - std::min(pos_, size_) ? size_ : pos_ + n;
-    return true;
-  }
-  long long Tell() override { return static_cast<long long>(pos_); }
+  long long Length() override { return static_cast<long long>(size_); }
 
  private:
   const uint8_t* data_;
   size_t size_;
-  size_t pos_ = 0;
 };
 
-bool ReadExactly(ByteSource* source, uint8_t* buffer, size_t n) {
-  return source->Read(buffer, n) == static_cast<long long>(n);
+bool ReadExactly(ByteSource* source, uint64_t offset, uint8_t* buffer, size_t n) {
+  return source->ReadAt(offset, buffer, n) == static_cast<long long>(n);
 }
 
-// Reads the RIFF header, the format chunk and the chunks up to "data"; leaves
-// the source at the first sample byte. Returns 0 or a negative code.
+
+// Chunks the walk to "data" looks at before giving up.
+constexpr int kMaxChunks = 4096;
+// The part of a format chunk that is read: the extensible form is 40 bytes.
+constexpr size_t kFormatBytes = 40;
+
+// The sub-format of extensible 16-bit PCM: format tag 1 in the base GUID
+// 00000001-0000-0010-8000-00AA00389B71, as stored in the file.
+constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                       0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr uint16_t kTagExtensible = 0xFFFE;
+
+// Where the chunk after the one at offset with the given size starts. RIFF
+// pads an odd-sized chunk with one byte; a file written without the pad byte
+// is still followed where only the unpadded offset holds a chunk identifier.
+int NextChunk(ByteSource* source, uint64_t offset, uint32_t size, uint64_t* next) {
+  uint64_t end = offset + 8 + size;
+  *next = end + (size & 1);
+  if ((size & 1) == 0) return 0;
+  uint8_t ids[5];
+  long long got = source->ReadAt(end, ids, sizeof ids);
+  if (got < 0) return kWaveCorrupted;
+  if (got == 5 && RiffPadByteMissing(ids)) *next = end;
+  return 0;
+}
+
+// After a data chunk of size 0 there may be nothing but further chunks up to
+// the end of the file (an empty data chunk followed by tags), or samples of a
+// recorder that never patched the size. True for the first.
+bool OnlyChunksFollow(ByteSource* source, uint64_t offset, uint64_t fileLength) {
+  for (int i = 0; i < kMaxChunks && offset < fileLength; ++i) {
+    uint8_t chunk[8];
+    if (!ReadExactly(source, offset, chunk, sizeof chunk) || !IsRiffChunkId(chunk)) return false;
+    if (NextChunk(source, offset, Le32(chunk + 4), &offset) != 0) return false;
+  }
+  return offset == fileLength || offset == fileLength + 1;
+}
+
+// The sample format that a format chunk describes, as the reader delivers it.
+struct SampleFormat {
+  uint16_t tag = 0;  // 1 for PCM, plain or extensible with a PCM sub-format
+  uint16_t channels = 0;
+  uint32_t frequency = 0;
+  uint16_t bits = 0;
+};
+
+SampleFormat FormatOf(const uint8_t* format, uint32_t size) {
+  SampleFormat f;
+  f.tag = Le16(format);
+  f.channels = Le16(format + 2);
+  f.frequency = Le32(format + 4);
+  f.bits = Le16(format + 14);
+  if (f.tag == kTagExtensible) {
+    bool pcm = size >= kFormatBytes && Le16(format + 16) >= 22 &&
+               std::memcmp(format + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
+    // The valid bits of a 16-bit container may be fewer; they still read as
+    // 16-bit samples.
+    if (pcm && Le16(format + 18) <= f.bits) f.tag = 1;
+  }
+  return f;
+}
+
+// Walks the chunks from offset 12 to "data", taking the format from the "fmt "
+// chunk wherever it stands before it. Sizes of 0 and 0xFFFFFFFF with samples
+// behind the data header (a size never patched) read every whole sample frame
+// to the end of the file. Returns 0 or a negative code.
 int ParseHeader(ByteSource* source, WaveFile* wave) {
   uint8_t riff[12];
-  if (!ReadExactly(source, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0) {
+  if (!ReadExactly(source, 0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0) {
     return kWaveNotWave;
   }
   if (std::memcmp(riff + 8, "WAVE", 4) != 0) return kWaveNotRiffWave;
+  long long fileLength = source->Length();
+  if (fileLength < 0) return kWaveCorrupted;
 
-  // The format chunk must be the first chunk.
+  wave->beyondSize = false;
+  bool haveFormat = false;
+  SampleFormat format;
   uint8_t chunk[8];
-  if (!ReadExactly(source, chunk, sizeof chunk)) return kWaveCorrupted;
-  if (std::memcmp(chunk, "fmt ", 4) != 0) return kWaveNotRiffWave;
-  uint32_t formatSize = Le32(chunk + 4);
-  uint8_t format[16];
-  if (formatSize < sizeof format || !ReadExactly(source, format, sizeof format)) {
-    return kWaveCorrupted;
-  }
-  if (formatSize > sizeof format && !source->Skip(formatSize - sizeof format)) {
-    return kWaveCorrupted;
-  }
-  uint16_t formatTag = Le16(format);
-  uint16_t channels = Le16(format + 2);
-  uint32_t frequency = Le32(format + 4);
-  uint16_t bits = Le16(format + 14);
-
-  // Walk to the data chunk; chunk sizes are taken as they are (no pad byte).
+  uint64_t offset = 12;
+  int chunks = 0;
   for (;;) {
-    if (!ReadExactly(source, chunk, sizeof chunk)) return kWaveNoData;
+    if (++chunks > kMaxChunks) return haveFormat ? kWaveNoData : kWaveNotRiffWave;
+    long long got = source->ReadAt(offset, chunk, sizeof chunk);
+    if (got < 0) return kWaveCorrupted;
+    if (got < static_cast<long long>(sizeof chunk)) {
+      // The chunks end without a data chunk. A file whose first chunk header is
+      // cut short is damaged rather than empty.
+      if (offset == 12) return kWaveCorrupted;
+      return haveFormat ? kWaveNoData : kWaveNotRiffWave;
+    }
+    uint32_t size = Le32(chunk + 4);
     if (std::memcmp(chunk, "data", 4) == 0) break;
-    if (!source->Skip(Le32(chunk + 4))) return kWaveCorrupted;
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      uint8_t bytes[kFormatBytes] = {};
+      size_t want = std::min<size_t>(size, kFormatBytes);
+      if (size < 16 || !ReadExactly(source, offset + 8, bytes, want)) return kWaveCorrupted;
+      format = FormatOf(bytes, size);
+      haveFormat = true;
+    }
+    if (NextChunk(source, offset, size, &offset) != 0) return kWaveCorrupted;
   }
-  if (formatTag != 1) return kWaveBadFormat;
-  if (bits != 16) return kWaveBadBits;
-  if (channels != 1 && channels != 2) return kWaveBadChannels;
-  long long start = source->Tell();
-  if (start < 0 || start > INT32_MAX) return kWaveCorrupted;
+  if (!haveFormat) return kWaveNotRiffWave;  // samples of no stated format
+  if (format.tag != 1) return kWaveBadFormat;
+  if (format.bits != 16) return kWaveBadBits;
+  if (format.channels != 1 && format.channels != 2) return kWaveBadChannels;
+  uint64_t start = offset + 8;
+  if (start > INT32_MAX) return kWaveCorrupted;
 
-  wave->dataSize = Le32(chunk + 4);
-  wave->formatTag = static_cast<int16_t>(formatTag);
-  wave->channels = static_cast<int16_t>(channels);
-  wave->frequency = static_cast<int32_t>(frequency > INT32_MAX ? INT32_MAX : frequency);
-  wave->fileBits = static_cast<int16_t>(bits);
+  uint32_t dataSize = Le32(chunk + 4);
+  uint64_t length = static_cast<uint64_t>(fileLength);
+  uint64_t behind = length > start ? length - start : 0;
+  if ((dataSize == 0 || dataSize == 0xFFFFFFFFu) && behind > 0 &&
+      !(dataSize == 0 && OnlyChunksFollow(source, start, length))) {
+    uint64_t frame = format.channels * 2u;
+    uint64_t whole = std::min<uint64_t>(behind, 0xFFFFFFFFu) / frame * frame;
+    dataSize = static_cast<uint32_t>(whole);
+    wave->beyondSize = behind / frame * frame > whole;
+  }
+
+  wave->dataSize = dataSize;
+  wave->formatTag = static_cast<int16_t>(format.tag);
+  wave->channels = static_cast<int16_t>(format.channels);
+  wave->frequency = static_cast<int32_t>(format.frequency > INT32_MAX ? INT32_MAX : format.frequency);
+  wave->fileBits = static_cast<int16_t>(format.bits);
   wave->sampleBits = 16;
   wave->dataStart = static_cast<int32_t>(start);
   wave->position = 0;
@@ -149,6 +229,7 @@ int WaveOpenRead(const char* path, WaveFile* wave) {
   }
   FileSource source(&wave->file);
   int result = ParseHeader(&source, wave);
+  if (result == 0 && wave->file.Seek(wave->dataStart, 0) != 0) result = kWaveCorrupted;
   if (result != 0) {
     wave->file.Close();
     return Fail(result);

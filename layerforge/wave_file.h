@@ -42,12 +42,20 @@ struct WaveFile {
   uint32_t dataSize = 0;    // reading: data chunk size; writing: most bytes written
   uint32_t position = 0;    // bytes read or written so far
   int32_t dataStart = 0;    // file offset of the first sample byte
+  bool beyondSize = false;  // reading: an unpatched data size, with more audio
+                            // behind it than 32-bit sizes reach
   File file;                // the open file behind handle
 };
 
 // Opens a WAVE file for reading (read-only, binary; other readers and writers
-// allowed), checks it is 16-bit PCM mono or stereo and positions it at the
-// first sample. Returns the handle (0 or more) or a negative code; on failure
+// allowed), checks it is 16-bit PCM mono or stereo (format tag 1, or the
+// extensible format with a PCM sub-format) and positions it at the first
+// sample. The chunks are walked from offset 12, an odd-sized chunk followed by
+// its pad byte; "fmt " may stand anywhere before "data". A data size of 0 or
+// 0xFFFFFFFF with samples behind it (never patched) becomes every whole sample
+// frame up to the end of the file; a size past the end stays as it is, and
+// reading ends where the file does (position < dataSize then tells the file is
+// incomplete). Returns the handle (0 or more) or a negative code; on failure
 // nothing stays open.
 int WaveOpenRead(const char* path, WaveFile* wave);
 

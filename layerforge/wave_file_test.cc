@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "layerforge/test_bytes.h"
+#include "layerforge/wave_test_bytes.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ struct OpenCase {
   Bytes bytes;
   int expected;  // the code, or 0 for a good open
   const char* text;
+  int channels = 2;  // of a good open
 };
 
 Bytes Chunk(const char* id, const Bytes& payload) {
@@ -49,8 +51,27 @@ std::vector<OpenCase> OpenCases() {
       {"not WAVE", wavx, kWaveNotRiffWave, "Not a RIFF WAVE file"},
       {"no chunk header", Bytes(good.begin(), good.begin() + 15), kWaveCorrupted, "File corrupted"},
       {"short format chunk", truncatedFmt, kWaveCorrupted, "File corrupted"},
-      {"format not first", Riff(Concat({Chunk("LIST", Bytes(6, 'x')), fmt, data})), kWaveNotRiffWave,
-       "Not a RIFF WAVE file"},
+      {"format after a LIST chunk", Riff(Concat({Chunk("LIST", Bytes(6, 'x')), fmt, data})), 0, "No error"},
+      {"Broadcast WAVE: bext before the format", Riff(Concat({BextChunk(), fmt, data})), 0, "No error"},
+      {"JUNK before the format", Riff(Concat({PaddedChunk("JUNK", Bytes(28, 0)), fmt, data})), 0, "No error"},
+      {"format beyond 3000 bytes", Riff(Concat({PaddedChunk("JUNK", Bytes(3100, 0)), fmt, data})), 0,
+       "No error"},
+      {"odd LIST with its pad byte", Riff(Concat({fmt, PaddedChunk("LIST", Bytes(13, 'l')), data})), 0,
+       "No error"},
+      {"extensible 16-bit PCM stereo", Riff(Concat({Chunk("fmt ", ExtensiblePayload(1, 2, 44100, 16, 16)), data})),
+       0, "No error"},
+      {"extensible 16-bit PCM mono", Riff(Concat({Chunk("fmt ", ExtensiblePayload(1, 1, 44100, 16, 16)), data})),
+       0, "No error", 1},
+      {"extensible float", Riff(Concat({Chunk("fmt ", ExtensiblePayload(3, 2, 44100, 32, 32)), data})),
+       kWaveBadFormat, "Unsupported format"},
+      {"extensible 24-bit PCM", Riff(Concat({Chunk("fmt ", ExtensiblePayload(1, 2, 44100, 24, 24)), data})),
+       kWaveBadBits, "Unsupported bits per sample"},
+      {"extensible 16-bit PCM in six channels",
+       Riff(Concat({Chunk("fmt ", ExtensiblePayload(1, 6, 44100, 16, 16)), data})), kWaveBadChannels,
+       "Unsupported number of channels"},
+      {"extensible format cut short", Riff(Concat({Chunk("fmt ", FormatPayload(0xFFFE, 2, 44100, 16, 2)), data})),
+       kWaveBadFormat, "Unsupported format"},
+      {"data before the format", Riff(Concat({data, fmt})), kWaveNotRiffWave, "Not a RIFF WAVE file"},
       {"no data chunk", Riff(fmt), kWaveNoData, "No data in file"},
       {"chunk past the end", Riff(pastEnd), kWaveNoData, "No data in file"},
       {"float samples", SimpleWave(3, 2, 44100, 32, kFourFrames), kWaveBadFormat, "Unsupported format"},
@@ -61,7 +82,7 @@ std::vector<OpenCase> OpenCases() {
        "Unsupported number of channels"},
       {"18-byte format chunk", Riff(Concat({Chunk("fmt ", FormatPayload(1, 2, 44100, 16, 2)), data})), 0,
        "No error"},
-      {"odd chunk before data", Riff(Concat({fmt, Chunk("note", Bytes(3, 'n')), data})), 0, "No error"},
+      {"odd chunk without its pad byte", Riff(Concat({fmt, Chunk("note", Bytes(3, 'n')), data})), 0, "No error"},
       {"chunks after data", Riff(Concat({fmt, data, Chunk("cue ", Bytes(24, 7))})), 0, "No error"},
   };
 }
@@ -75,7 +96,7 @@ TEST(WaveFile, OpenReadCodesAndTexts) {
     if (c.expected == 0) {
       EXPECT_GE(result, 0) << c.name;
       EXPECT_EQ(wave.dataSize, kFourFrames.size()) << c.name;
-      EXPECT_EQ(wave.channels, 2) << c.name;
+      EXPECT_EQ(wave.channels, c.channels) << c.name;
       EXPECT_EQ(wave.frequency, 44100) << c.name;
       Bytes got(64);
       EXPECT_EQ(WaveRead(&wave, got.data(), got.size()), static_cast<int>(kFourFrames.size())) << c.name;
@@ -130,7 +151,54 @@ TEST(WaveFile, DataLargerThanFileReadsWhatIsThere) {
   uint8_t buffer[8192];
   EXPECT_EQ(WaveRead(&wave, buffer, sizeof buffer), static_cast<int>(kFourFrames.size()));
   EXPECT_EQ(WaveRead(&wave, buffer, sizeof buffer), 0);
+  EXPECT_LT(wave.position, wave.dataSize);  // what tells the encoder the file is incomplete
   EXPECT_EQ(WaveClose(&wave), 0);
+}
+
+// Recorders that stop before patching the header leave a data size of 0 or
+// 0xFFFFFFFF: every whole sample frame up to the end of the file is read.
+TEST(WaveFile, UnpatchedDataSizesReadToTheEndOfTheFile) {
+  const Bytes twoSeconds = SampleBytes(std::vector<int16_t>(2 * 44100 * 2, 1234));
+  Bytes fmt = Chunk("fmt ", FormatPayload(1, 2, 44100, 16));
+  auto withSize = [&](uint32_t size, const Bytes& after) {
+    Bytes b = Riff(Concat({fmt, Chunk("data", after)}));
+    for (int i = 0; i < 4; ++i) b[40 + i] = static_cast<uint8_t>(size >> (8 * i));
+    return b;
+  };
+  Bytes oddTail = twoSeconds;
+  oddTail.insert(oddTail.end(), {9, 9, 9});  // a sample frame cut short
+  Bytes tags = Concat({Chunk("LIST", Bytes(10, 'l')), PaddedChunk("id3 ", Bytes(7, 't'))});
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    uint32_t dataSize;
+    size_t read;  // fewer than dataSize: the file is incomplete
+  } cases[] = {
+      {"size 0, 2 s behind", withSize(0, twoSeconds), static_cast<uint32_t>(twoSeconds.size()), twoSeconds.size()},
+      {"size 0xFFFFFFFF, 2 s and 3 bytes behind", withSize(0xFFFFFFFFu, oddTail),
+       static_cast<uint32_t>(twoSeconds.size()), twoSeconds.size()},
+      {"size 0, nothing behind", withSize(0, {}), 0, 0},
+      {"size 0, only chunks behind", Concat({withSize(0, {}), tags}), 0, 0},
+      {"size 0xFFFFFFFF, nothing behind", withSize(0xFFFFFFFFu, {}), 0xFFFFFFFFu, 0},
+  };
+  for (const Case& c : cases) {
+    std::string path = TempPath("unpatched.wav");
+    WriteBytes(path, c.bytes);
+    WaveFile wave;
+    ASSERT_GE(WaveOpenRead(path.c_str(), &wave), 0) << c.name;
+    EXPECT_EQ(wave.dataSize, c.dataSize) << c.name;
+    std::vector<uint8_t> buffer(400000);
+    size_t total = 0;
+    int got;
+    while ((got = WaveRead(&wave, buffer.data(), 65536)) > 0) total += static_cast<size_t>(got);
+    EXPECT_EQ(got, 0) << c.name;
+    EXPECT_EQ(total, c.read) << c.name;
+    EXPECT_EQ(wave.position, c.read) << c.name;
+    WaveClose(&wave);
+    WaveFile parsed;
+    ASSERT_EQ(WaveParseHeader(c.bytes.data(), c.bytes.size(), &parsed), 0) << c.name;
+    EXPECT_EQ(parsed.dataSize, c.dataSize) << c.name;
+  }
 }
 
 TEST(WaveFile, ReadStopsAtTheRemainingBytes) {

@@ -69,9 +69,19 @@ void AppendToRing(int length) {
 void HandOffPcm() {
   MpegDecoder& d = gDecoder;
   if (d.output == nullptr) return;
-  int count = 576 * (d.channels == 1 ? 1 : 2);
-  std::memcpy(d.output, d.staging, static_cast<size_t>(count) * sizeof(int16_t));
-  d.output += count;
+  if (d.channels == 1) {
+    std::memcpy(d.output, d.staging, 576 * sizeof(int16_t));
+    d.output += 576;
+    return;
+  }
+  int16_t* out = d.output;
+  const int16_t* left = d.staging;
+  const int16_t* right = d.staging + 576;
+  for (int i = 0; i < 576; ++i) {
+    out[2 * i] = left[i];
+    out[2 * i + 1] = right[i];
+  }
+  d.output += 1152;
 }
 
 }  // namespace mpegdec

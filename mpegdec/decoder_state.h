@@ -86,6 +86,8 @@ struct MpegDecoder {
   float mix[2][kSubbands][kMixSamples] = {};
   // Synthesis input block, subband-major: element 18 * sb + t.
   float synthesisInput[kSubbands * kGranuleSamples] = {};
+  // PCM of the current 576 sample frames, channel after channel (channel 1
+  // from element 576); the hand-off interleaves them.
   int16_t staging[kStagingSamples] = {};
 
   SourceSlot slots[kSlots] = {};
@@ -127,8 +129,9 @@ uint32_t ReadRingBits(int n);
 // (bytes past the caller's buffer are appended as 0).
 void AppendToRing(int length);
 
-// Copies 576 * channels samples from the staging buffer to the output position
-// and advances it. Does nothing when the output position is null.
+// Copies 576 * channels samples from the staging buffer to the output position,
+// interleaving the channels, and advances it. Does nothing when the output
+// position is null.
 void HandOffPcm();
 
 // ---- Synthesis (synthesis.cc) ----
@@ -138,11 +141,11 @@ void BuildSynthesisTables();
 // Clears both channel states of a player.
 void ResetSynthesis(int player);
 // One time slot: reads column t of the synthesis input block, advances the
-// (player, channel) state and writes 32 samples into the staging buffer,
-// interleaved by the current channel count.
+// (player, channel) state and writes 32 samples into the channel's run of the
+// staging buffer (elements 32t .. 32t + 31 of it).
 void SynthesiseSlot(int player, int channel, int t);
-// Copies mix samples first .. first + 17 of all subbands of channel into the
-// synthesis input block and runs slots 0 to 17 on (player, channel).
+// Runs slots 0 to 17 on (player, channel) from mix samples first .. first + 17
+// of all subbands of channel, as SynthesiseSlot would from a block holding them.
 void SynthesiseFromMix(int player, int channel, int first);
 
 }  // namespace mpegdec

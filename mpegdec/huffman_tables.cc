@@ -452,11 +452,42 @@ const HuffmanTable kPairTables[32] = {
 
 const HuffmanTable kQuadTables[2] = {MakeTable(kSortedA, kFastA, 0), MakeTable(kSortedB, kFastB, 0)};
 
+// For every pattern of the next kHuffmanQuadBits stream bits, the quadruple
+// code word it starts with and the sign bits behind it, packed as
+// HuffmanQuadLength and HuffmanQuadValue read them.
+template <size_t N>
+constexpr std::array<uint16_t, 1u << kHuffmanQuadBits> MakeQuadSigned(const std::array<HuffmanEntry, N>& e) {
+  std::array<uint16_t, 1u << kHuffmanQuadBits> out{};
+  for (uint32_t bits = 0; bits < (1u << kHuffmanQuadBits); ++bits) {
+    const uint32_t prefix = bits << (kHuffmanPeekBits - kHuffmanQuadBits);
+    size_t k = 0;
+    while (k + 1 < N && e[k + 1].leftCode <= prefix) ++k;
+    int used = e[k].length;
+    uint32_t packed = 0;
+    for (int i = 0; i < 4; ++i) {
+      if ((e[k].x >> (3 - i)) & 1) {
+        const bool negative = (bits >> (kHuffmanQuadBits - 1 - used)) & 1;
+        ++used;
+        packed |= (negative ? 3u : 1u) << (4 + 2 * i);
+      }
+    }
+    out[bits] = static_cast<uint16_t>(packed | static_cast<uint32_t>(used));
+  }
+  return out;
+}
+
+constexpr auto kQuadSignedA = MakeQuadSigned(kSortedA);
+constexpr auto kQuadSignedB = MakeQuadSigned(kSortedB);
+
 }  // namespace
 
 const HuffmanTable& HuffmanPairTable(int tableSelect) { return kPairTables[tableSelect & 31]; }
 
 const HuffmanTable& HuffmanQuadTable(int count1TableSelect) { return kQuadTables[count1TableSelect & 1]; }
+
+const uint16_t* HuffmanQuadSigned(int count1TableSelect) {
+  return (count1TableSelect & 1) ? kQuadSignedB.data() : kQuadSignedA.data();
+}
 
 uint32_t HuffmanDecodeSearch(const HuffmanTable& table, uint32_t peek, int first) {
   return HuffmanPack(HuffmanSearch(table, peek, first));

@@ -65,6 +65,19 @@ const HuffmanTable& HuffmanPairTable(int tableSelect);
 // Quadruple table A (select 0) or B (select 1) of the count1 region.
 const HuffmanTable& HuffmanQuadTable(int count1TableSelect);
 
+// The count1 region in one step per quadruple: a code word of a quadruple
+// table is at most 6 bits long and at most 4 sign bits follow it, so the next
+// kHuffmanQuadBits stream bits (first bit most significant) index an entry
+// that gives the bits taken, code word and signs together, and the four
+// signed values v, w, x, y (each -1, 0 or 1).
+constexpr int kHuffmanQuadBits = 10;
+const uint16_t* HuffmanQuadSigned(int count1TableSelect);
+constexpr int HuffmanQuadLength(uint32_t entry) { return static_cast<int>(entry & 15); }
+// Value i (0 = v to 3 = y): two bits, two's complement.
+constexpr int32_t HuffmanQuadValue(uint32_t entry, int i) {
+  return static_cast<int32_t>(entry << (26 - 2 * i)) >> 30;
+}
+
 // The entry whose code is a prefix of the 24 bits in `peek` (first stream bit
 // most significant). The table must have entries. Every table is a complete
 // prefix code, so every pattern finds one.

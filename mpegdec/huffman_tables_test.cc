@@ -109,5 +109,30 @@ TEST(HuffmanTables, KnownCodesOfTheStandard) {
   EXPECT_EQ(HuffmanLookup(HuffmanQuadTable(1), 0).x, 15);
 }
 
+// The one-step count1 entries against the code word lookup followed by one
+// sign bit per non-zero value, for every pattern of the bits they key on.
+TEST(HuffmanTables, SignedQuadruplesAgreeWithTheCodeAndItsSignBits) {
+  for (int select = 0; select < 2; ++select) {
+    const HuffmanTable& table = HuffmanQuadTable(select);
+    const uint16_t* signedQuads = HuffmanQuadSigned(select);
+    for (uint32_t bits = 0; bits < (1u << kHuffmanQuadBits); ++bits) {
+      const uint32_t peek = bits << (kHuffmanPeekBits - kHuffmanQuadBits);
+      const uint32_t code = HuffmanDecode(table, peek);
+      int used = HuffmanCodeLength(code);
+      const int v = HuffmanCodeX(code);
+      const uint32_t entry = signedQuads[bits];
+      for (int i = 0; i < 4; ++i) {
+        int want = (v >> (3 - i)) & 1;
+        if (want != 0) {
+          if ((bits >> (kHuffmanQuadBits - 1 - used)) & 1) want = -want;
+          ++used;
+        }
+        ASSERT_EQ(HuffmanQuadValue(entry, i), want) << "select " << select << " bits " << bits << " i " << i;
+      }
+      ASSERT_EQ(HuffmanQuadLength(entry), used) << "select " << select << " bits " << bits;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mpegdec

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "mpegdec/bit_cache.h"
 #include "mpegdec/layer2_tables.h"
 
 namespace mpegdec {
@@ -20,22 +21,24 @@ struct ClassConstants {
   float offset;   // C * (D - 1)
   int32_t levels;
   int32_t codeBits;
-  int32_t grouped;
+  const float* groups;  // grouped classes: the three values of every code word
 };
 ClassConstants gClasses[kQuantClasses];
+// The three values of every code word of the grouped classes (3, 5 and 9
+// levels: 5, 7 and 10 bits), in class order, all 2^codeBits words (the ones
+// the standard leaves unused included, decoded digit by digit all the same).
+float gGroupValues[3 * (32 + 128 + 1024)];
 
-// Reads the three values of one granule of a subband in class cls.
-inline void ReadTriple(const ClassConstants& k, float* s) {
-  if (k.grouped) {
-    uint32_t code = ReadRingBits(k.codeBits);
-    uint32_t levels = static_cast<uint32_t>(k.levels);
-    for (int i = 0; i < 3; ++i) {
-      s[i] = static_cast<float>(code % levels) * k.step + k.offset;
-      code /= levels;
-    }
+// Reads the three values of one granule of a subband in class k.
+inline void ReadTriple(BitCache& reader, const ClassConstants& k, float* s) {
+  if (k.groups != nullptr) {
+    const float* g = k.groups + 3 * reader.Take(k.codeBits);
+    s[0] = g[0];
+    s[1] = g[1];
+    s[2] = g[2];
   } else {
     for (int i = 0; i < 3; ++i) {
-      s[i] = static_cast<float>(ReadRingBits(k.codeBits)) * k.step + k.offset;
+      s[i] = static_cast<float>(reader.Take(k.codeBits)) * k.step + k.offset;
     }
   }
 }
@@ -50,9 +53,23 @@ void BuildLayer2Tables() {
     ClassConstants& k = gClasses[i];
     k.levels = q.levels;
     k.codeBits = q.codeBits;
-    k.grouped = q.grouped;
     k.step = i == 0 ? 0.0f : static_cast<float>(q.c * 2.0 / static_cast<double>(1 << q.sampleBits));
     k.offset = static_cast<float>(q.c * (q.d - 1.0));
+    k.groups = nullptr;
+  }
+  float* next = gGroupValues;
+  for (int i = 0; i < kQuantClasses; ++i) {
+    ClassConstants& k = gClasses[i];
+    if (!kQuantClassTable[i].grouped) continue;
+    k.groups = next;
+    const uint32_t levels = static_cast<uint32_t>(k.levels);
+    for (uint32_t word = 0; word < (1u << k.codeBits); ++word) {
+      uint32_t code = word;
+      for (int j = 0; j < 3; ++j) {
+        *next++ = static_cast<float>(code % levels) * k.step + k.offset;
+        code /= levels;
+      }
+    }
   }
 }
 
@@ -66,6 +83,7 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
   d.bitPosition = 0;
   d.ringFill = 0;
   AppendToRing(payload);
+  BitCache reader(RingReader{d.slot->ring, 0});
 
   // 2, 3. Per-channel bitrate and table; an unlisted one contributes silence.
   int bitrate = BitrateKbps(header);
@@ -83,9 +101,9 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
     for (int sb = 0; sb < sblimit; ++sb) {
       const AllocationRow& row = *table->rows[sb];
       if (sb < bound) {
-        for (int ch = 0; ch < channels; ++ch) cls[ch][sb] = row.classes[ReadRingBits(row.nbal) & 15];
+        for (int ch = 0; ch < channels; ++ch) cls[ch][sb] = row.classes[reader.Take(row.nbal) & 15];
       } else {
-        uint8_t shared = row.classes[ReadRingBits(row.nbal) & 15];
+        uint8_t shared = row.classes[reader.Take(row.nbal) & 15];
         cls[0][sb] = shared;
         cls[1][sb] = shared;
       }
@@ -95,7 +113,7 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
     uint8_t scfsi[2][kSubbands] = {};
     for (int sb = 0; sb < sblimit; ++sb) {
       for (int ch = 0; ch < channels; ++ch) {
-        if (cls[ch][sb] != 0) scfsi[ch][sb] = static_cast<uint8_t>(ReadRingBits(2));
+        if (cls[ch][sb] != 0) scfsi[ch][sb] = static_cast<uint8_t>(reader.Take(2));
       }
     }
 
@@ -107,20 +125,20 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
         uint32_t i0, i1, i2;
         switch (scfsi[ch][sb]) {
           case 0:
-            i0 = ReadRingBits(6);
-            i1 = ReadRingBits(6);
-            i2 = ReadRingBits(6);
+            i0 = reader.Take(6);
+            i1 = reader.Take(6);
+            i2 = reader.Take(6);
             break;
           case 1:
-            i0 = i1 = ReadRingBits(6);
-            i2 = ReadRingBits(6);
+            i0 = i1 = reader.Take(6);
+            i2 = reader.Take(6);
             break;
           case 2:
-            i0 = i1 = i2 = ReadRingBits(6);
+            i0 = i1 = i2 = reader.Take(6);
             break;
           default:
-            i0 = ReadRingBits(6);
-            i1 = i2 = ReadRingBits(6);
+            i0 = reader.Take(6);
+            i1 = i2 = reader.Take(6);
             break;
         }
         scale[ch][sb][0] = gScalefactors[i0 & 63] * gain;
@@ -129,34 +147,44 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
       }
     }
 
-    // 7. Samples: 12 granules of 3.
+    // 7. Samples: 12 granules of 3. The subbands that carry samples, in
+    // bitstream order: a channel's own, or one shared by both channels.
+    struct Coded {
+      const ClassConstants* k;
+      int32_t sb;
+      int32_t ch;  // 0 or 1, or 2 for both
+    };
+    Coded coded[2 * kSubbands];
+    int codedCount = 0;
+    for (int sb = 0; sb < sblimit; ++sb) {
+      if (sb < bound) {
+        for (int ch = 0; ch < channels; ++ch) {
+          if (cls[ch][sb] != 0) coded[codedCount++] = {&gClasses[cls[ch][sb]], sb, ch};
+        }
+      } else if (cls[0][sb] != 0) {
+        coded[codedCount++] = {&gClasses[cls[0][sb]], sb, 2};
+      }
+    }
     for (int gr = 0; gr < 12; ++gr) {
       const int part = gr / 4;
-      for (int sb = 0; sb < sblimit; ++sb) {
+      for (int i = 0; i < codedCount; ++i) {
+        const Coded& c = coded[i];
         float s[3];
-        if (sb < bound) {
-          for (int ch = 0; ch < channels; ++ch) {
-            if (cls[ch][sb] == 0) continue;
-            ReadTriple(gClasses[cls[ch][sb]], s);
-            float f = scale[ch][sb][part];
-            float* out = &d.mix[ch][sb][3 * gr];
-            out[0] += s[0] * f;
-            out[1] += s[1] * f;
-            out[2] += s[2] * f;
-          }
-        } else if (cls[0][sb] != 0) {
-          ReadTriple(gClasses[cls[0][sb]], s);
-          for (int ch = 0; ch < 2; ++ch) {
-            float f = scale[ch][sb][part];
-            float* out = &d.mix[ch][sb][3 * gr];
-            out[0] += s[0] * f;
-            out[1] += s[1] * f;
-            out[2] += s[2] * f;
-          }
+        ReadTriple(reader, *c.k, s);
+        const int first = c.ch == 2 ? 0 : c.ch;
+        const int last = c.ch == 2 ? 1 : c.ch;
+        for (int ch = first; ch <= last; ++ch) {
+          float f = scale[ch][c.sb][part];
+          float* out = &d.mix[ch][c.sb][3 * gr];
+          out[0] += s[0] * f;
+          out[1] += s[1] * f;
+          out[2] += s[2] * f;
         }
       }
     }
   }
+
+  d.bitPosition = reader.Used() & kRingBitMask;
 
   // 8. Output, in two halves of 576 sample frames.
   if (d.output == nullptr) return 0;

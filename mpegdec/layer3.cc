@@ -25,20 +25,14 @@ SideInfo gSide;
 L3Channel gChannels[2];
 
 // Part 2 and part 3 of one granule and channel; leaves the reader at the start
-// of the next granule's data.
+// of the next granule's data. A granule without bits still takes its
+// scalefactors as the side information describes them: in granule 1 those
+// shared through scfsi, and for an ID 0 intensity channel the limits that mark
+// illegal positions.
 void ReadGranuleChannel(const FrameHeader& h, int gr, int ch, RingReader& reader, const L3BandTable& bands) {
   GranuleInfo& g = gSide.gr[gr][ch];
   L3Channel& c = gChannels[ch];
   const uint32_t start = reader.pos;
-  if (g.part2_3_length == 0) {
-    // Nothing coded: silent spectrum, neutral scalefactors.
-    std::memset(c.q, 0, sizeof c.q);
-    c.nonZero = 0;
-    c.sf = Scalefactors{};
-    for (int& m : c.sf.lMax) m = -1;
-    for (auto& row : c.sf.sMax) row[0] = row[1] = row[2] = -1;
-    return;
-  }
   int part2;
   if (h.id) {
     part2 = ReadScalefactorsMpeg1(reader, g, gSide.scfsi[ch], gr, &c.sf);

@@ -3,6 +3,8 @@
 // main data that must decode without leaving the decoder's buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -142,6 +144,63 @@ TEST_F(Layer3Decode, DamagedFramesStayInsideTheDecoder) {
       }
     }
   }
+}
+
+// Side information of one granule and channel, long blocks, table 1 in
+// region 0 (ID 1).
+void PutGranule(BitWriter* w, int part2_3_length, int bigValues, int scalefacCompress) {
+  w->Put(static_cast<uint32_t>(part2_3_length), 12);
+  w->Put(static_cast<uint32_t>(bigValues), 9);
+  w->Put(210, 8);
+  w->Put(static_cast<uint32_t>(scalefacCompress), 4);
+  w->Put(0, 1);
+  w->Put(1, 5);
+  w->Put(0, 10);
+  w->Put(15, 4);
+  w->Put(7, 3);
+  w->Put(0, 3);
+}
+
+TEST_F(Layer3Decode, EmptyGranuleKeepsTheScalefactorsSharedThroughScfsi) {
+  // Joint stereo with intensity, 44.1 kHz, 128 kbit/s. The right channel codes
+  // intensity position 6 for band 0 in granule 0 and shares its scalefactors
+  // with granule 1 (scfsi 1111), where it has no bits at all. In granule 1 the
+  // left channel has line 0: position 6 keeps it on the left and leaves the
+  // right silent.
+  BitWriter w;
+  w.Put(0xFFF, 12);
+  w.Put(1, 1);
+  w.Put(1, 2);
+  w.Put(1, 1);
+  w.Put(9, 4);
+  w.Put(0, 4);
+  w.Put(1, 2);  // joint stereo
+  w.Put(1, 2);  // intensity on, mid/side off
+  w.Put(0, 4);
+  w.Put(0, 9);  // main_data_begin
+  w.Put(0, 3);
+  w.Put(0, 4);   // scfsi, left
+  w.Put(15, 4);  // scfsi, right
+  PutGranule(&w, 0, 0, 0);
+  PutGranule(&w, 33, 0, 4);  // slen1 3, slen2 0: bands 0 to 10 with 3 bits
+  PutGranule(&w, 3, 1, 0);
+  PutGranule(&w, 0, 0, 4);
+  ASSERT_EQ(w.bytes.size(), 36u);
+  w.Put(6, 3);  // granule 0, right: band 0 position 6, bands 1 to 10 zero
+  w.Put(0, 30);
+  w.Put(0b01, 2);  // granule 1, left: (1, 0)
+  w.Put(0, 1);
+  w.PadTo(417);
+  static int16_t pcm[kMpegMaxPcmSamples];
+  int written = 0;
+  ASSERT_EQ(MpegDecodeFrame(w.bytes.data(), w.bytes.size(), pcm, 0, 9, 0, &written), 0);
+  ASSERT_EQ(written, 2304);
+  int leftPeak = 0;
+  for (int i = 0; i < 1152; ++i) {
+    leftPeak = std::max(leftPeak, std::abs(static_cast<int>(pcm[2 * i])));
+    ASSERT_EQ(pcm[2 * i + 1], 0) << i;
+  }
+  EXPECT_GT(leftPeak, 1000);
 }
 
 }  // namespace

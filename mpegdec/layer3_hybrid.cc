@@ -43,17 +43,24 @@ float gTwiddle6[6];
 
 constexpr float kHalfSqrt3 = 0.866025403784438647f;
 
+// Four floats in one vector register (GCC and Clang vector extension; SSE2 on
+// x86-64, plain scalar code where the target has no vectors): the transforms
+// below run on float for one subband and on Float4 for four at once, one per
+// lane, with the same operations in the same order.
+typedef float Float4 __attribute__((vector_size(16)));
+
 // e[n] = sum over m = 0..8 of a[m] cos(pi m (2n + 1) / 18), n = 0..8.
-inline void Dct3Of9(const float* a, float* e) {
+template <typename T>
+inline void Dct3Of9(const T* a, T* e) {
   const float c1 = gCos18[1], c2 = gCos18[2], c4 = gCos18[4];
   const float c5 = gCos18[5], c7 = gCos18[7], c8 = gCos18[8];
-  const float a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4];
-  const float a5 = a[5], a6 = a[6], a7 = a[7], a8 = a[8];
-  const float half6 = 0.5f * a6;
-  const float s3 = kHalfSqrt3 * a3;
+  const T a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4];
+  const T a5 = a[5], a6 = a[6], a7 = a[7], a8 = a[8];
+  const T half6 = 0.5f * a6;
+  const T s3 = kHalfSqrt3 * a3;
 
-  float even = a0 + a2 * c2 + a4 * c4 + half6 + a8 * c8;
-  float odd = a1 * c1 + s3 + a5 * c5 + a7 * c7;
+  T even = a0 + a2 * c2 + a4 * c4 + half6 + a8 * c8;
+  T odd = a1 * c1 + s3 + a5 * c5 + a7 * c7;
   e[0] = even + odd;
   e[8] = even - odd;
 
@@ -76,21 +83,22 @@ inline void Dct3Of9(const float* a, float* e) {
 }
 
 // y[n] = sum over k = 0..17 of x[k] cos(pi (2n + 1)(2k + 1) / 72).
-inline void Dct4Of18(const float* x, float* y) {
-  float evenIn[9], oddIn[9], even[9], odd[9];
+template <typename T>
+inline void Dct4Of18(const T* x, T* y) {
+  T evenIn[9], oddIn[9], even[9], odd[9];
   // Z[k] = x[k] + x[k - 1]; evenIn[m] = Z[2m]; oddIn[m] = Z[2m + 1] + Z[2m - 1].
   evenIn[0] = x[0];
-  float prevOdd = 0.0f;
+  T prevOdd = T{};
   for (int m = 0; m < 9; ++m) {
     if (m > 0) evenIn[m] = x[2 * m] + x[2 * m - 1];
-    float z = x[2 * m + 1] + x[2 * m];
+    T z = x[2 * m + 1] + x[2 * m];
     oddIn[m] = z + prevOdd;
     prevOdd = z;
   }
   Dct3Of9(evenIn, even);
   Dct3Of9(oddIn, odd);
   for (int n = 0; n < 9; ++n) {
-    float o = odd[n] * gTwiddle9[n];
+    T o = odd[n] * gTwiddle9[n];
     y[n] = (even[n] + o) * gTwiddle18[n];
     y[17 - n] = (even[n] - o) * gTwiddle18[17 - n];
   }
@@ -124,14 +132,24 @@ void BuildHybridTables() {
 }
 
 void AliasReduce(float* xr, int boundaries) {
+  // Butterfly i pairs a = lo[-i] with b = hi[i], i = 0..7: four at a time, the
+  // lower side read and written reversed.
+  Float4 cs[2], ca[2];
+  std::memcpy(cs, kL3AliasCs, sizeof cs);
+  std::memcpy(ca, kL3AliasCa, sizeof ca);
   for (int sb = 0; sb < boundaries; ++sb) {
     float* lo = xr + 18 * sb + 17;
     float* hi = xr + 18 * (sb + 1);
-    for (int i = 0; i < 8; ++i) {
-      float a = lo[-i];
-      float b = hi[i];
-      lo[-i] = a * kL3AliasCs[i] - b * kL3AliasCa[i];
-      hi[i] = b * kL3AliasCs[i] + a * kL3AliasCa[i];
+    for (int h = 0; h < 2; ++h) {
+      Float4 a, b;
+      std::memcpy(&a, lo - 3 - 4 * h, sizeof a);
+      std::memcpy(&b, hi + 4 * h, sizeof b);
+      a = __builtin_shufflevector(a, a, 3, 2, 1, 0);
+      Float4 newA = a * cs[h] - b * ca[h];
+      Float4 newB = b * cs[h] + a * ca[h];
+      newA = __builtin_shufflevector(newA, newA, 3, 2, 1, 0);
+      std::memcpy(lo - 3 - 4 * h, &newA, sizeof newA);
+      std::memcpy(hi + 4 * h, &newB, sizeof newB);
     }
   }
 }
@@ -176,11 +194,36 @@ bool IsSilent(const float* x) {
   return any == 0;
 }
 
+// The long-block path of HybridSynthesis for subbands sb .. sb + 3 (sb a
+// multiple of 4): xr and out at subband sb, overlap its four rows.
+void LongFour(const float* xr, const float* w, int sb, float (*overlap)[18], float* out) {
+  Float4 x[18], y4[18];
+  for (int k = 0; k < 18; ++k) x[k] = Float4{xr[k], xr[18 + k], xr[36 + k], xr[54 + k]};
+  Dct4Of18(x, y4);
+  float y[18][4];
+  std::memcpy(y, y4, sizeof y);
+  for (int l = 0; l < 4; ++l) {
+    float* o = out + 18 * l;
+    float* ov = overlap[l];
+    for (int i = 0; i < 9; ++i) {
+      o[i] = ov[i] + y[9 + i][l] * w[i];
+      o[9 + i] = ov[9 + i] - y[17 - i][l] * w[9 + i];
+      ov[i] = -y[8 - i][l] * w[18 + i];
+      ov[9 + i] = -y[i][l] * w[27 + i];
+    }
+    if ((sb + l) & 1) {
+      for (int i = 1; i < 18; i += 2) o[i] = -o[i];
+    }
+  }
+}
+
 }  // namespace
 
 void HybridSynthesis(const GranuleInfo& g, const float* xr, int subbandLimit, float (*overlap)[18], float* out) {
   const int type = g.window_switching_flag ? g.block_type : 0;
-  const bool mixed = IsMixedBlock(g);
+  // The mixed flag puts the two lowest subbands on the normal long window,
+  // whatever the block type of the rest.
+  const bool mixed = g.window_switching_flag && g.mixed_block_flag;
   if (subbandLimit < 2) subbandLimit = 2;
   if (subbandLimit > 32) subbandLimit = 32;
   // A subband of zero lines transforms to zeros, so it takes the same path as
@@ -191,6 +234,12 @@ void HybridSynthesis(const GranuleInfo& g, const float* xr, int subbandLimit, fl
     float* o = out + 18 * sb;
     float* ov = overlap[sb];
     const int bt = (mixed && sb < 2) ? 0 : type;
+    if (bt != 2 && bt == type && (sb & 3) == 0 && sb + 4 <= subbandLimit) {
+      // Four long subbands of one window at once: the same samples as below.
+      LongFour(xr + 18 * sb, kL3Window[bt], sb, overlap + sb, o);
+      sb += 3;
+      continue;
+    }
     if (sb >= subbandLimit) {
       std::memcpy(o, ov, 18 * sizeof(float));
       std::memset(ov, 0, 18 * sizeof(float));
@@ -205,12 +254,16 @@ void HybridSynthesis(const GranuleInfo& g, const float* xr, int subbandLimit, fl
         ov[9 + i] = -y[i] * w[27 + i];
       }
     } else {
+      // Short windows take the previous granule's overlap at outputs 0 to 11
+      // only; outputs 12 to 17 are the first two windows alone. After a start
+      // window or short windows that overlap is zero there anyway; it is not
+      // where a normal long window comes right before short windows (subbands
+      // 0 and 1 after a mixed block), and there the reference output drops it.
       float result[36];
       ImdctShort(xr + 18 * sb, result);
-      for (int i = 0; i < 18; ++i) {
-        o[i] = result[i] + ov[i];
-        ov[i] = result[18 + i];
-      }
+      for (int i = 0; i < 12; ++i) o[i] = result[i] + ov[i];
+      for (int i = 12; i < 18; ++i) o[i] = result[i];
+      for (int i = 0; i < 18; ++i) ov[i] = result[18 + i];
     }
     if (sb & 1) {
       for (int i = 1; i < 18; i += 2) o[i] = -o[i];

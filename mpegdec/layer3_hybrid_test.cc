@@ -138,5 +138,95 @@ TEST_F(Layer3Hybrid, SubbandsAboveTheLimitPutOutTheirOverlapInverted) {
   }
 }
 
+TEST_F(Layer3Hybrid, MixedFlagPutsSubbands0And1OnTheNormalWindow) {
+  // With every block type: subbands 0 and 1 take the normal window, the rest
+  // the window of the block type (three short windows for type 2).
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  float xr[576];
+  for (float& x : xr) x = u(rng);
+  for (int type : {1, 2, 3}) {
+    SCOPED_TRACE(type);
+    GranuleInfo g{};
+    g.window_switching_flag = 1;
+    g.block_type = type;
+    g.mixed_block_flag = 1;
+    float overlap[32][18] = {};
+    float out[576];
+    HybridSynthesis(g, xr, 32, overlap, out);
+    for (int sb : {0, 1, 2, 5}) {
+      float want[36];
+      if (sb >= 2 && type == 2) {
+        ImdctShort(xr + 18 * sb, want);
+      } else {
+        ImdctLong(xr + 18 * sb, sb < 2 ? 0 : type, want);
+      }
+      for (int t = 0; t < 18; ++t) {
+        float first = (sb & 1) && (t & 1) ? -want[t] : want[t];
+        ASSERT_NEAR(out[18 * sb + t], first, 1e-5) << sb << " " << t;
+        ASSERT_NEAR(overlap[sb][t], want[18 + t], 1e-5) << sb << " " << t;
+      }
+    }
+  }
+}
+
+TEST_F(Layer3Hybrid, ShortWindowsTakeTheOverlapAtOutputs0To11) {
+  // After a normal long window (subbands 0 and 1 of a mixed block) the
+  // overlap reaches output 17; short windows add it to outputs 0 to 11 only.
+  GranuleInfo g{};
+  g.window_switching_flag = 1;
+  g.block_type = 2;
+  float xr[576] = {};
+  xr[0] = 1.0f;  // window 0 of subband 0
+  float overlap[32][18];
+  for (auto& row : overlap) {
+    for (float& v : row) v = 0.5f;
+  }
+  float out[576];
+  HybridSynthesis(g, xr, 32, overlap, out);
+  float shortOut[36];
+  ImdctShort(xr, shortOut);
+  for (int t = 0; t < 18; ++t) {
+    EXPECT_NEAR(out[t], shortOut[t] + (t < 12 ? 0.5f : 0.0f), 1e-6) << t;
+    EXPECT_NEAR(out[18 + t], t < 12 ? ((t & 1) ? -0.5f : 0.5f) : 0.0f, 1e-6) << t;
+    EXPECT_NEAR(overlap[0][t], shortOut[18 + t], 1e-6) << t;
+  }
+}
+
+TEST_F(Layer3Hybrid, EveryLongSubbandIsItsOwnTransform) {
+  // Long subbands may be transformed several at a time; each must still be
+  // its own IMDCT plus its own overlap, for every long window, with mixed
+  // blocks, and with a limit that does not fall on a multiple of four.
+  struct Case {
+    int switching, blockType, mixed, limit;
+  } const cases[] = {{0, 0, 0, 32}, {1, 1, 0, 32}, {1, 3, 0, 32},
+                     {1, 1, 1, 32}, {1, 3, 1, 30}, {0, 0, 0, 13}};
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  for (const Case& c : cases) {
+    GranuleInfo g{};
+    g.window_switching_flag = c.switching;
+    g.block_type = c.blockType;
+    g.mixed_block_flag = c.mixed;
+    float xr[576], overlap[32][18], before[32][18], out[576];
+    for (float& x : xr) x = value(random);
+    for (auto& row : overlap) {
+      for (float& x : row) x = value(random);
+    }
+    std::memcpy(before, overlap, sizeof before);
+    HybridSynthesis(g, xr, c.limit, overlap, out);
+    for (int sb = 0; sb < c.limit; ++sb) {
+      float one[36];
+      ImdctLong(xr + 18 * sb, c.mixed && sb < 2 ? 0 : c.blockType, one);
+      for (int t = 0; t < 18; ++t) {
+        float want = before[sb][t] + one[t];
+        if ((sb & 1) && (t & 1)) want = -want;
+        ASSERT_FLOAT_EQ(out[18 * sb + t], want) << c.blockType << " sb " << sb << " t " << t;
+        ASSERT_FLOAT_EQ(overlap[sb][t], one[18 + t]) << c.blockType << " sb " << sb << " t " << t;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mpegdec

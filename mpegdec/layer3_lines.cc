@@ -4,69 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mpegdec/bit_cache.h"
 #include "mpegdec/huffman_tables.h"
 
 namespace mpegdec {
 
 namespace {
-
-// The ring's bits through a 64-bit cache, most significant first. Refill tops
-// it up to at least 57 valid bits: eight bytes at once where they do not wrap
-// around the ring, else byte by byte. Bits below the valid ones may already
-// hold the following stream bits; a later refill ORs the same bits in again.
-struct BitCache {
-  const uint8_t* ring;
-  uint32_t nextByte;  // counts on past the ring size; taken modulo it
-  uint32_t startBit;  // bit count of the reader's position, for Used()
-  uint64_t cache = 0;
-  int bits = 0;       // valid bits in cache
-
-  explicit BitCache(const RingReader& r) : ring(r.ring), nextByte(r.pos >> 3), startBit(r.pos) {
-    Refill();
-    int skip = static_cast<int>(r.pos & 7);
-    cache <<= skip;
-    bits -= skip;
-  }
-  void Refill() {
-    uint32_t at = nextByte & (kRingBytes - 1);
-    if (at <= kRingBytes - 8) {
-      const uint8_t* p = ring + at;
-      uint64_t word = uint64_t{p[0]} << 56 | uint64_t{p[1]} << 48 | uint64_t{p[2]} << 40 | uint64_t{p[3]} << 32 |
-                      uint64_t{p[4]} << 24 | uint64_t{p[5]} << 16 | uint64_t{p[6]} << 8 | uint64_t{p[7]};
-      cache |= word >> bits;
-      int bytes = (63 - bits) >> 3;
-      nextByte += static_cast<uint32_t>(bytes);
-      bits += 8 * bytes;
-    } else {
-      while (bits <= 56) {
-        cache |= uint64_t{ring[nextByte++ & (kRingBytes - 1)]} << (56 - bits);
-        bits += 8;
-      }
-    }
-  }
-  // Bits taken since the reader's position.
-  int Used() const { return static_cast<int>(nextByte * 8 - static_cast<uint32_t>(bits) - startBit); }
-  uint32_t Peek24() const { return static_cast<uint32_t>(cache >> 40); }
-  void Skip(int n) {
-    cache <<= n;
-    bits -= n;
-  }
-  // n = 1 to 13.
-  uint32_t Read(int n) {
-    uint32_t v = static_cast<uint32_t>(cache >> (64 - n));
-    Skip(n);
-    return v;
-  }
-  // v with the sign bit that follows a non-zero value applied; reads nothing
-  // for 0. No branch on the (unpredictable) sign.
-  int32_t Signed(int32_t v) {
-    int present = v != 0;
-    int32_t negative = -static_cast<int32_t>(static_cast<uint32_t>(cache >> 63) & static_cast<uint32_t>(present));
-    cache <<= present;
-    bits -= present;
-    return (v ^ negative) - negative;
-  }
-};
 
 // Pairs of lines [line, end) with a table without linbits: at most 19 + 2 bits
 // per pair. Returns the line where decoding stopped: end, or with kChecked the
@@ -149,7 +92,7 @@ int DecodeSpectrum(RingReader& reader, int part3Bits, const GranuleInfo& g, cons
   int region1;
   int region2;
   if (g.window_switching_flag) {
-    region1 = (g.block_type == 2 && !g.mixed_block_flag) ? 36 : bands.longStart[8];
+    region1 = g.block_type == 2 ? 36 : bands.longStart[8];
     region2 = 576;
     (void)id;
   } else {
@@ -170,16 +113,12 @@ int DecodeSpectrum(RingReader& reader, int part3Bits, const GranuleInfo& g, cons
   }
 
   // Count1 quadruples while bits remain: at most 6 + 4 bits each.
-  const HuffmanTable& quad = HuffmanQuadTable(g.count1table_select);
+  const uint16_t* quad = HuffmanQuadSigned(g.count1table_select);
   while (line < 576 && bc.Used() < part3Bits) {
-    if (bc.bits < 10) bc.Refill();
-    uint32_t code = HuffmanDecode(quad, bc.Peek24());
-    bc.Skip(HuffmanCodeLength(code));
-    int v = HuffmanCodeX(code);
-    q[line] = bc.Signed(v >> 3);
-    q[line + 1] = bc.Signed((v >> 2) & 1);
-    q[line + 2] = bc.Signed((v >> 1) & 1);
-    q[line + 3] = bc.Signed(v & 1);
+    if (bc.bits < kHuffmanQuadBits) bc.Refill();
+    const uint32_t entry = quad[bc.cache >> (64 - kHuffmanQuadBits)];
+    bc.Skip(HuffmanQuadLength(entry));
+    for (int i = 0; i < 4; ++i) q[line + i] = HuffmanQuadValue(entry, i);
     if (bc.Used() > part3Bits) {
       // The quadruple runs into the next granule's bits: it is not part of
       // this spectrum.

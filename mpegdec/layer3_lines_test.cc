@@ -85,5 +85,38 @@ TEST(Layer3Spectrum, EscapedPairRunningPastThePart3BitsIsDropped) {
   for (int i = 2; i < 576; ++i) ASSERT_EQ(q[i], 0) << i;
 }
 
+TEST(Layer3Spectrum, WindowSwitchingRegion1Starts) {
+  // Region 0 codes zeros (table 0); region 1 (table 1) starts at line 36 in
+  // short and mixed blocks of both IDs, at long band 8 for block types 1 and
+  // 3 (line 54 for ID 0 at 22.05 kHz). The bits hold one pair (1, 0): it
+  // lands on the first line of region 1.
+  BitWriter w;
+  w.Put(0b01, 2);
+  w.Put(0, 1);
+  struct {
+    int id, table, blockType, mixed, firstLine;
+  } const cases[] = {
+      {1, 3, 2, 0, 36}, {1, 3, 2, 1, 36}, {1, 3, 1, 0, 36},
+      {0, 0, 2, 0, 36}, {0, 0, 2, 1, 36}, {0, 0, 3, 0, 54},
+  };
+  static uint8_t ring[kRingBytes];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " " << c.blockType << " " << c.mixed);
+    std::fill(ring, ring + kRingBytes, 0);
+    std::copy(w.bytes.begin(), w.bytes.end(), ring);
+    GranuleInfo g{};
+    g.window_switching_flag = 1;
+    g.block_type = c.blockType;
+    g.mixed_block_flag = c.mixed;
+    g.big_values = c.firstLine / 2 + 1;
+    g.table_select[0] = 0;
+    g.table_select[1] = 1;
+    RingReader reader{ring, 0};
+    std::vector<int32_t> q(kL3SpectrumSize, 99);
+    DecodeSpectrum(reader, 3, g, kL3Bands[c.table], c.id, q.data());
+    for (int i = 0; i < c.firstLine + 2; ++i) ASSERT_EQ(q[i], i == c.firstLine ? 1 : 0) << i;
+  }
+}
+
 }  // namespace
 }  // namespace mpegdec

@@ -29,9 +29,11 @@ struct L3Channel {
 // bandTable: L3BandTableIndex of the frame.
 void Requantise(const GranuleInfo& g, int bandTable, L3Channel* ch);
 
-// The joint stereo path: requantises both channels, then applies mid/side
-// (modeExtension bit 1) and intensity stereo (bit 0) and sets both channels'
-// subband limits. id selects the intensity rules.
+// The joint stereo path: requantises both channels in bitstream order, applies
+// mid/side (modeExtension bit 1) and intensity stereo (bit 0) to the values of
+// the same coded positions, re-orders short parts, and sets both channels'
+// subband limits. id selects the intensity rules; the intensity bound is taken
+// per window in short blocks.
 void JointStereo(const GranuleInfo g[2], int id, int bandTable, int modeExtension, L3Channel ch[2]);
 
 }  // namespace mpegdec

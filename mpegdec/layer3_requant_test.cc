@@ -139,27 +139,158 @@ TEST_F(Layer3Requant, IntensityStartsAboveTheRightChannelsLastBand) {
 
 TEST_F(Layer3Requant, Mpeg2IntensityPositions) {
   const int line = kL3Bands[k22].longStart[4];
+  const float io0 = std::pow(2.0f, -0.25f);
   struct {
-    int p, pMax, scale;
+    int p, scale;
     float left, right;
   } const cases[] = {
-      {0, 7, 0, 1.0f, 1.0f},
-      {2, 7, 0, 1.0f, std::pow(2.0f, -0.25f)},
-      {3, 7, 0, std::pow(2.0f, -0.5f), 1.0f},
-      {3, 7, 1, 0.5f, 1.0f},
-      {7, 7, 0, 1.0f, 0.0f},  // the field's largest value: stereo
+      {0, 0, 1.0f, 1.0f},
+      {2, 0, 1.0f, io0},
+      {3, 0, io0 * io0, 1.0f},
+      {3, 1, 0.5f, 1.0f},
+      {15, 0, 0.25f, 1.0f},  // io^8, the largest factor; legal even where 15 fills its field
+      {14, 1, 1.0f, std::pow(2.0f, -3.5f)},
+      {16, 0, 1.0f, 0.0f},  // 16 and above are illegal: stereo
+      {31, 1, 1.0f, 0.0f},
   };
   for (const auto& c : cases) {
     SetUp();
     ch[0].q[line] = 1;
     ch[0].nonZero = line + 2;
     ch[1].sf.l[4] = c.p;
-    for (int& m : ch[1].sf.lMax) m = c.pMax;
     ch[1].sf.intensityScale = c.scale;
     JointStereo(g, 0, k22, 1, ch);
     EXPECT_NEAR(ch[0].xr[line], c.left, 1e-6) << c.p;
     EXPECT_NEAR(ch[1].xr[line], c.right, 1e-6) << c.p;
   }
+}
+
+// Bitstream position of line j of short band b, window w.
+int ShortPosition(int table, int b, int w, int j) {
+  const int16_t* s = kL3Bands[table].shortStart;
+  return 3 * s[b] + w * (s[b + 1] - s[b]) + j;
+}
+// Where that line is stored: 18 * subband + 6 * window + line within it.
+int ShortStored(int table, int b, int w, int j) {
+  int line = kL3Bands[table].shortStart[b] + j;
+  return 18 * (line / 6) + 6 * w + line % 6;
+}
+
+TEST_F(Layer3Requant, IntensityBoundIsTakenPerShortWindow) {
+  // The right channel has a line in band 5 of window 0 only: window 0 is
+  // stereo up to band 5, windows 1 and 2 are intensity from band 0. Band 3
+  // carries x = 1 on the left in windows 0 and 1; its position is 0.
+  struct {
+    int id, table;
+    float intensityLeft, intensityRight;  // position 0 of the ID
+  } const cases[] = {{1, k44, 0.0f, 1.0f}, {0, k22, 1.0f, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    SetUp();
+    for (GranuleInfo& gi : g) {
+      gi.window_switching_flag = 1;
+      gi.block_type = 2;
+    }
+    ch[0].q[ShortPosition(c.table, 3, 0, 0)] = 1;
+    ch[0].q[ShortPosition(c.table, 3, 1, 0)] = 1;
+    ch[0].nonZero = ShortPosition(c.table, 3, 1, 0) + 2;
+    ch[1].q[ShortPosition(c.table, 5, 0, 0)] = 1;
+    ch[1].nonZero = ShortPosition(c.table, 5, 0, 0) + 2;
+    JointStereo(g, c.id, c.table, 1, ch);
+    EXPECT_FLOAT_EQ(ch[0].xr[ShortStored(c.table, 3, 0, 0)], 1.0f);  // window 0: stereo
+    EXPECT_FLOAT_EQ(ch[1].xr[ShortStored(c.table, 3, 0, 0)], 0.0f);
+    EXPECT_FLOAT_EQ(ch[0].xr[ShortStored(c.table, 3, 1, 0)], c.intensityLeft);  // window 1: intensity
+    EXPECT_FLOAT_EQ(ch[1].xr[ShortStored(c.table, 3, 1, 0)], c.intensityRight);
+    EXPECT_FLOAT_EQ(ch[1].xr[ShortStored(c.table, 5, 0, 0)], 1.0f);
+  }
+}
+
+TEST_F(Layer3Requant, TopBandsTakeThePositionOfTheBandBelow) {
+  // Right channel silent. Position 6 (left keeps x, right silent) in long
+  // band 20 and short band 11 carries over to bands 21 and 12, which have no
+  // scalefactor (a position of their own, 0, would do the reverse).
+  const int longLine = kL3Bands[k44].longStart[21];
+  ch[0].q[longLine] = 1;
+  ch[0].nonZero = longLine + 2;
+  ch[1].sf.l[20] = 6;
+  JointStereo(g, 1, k44, 1, ch);
+  EXPECT_FLOAT_EQ(ch[0].xr[longLine], 1.0f);
+  EXPECT_NEAR(ch[1].xr[longLine], 0.0f, 1e-7);
+
+  SetUp();
+  for (GranuleInfo& gi : g) {
+    gi.window_switching_flag = 1;
+    gi.block_type = 2;
+  }
+  ch[0].q[ShortPosition(k44, 12, 2, 0)] = 1;
+  ch[0].nonZero = ShortPosition(k44, 12, 2, 0) + 2;
+  ch[1].sf.s[11][2] = 6;
+  JointStereo(g, 1, k44, 1, ch);
+  EXPECT_FLOAT_EQ(ch[0].xr[ShortStored(k44, 12, 2, 0)], 1.0f);
+  EXPECT_NEAR(ch[1].xr[ShortStored(k44, 12, 2, 0)], 0.0f, 1e-7);
+}
+
+TEST_F(Layer3Requant, MixedBlockLongPartJoinsIntensityOnlyWithASilentShortPart) {
+  // Right mixed block with a line in long band 2 (line 10): its long part is
+  // intensity from band 3 on, unless a window of its short part has a line.
+  const L3BandTable& b = kL3Bands[k44];
+  for (bool shortContent : {false, true}) {
+    SCOPED_TRACE(shortContent);
+    SetUp();
+    for (GranuleInfo& gi : g) {
+      gi.window_switching_flag = 1;
+      gi.block_type = 2;
+      gi.mixed_block_flag = 1;
+    }
+    const int line = b.longStart[5];  // long band 5, position 0 there
+    ch[0].q[line] = 1;
+    ch[1].q[10] = 1;
+    ch[0].nonZero = line + 2;
+    ch[1].nonZero = 12;
+    if (shortContent) {
+      ch[1].q[ShortPosition(k44, 4, 2, 0)] = 1;
+      ch[1].nonZero = ShortPosition(k44, 4, 2, 0) + 2;
+    }
+    JointStereo(g, 1, k44, 1, ch);
+    EXPECT_FLOAT_EQ(ch[0].xr[line], shortContent ? 1.0f : 0.0f);
+    EXPECT_FLOAT_EQ(ch[1].xr[line], shortContent ? 0.0f : 1.0f);
+    EXPECT_FLOAT_EQ(ch[1].xr[10], 1.0f);  // below the bound: stereo either way
+  }
+}
+
+TEST_F(Layer3Requant, MidSidePairsBitstreamPositionsAcrossBlockTypes) {
+  // Left short, right mixed: bitstream position 4 is window 1 of short band 0
+  // on the left (stored at 6) and long line 4 on the right (stored at 4).
+  g[0].window_switching_flag = g[1].window_switching_flag = 1;
+  g[0].block_type = g[1].block_type = 2;
+  g[1].mixed_block_flag = 1;
+  ch[0].q[4] = 2;
+  ch[1].q[4] = 1;
+  ch[0].nonZero = ch[1].nonZero = 6;
+  JointStereo(g, 1, k44, 2, ch);
+  float m = std::pow(2.0f, 4.0f / 3.0f);
+  EXPECT_FLOAT_EQ(ch[0].xr[ShortStored(k44, 0, 1, 0)], (m + 1.0f) / std::sqrt(2.0f));
+  EXPECT_FLOAT_EQ(ch[1].xr[4], (m - 1.0f) / std::sqrt(2.0f));
+  EXPECT_FLOAT_EQ(ch[0].xr[4], 0.0f);
+}
+
+TEST_F(Layer3Requant, MixedBlockLongPartUsesLongBandsAndNoSubblockGain) {
+  g[0].window_switching_flag = 1;
+  g[0].block_type = 2;
+  g[0].mixed_block_flag = 1;
+  g[0].subblock_gain[0] = 1;  // 2^-2 on window 0 of the short part only
+  ch[0].sf.l[7] = 1;          // long band 7 (lines 30 to 35): 2^-0.5
+  ch[0].sf.s[3][1] = 2;       // short band 3, window 1: 2^-1
+  ch[0].q[0] = 1;
+  ch[0].q[30] = 1;
+  ch[0].q[ShortPosition(k44, 3, 0, 0)] = 1;
+  ch[0].q[ShortPosition(k44, 3, 1, 0)] = 1;
+  ch[0].nonZero = 576;
+  Requantise(g[0], k44, &ch[0]);
+  EXPECT_FLOAT_EQ(ch[0].xr[0], 1.0f);
+  EXPECT_FLOAT_EQ(ch[0].xr[30], std::pow(2.0f, -0.5f));
+  EXPECT_FLOAT_EQ(ch[0].xr[ShortStored(k44, 3, 0, 0)], 0.25f);
+  EXPECT_FLOAT_EQ(ch[0].xr[ShortStored(k44, 3, 1, 0)], 0.5f);
 }
 
 TEST_F(Layer3Requant, SubbandLimitCoversBothChannelsAndTheAliasSpread) {

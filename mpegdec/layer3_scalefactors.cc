@@ -81,16 +81,8 @@ int ReadScalefactorsMpeg2(RingReader& reader, GranuleInfo* g, bool intensityRigh
     }
   }
 
-  for (int b = 0; b < kL3LongBands; ++b) {
-    sf->l[b] = 0;
-    sf->lMax[b] = -1;
-  }
-  for (int b = 0; b < kL3ShortBands; ++b) {
-    for (int w = 0; w < 3; ++w) {
-      sf->s[b][w] = 0;
-      sf->sMax[b][w] = -1;
-    }
-  }
+  for (int b = 0; b < kL3LongBands; ++b) sf->l[b] = 0;
+  for (int b = 0; b < kL3ShortBands; ++b) sf->s[b][0] = sf->s[b][1] = sf->s[b][2] = 0;
 
   const bool isShort = IsShortBlock(*g);
   const bool mixed = IsMixedBlock(*g);
@@ -102,24 +94,16 @@ int ReadScalefactorsMpeg2(RingReader& reader, GranuleInfo* g, bool intensityRigh
   int bits = 0;
   for (int part = 0; part < 4; ++part) {
     int len = slen[part];
-    int maxValue = (1 << len) - 1;
     for (int k = 0; k < counts[part]; ++k, ++n) {
       int v = static_cast<int>(RingRead(reader, len));
       if (!isShort) {
-        if (n < kL3LongBands - 1) {
-          sf->l[n] = v;
-          sf->lMax[n] = maxValue;
-        }
+        if (n < kL3LongBands - 1) sf->l[n] = v;
       } else if (mixed && n < 6) {
         sf->l[n] = v;
-        sf->lMax[n] = maxValue;
       } else {
         int m = mixed ? n - 6 + 9 : n;  // short band 3 of a mixed block is index 9
         int band = m / 3;
-        if (band < kL3ShortBands - 1) {
-          sf->s[band][m % 3] = v;
-          sf->sMax[band][m % 3] = maxValue;
-        }
+        if (band < kL3ShortBands - 1) sf->s[band][m % 3] = v;
       }
     }
     bits += len * counts[part];

@@ -1,6 +1,6 @@
 // Layer III scalefactors (part 2 of the main data): the ID 1 syntax with slen1,
 // slen2 and scfsi reuse, and the ID 0 syntax of ISO/IEC 13818-3 with its
-// nr_of_sfb partitions and the intensity-stereo limits of the right channel.
+// nr_of_sfb partitions and the intensity scale of the right channel.
 //
 // Runs under the decoder lock, inside DecodeLayer3.
 #pragma once
@@ -14,11 +14,6 @@ namespace mpegdec {
 struct Scalefactors {
   int l[kL3LongBands];        // long bands; l[21] is always 0
   int s[kL3ShortBands][3];    // short bands by window; s[12][w] is always 0
-  // ID 0 intensity stereo only: the largest value each band's field can hold
-  // (2^slen - 1), which marks an illegal intensity position; -1 where the band
-  // has no field.
-  int lMax[kL3LongBands];
-  int sMax[kL3ShortBands][3];
   int intensityScale;         // ID 0: scalefac_compress & 1 of the right channel
 };
 

@@ -33,6 +33,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "mpegdec/decoder_state.h"
 #include "mpegdec/synthesis_window.h"
@@ -53,14 +56,27 @@ float gWindow[32][32];
 float gWindowLow[32][16];
 float gWindowHigh[32][16];
 
+// Four floats in one vector register (GCC and Clang vector extension; SSE2 on
+// x86-64, plain scalar code where the target has no vectors). The DCT runs on
+// four time slots at once, one per lane; the windowing on four outputs at once.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef int16_t Short4 __attribute__((vector_size(8)));
+
+inline Float4 Load4(const float* p) {
+  Float4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 template <int N>
-inline void DctStep(const float* in, float* out) {
+inline void DctStep(const Float4* in, Float4* out) {
   if constexpr (N == 1) {
     out[0] = in[0];
   } else {
     constexpr int kHalf = N / 2;
     const float* factors = gDctFactors + (32 - N);
-    float even[kHalf], odd[kHalf], evenOut[kHalf], oddOut[kHalf];
+    Float4 even[kHalf], odd[kHalf], evenOut[kHalf], oddOut[kHalf];
     for (int k = 0; k < kHalf; ++k) {
       even[k] = in[k] + in[N - 1 - k];
       odd[k] = (in[k] - in[N - 1 - k]) * factors[k];
@@ -76,9 +92,9 @@ inline void DctStep(const float* in, float* out) {
   }
 }
 
-// out[n] = 2 * sum_k in[k] cos(n(2k + 1)pi/64), n = 0..31.
-inline void Dct32Doubled(const float* in, float* out) {
-  float even[16], odd[16], evenOut[16], oddOut[16];
+// out[n] = 2 * sum_k in[k] cos(n(2k + 1)pi/64), n = 0..31, lane by lane.
+inline void Dct32Doubled(const Float4* in, Float4* out) {
+  Float4 even[16], odd[16], evenOut[16], oddOut[16];
   for (int k = 0; k < 16; ++k) {
     even[k] = (in[k] + in[31 - k]) * 2.0f;
     odd[k] = (in[k] - in[31 - k]) * gDctTopFactors[k];
@@ -93,26 +109,27 @@ inline void Dct32Doubled(const float* in, float* out) {
   out[31] = oddOut[15];
 }
 
-// Four floats in one vector register (GCC and Clang vector extension; SSE2 on
-// x86-64, plain scalar code where the target has no vectors).
-typedef float Float4 __attribute__((vector_size(16)));
-
-inline Float4 Load4(const float* p) {
-  Float4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-typedef int32_t Int4 __attribute__((vector_size(16)));
-
-// Clipping to -32768 .. 32767 (NaN ends up as -32768), then truncation toward
-// zero.
-inline Int4 ToPcm4(Float4 x) {
+// Eight samples: clipping to -32768 .. 32767 (NaN ends up as -32768), then
+// truncation toward zero.
+inline void ToPcm8(const float* x, int16_t* pcm) {
+#if defined(__SSE2__)
+  // Truncation gives 0x80000000 for anything out of range (and NaN); only the
+  // top needs clipping first, the saturating pack clips the bottom.
+  const __m128 hi = _mm_set1_ps(32767.0f);
+  __m128i a = _mm_cvttps_epi32(_mm_min_ps(hi, _mm_loadu_ps(x)));
+  __m128i b = _mm_cvttps_epi32(_mm_min_ps(hi, _mm_loadu_ps(x + 4)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm), _mm_packs_epi32(a, b));
+#else
   const Float4 lo = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
   const Float4 hi = {32767.0f, 32767.0f, 32767.0f, 32767.0f};
-  x = x > lo ? x : lo;
-  x = x < hi ? x : hi;
-  return __builtin_convertvector(x, Int4);
+  for (int half = 0; half < 8; half += 4) {
+    Float4 v = Load4(x + half);
+    v = v > lo ? v : lo;
+    v = v < hi ? v : hi;
+    Short4 s = __builtin_convertvector(__builtin_convertvector(v, Int4), Short4);
+    std::memcpy(pcm + half, &s, sizeof s);
+  }
+#endif
 }
 
 // Sum of w[c] * row[c] over 16 taps, as four partial sums of four.
@@ -122,6 +139,53 @@ inline float Dot16(const float* w, const float* row) {
   acc += Load4(w + 8) * Load4(row + 8);
   acc += Load4(w + 12) * Load4(row + 12);
   return (acc[0] + acc[2]) + (acc[1] + acc[3]);
+}
+
+// One slot of the state s: x[4 * n] is the doubled DCT output n (n = 0..31);
+// writes the slot's 32 samples to pcm[0..31].
+void WindowSlot(SynthesisState& s, const float* x, int16_t* pcm) {
+  s.newest = (s.newest - 1) & 15;
+  s.toggle ^= 1;
+  float(*a)[16] = s.buffers[s.toggle];
+  float(*b)[16] = s.buffers[s.toggle ^ 1];
+  const int column = s.newest;
+  for (int r = 0; r < 16; ++r) {
+    a[column][r] = x[4 * (16 + r)];
+    b[column][r] = x[4 * (16 - r)];
+  }
+  a[16][column] = 0.0f;
+  b[16][column] = x[0];
+
+  // Outputs 0..15 in low, 31..17 in high (lane j is output 32 - j).
+  const int offset = 16 - column;
+  Float4 low[4] = {};
+  Float4 high[4] = {};
+  for (int c = 0; c < 16; ++c) {
+    const float* col = a[c];
+    const float* wl = gWindowLow[offset + c];
+    const float* wh = gWindowHigh[offset + c];
+    for (int q = 0; q < 4; ++q) {
+      Float4 v = Load4(col + 4 * q);
+      low[q] += Load4(wl + 4 * q) * v;
+      high[q] += Load4(wh + 4 * q) * v;
+    }
+  }
+  // Reversed, high[q] holds outputs 29 - 4q .. 32 - 4q (output 32 is the
+  // empty lane 0).
+  float out[33];
+  for (int q = 0; q < 4; ++q) {
+    Float4 reversed = __builtin_shufflevector(high[q], high[q], 3, 2, 1, 0);
+    std::memcpy(out + 4 * q, &low[q], sizeof low[q]);
+    std::memcpy(out + 29 - 4 * q, &reversed, sizeof reversed);
+  }
+  out[16] = Dot16(&gWindow[16][offset], a[16]);
+  for (int j = 0; j < 32; j += 8) ToPcm8(out + j, pcm + j);
+}
+
+// Where a channel's slots go in the staging buffer (one run of 576 per
+// channel; the hand-off interleaves them).
+inline int16_t* ChannelStaging(int channel) {
+  return gDecoder.staging + (gDecoder.channels == 2 ? 576 * channel : 0);
 }
 
 }  // namespace
@@ -159,62 +223,31 @@ void ResetSynthesis(int player) {
 
 void SynthesiseSlot(int player, int channel, int t) {
   MpegDecoder& d = gDecoder;
-  float in[32], x[32];
-  for (int k = 0; k < 32; ++k) in[k] = d.synthesisInput[kGranuleSamples * k + t];
+  Float4 in[32], x[32];
+  for (int k = 0; k < 32; ++k) in[k] = Float4{d.synthesisInput[kGranuleSamples * k + t], 0, 0, 0};
   Dct32Doubled(in, x);
-
-  SynthesisState& s = d.synthesis[player][channel];
-  s.newest = (s.newest - 1) & 15;
-  s.toggle ^= 1;
-  float(*a)[16] = s.buffers[s.toggle];
-  float(*b)[16] = s.buffers[s.toggle ^ 1];
-  const int column = s.newest;
-  for (int r = 0; r < 16; ++r) {
-    a[column][r] = x[16 + r];
-    b[column][r] = x[16 - r];
-  }
-  a[16][column] = 0.0f;
-  b[16][column] = x[0];
-
-  // Outputs 0..15 in low, 31..17 in high (lane j is output 32 - j).
-  const int offset = 16 - column;
-  Float4 low[4] = {};
-  Float4 high[4] = {};
-  for (int c = 0; c < 16; ++c) {
-    const float* col = a[c];
-    const float* wl = gWindowLow[offset + c];
-    const float* wh = gWindowHigh[offset + c];
-    for (int q = 0; q < 4; ++q) {
-      Float4 v = Load4(col + 4 * q);
-      low[q] += Load4(wl + 4 * q) * v;
-      high[q] += Load4(wh + 4 * q) * v;
-    }
-  }
-  float out[32];
-  for (int q = 0; q < 4; ++q) {
-    for (int l = 0; l < 4; ++l) {
-      out[4 * q + l] = low[q][l];
-      if (q + l > 0) out[32 - 4 * q - l] = high[q][l];
-    }
-  }
-  out[16] = Dot16(&gWindow[16][offset], a[16]);
-
-  int16_t* pcm = d.staging;
-  const int step = d.channels == 2 ? 2 : 1;
-  pcm += 32 * step * t + (step == 2 ? channel : 0);
-  for (int j = 0; j < 32; j += 4) {
-    Int4 v = ToPcm4(Load4(out + j));
-    for (int l = 0; l < 4; ++l) pcm[(j + l) * step] = static_cast<int16_t>(v[l]);
-  }
+  float lanes[32 * 4];
+  std::memcpy(lanes, x, sizeof lanes);
+  WindowSlot(d.synthesis[player][channel], lanes, ChannelStaging(channel) + 32 * t);
 }
 
 void SynthesiseFromMix(int player, int channel, int first) {
   MpegDecoder& d = gDecoder;
-  for (int sb = 0; sb < kSubbands; ++sb) {
-    std::memcpy(&d.synthesisInput[kGranuleSamples * sb], &d.mix[channel][sb][first],
-                kGranuleSamples * sizeof(float));
+  SynthesisState& s = d.synthesis[player][channel];
+  int16_t* pcm = ChannelStaging(channel);
+  // Slots in groups of four (the DCT one per lane); the last group is slots
+  // 14..17, of which 16 and 17 are new.
+  for (int group = 0; group < kGranuleSamples; group += 4) {
+    const int t0 = group + 4 <= kGranuleSamples ? group : kGranuleSamples - 4;
+    Float4 in[32], x[32];
+    for (int k = 0; k < 32; ++k) in[k] = Load4(&d.mix[channel][k][first + t0]);
+    Dct32Doubled(in, x);
+    float lanes[32 * 4];
+    std::memcpy(lanes, x, sizeof lanes);
+    for (int t = group; t < group + 4 && t < kGranuleSamples; ++t) {
+      WindowSlot(s, lanes + (t - t0), pcm + 32 * t);
+    }
   }
-  for (int t = 0; t < kGranuleSamples; ++t) SynthesiseSlot(player, channel, t);
 }
 
 }  // namespace mpegdec

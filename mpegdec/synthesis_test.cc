@@ -110,4 +110,41 @@ TEST(Synthesis, MatchesTheStandardsProcedure) {
   EXPECT_LE(worst, 1);
 }
 
+// The block path (four slots per DCT, straight from the mix accumulator) gives
+// the samples of the slot-by-slot path, both halves of the mix, both channels.
+TEST(Synthesis, FromMixMatchesSlotBySlot) {
+  MpegDecoderInit();
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> value(-0.4f, 0.4f);
+  gDecoder.channels = 2;
+  MpegDecoderResetPlayer(1);
+  MpegDecoderResetPlayer(2);
+  static int16_t viaMix[2][576], viaSlots[2][576];
+  for (int frame = 0; frame < 3; ++frame) {
+    for (auto& channel : gDecoder.mix) {
+      for (auto& subband : channel) {
+        for (float& s : subband) s = value(random);
+      }
+    }
+    for (int half = 0; half < 2; ++half) {
+      for (int ch = 0; ch < 2; ++ch) {
+        SynthesiseFromMix(1, ch, 18 * half);
+        std::memcpy(viaMix[ch], gDecoder.staging + 576 * ch, sizeof viaMix[ch]);
+        for (int sb = 0; sb < 32; ++sb) {
+          for (int t = 0; t < 18; ++t) {
+            gDecoder.synthesisInput[18 * sb + t] = gDecoder.mix[ch][sb][18 * half + t];
+          }
+        }
+        for (int t = 0; t < 18; ++t) SynthesiseSlot(2, ch, t);
+        std::memcpy(viaSlots[ch], gDecoder.staging + 576 * ch, sizeof viaSlots[ch]);
+        for (int i = 0; i < 576; ++i) {
+          ASSERT_LE(std::abs(viaMix[ch][i] - viaSlots[ch][i]), 1)
+              << "frame " << frame << " half " << half << " channel " << ch << " sample " << i;
+        }
+      }
+    }
+  }
+  gDecoder.channels = 0;
+}
+
 }  // namespace

@@ -25,3 +25,9 @@ int GetFileIdentity(const char* path, FileIdentity* out);
 // True when two names in one folder name the same directory entry on this
 // system: byte for byte on Linux, ASCII case folded on Windows.
 bool SameEntryName(const char* a, const char* b);
+
+// Whether two paths name the same file, links followed: by the file's identity
+// on its volume where both exist (hard links, different spellings of one
+// path), by name otherwise (byte for byte on Linux, letter case ignored on
+// Windows). 1: the same file; 0: different files.
+int SameFile(const char* a, const char* b);

@@ -29,6 +29,7 @@ airtally_demo() {
   # settings of a real installation are neither read nor changed.
   ORVO_HOME="$out" "$cli" --logs "$here/samples/logs" \
     --spots "$out/spots.txt" --songs "$out/songs.txt" \
+    --plays-csv "$out/plays.csv" --spots-csv "$out/spots.csv" --csv-encoding utf-8 \
     --from 15/7/2002 --to 21/7/2002 --top 100 --spot-details "${fields[@]}"
   echo "-- head of $out/spots.txt"
   head -n 12 "$out/spots.txt"
@@ -37,6 +38,11 @@ airtally_demo() {
   echo "-- Top list and total of $out/songs.txt"
   grep -A 12 '^Top ' "$out/songs.txt"
   tail -n 1 "$out/songs.txt"
+  echo "-- the exports (CSV, UTF-8; columns in docs/exports.md)"
+  echo "plays export: $out/plays.csv ($(($(wc -l < "$out/plays.csv") - 1)) plays)"
+  head -n 4 "$out/plays.csv"
+  echo "spots export: $out/spots.csv ($(($(wc -l < "$out/spots.csv") - 1)) spot plays)"
+  head -n 4 "$out/spots.csv"
 }
 airtally_demo
 # --- end of airtally ---------------------------------------------------------

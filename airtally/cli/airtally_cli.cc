@@ -2,15 +2,26 @@
 // report runs and the messages. Main thread only.
 #include "airtally/cli/airtally_cli.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "airtally/control_values.h"
+#include "airtally/csv_writer.h"
+#include "airtally/export_settings.h"
+#include "airtally/log_scan.h"
+#include "airtally/output_check.h"
+#include "airtally/play_export.h"
 #include "airtally/report_dialog.h"
 #include "airtally/report_open.h"
 #include "airtally/report_settings.h"
+#include "airtally/songs_report.h"
+#include "airtally/spots_report.h"
+#include "common/text_util.h"
 #include "common/time_text.h"
+#include "platform/file.h"
+#include "platform/text_convert.h"
 
 namespace {
 
@@ -38,17 +49,37 @@ constexpr char kHelp[] =
     "  --data-folder FOLDER folder of the songs catalogue Songs.db\n"
     "  --fields LIST        catalogue fields added to song texts, comma-separated:\n"
     "                       file,compilation,music,lyrics,type,misc (or none)\n"
+    "  --plays-csv FILE     plays export (CSV), one row per song play; \"\" for none\n"
+    "  --spots-csv FILE     spots export (CSV), one row per spot play; \"\" for none\n"
+    "  --csv-encoding utf-8 convert the log texts of the exports to UTF-8 (without\n"
+    "                       it their bytes are written as they are)\n"
+    "  --log-encoding NAME  code page of the logs for --csv-encoding (default\n"
+    "                       windows-1252; utf-8, or a name the system knows)\n"
+    "  --csv-delimiter C    field delimiter of the exports: \",\" (default), \";\"\n"
+    "                       (seconds then use a decimal comma) or \"tab\"\n"
     "  --open               open both reports in the text viewer when done\n"
     "  --save               write the settings of this run back to Orvo.cnf, as\n"
-    "                       the program does when it ends (otherwise Orvo.cnf is\n"
-    "                       left untouched)\n"
+    "                       the program does when it ends, with the two export\n"
+    "                       paths (otherwise Orvo.cnf is left untouched)\n"
     "  --help               this text\n"
+    "  --version            the program's version\n"
     "\n"
-    "The dates and times are checked as the dialog checks them: a start or end\n"
-    "date must be a valid day, a time must be H or H:MM (with PM if wanted).\n"
+    "The dates are checked as the dialog checks them: a start or end date must be\n"
+    "a valid day. A time is taken only as H or H:MM (hours 0-23, minutes 00-59),\n"
+    "optionally followed by PM or pm (\"8:15 PM\" is 20:15; 12 PM stays 12:00; AM\n"
+    "is not known). Any other time text, such as \"6.30\" (which the dialog would\n"
+    "read as 6:00), is refused.\n"
+    "\n"
+    "A report or export file may not be one of the period's day files, nor the\n"
+    "same file as another output. A missing logs folder, or one without a day file\n"
+    "of the period, gives a warning on stderr; the (empty) outputs are still\n"
+    "written. The exports come from the same reading of the logs as the reports;\n"
+    "their columns are described in docs/exports.md.\n"
     "\n"
     "Exit codes: 0 the reports were written; 1 a report file could not be\n"
-    "created; 2 an option or a value was refused (nothing was written).\n";
+    "created, an export could not be written, or --save could not write Orvo.cnf;\n"
+    "2 an option or a value was\n"
+    "refused (nothing was written).\n";
 
 struct TextOption {
   const char* name;
@@ -89,6 +120,8 @@ constexpr FieldName kFieldNames[] = {
 
 struct CliRun {
   ControlValues controls;
+  ExportSettings exports;
+  CsvFormat format;
   bool save = false;
   bool open = false;
   bool help = false;
@@ -143,6 +176,93 @@ int ApplyFields(ControlValues* c, const char* value, FILE* err) {
   return kCliOk;
 }
 
+// A time text as the command line takes it: H or H:MM, then optionally PM.
+// The dialog's reading is looser ("6.30" reads as 6:00); here such a text is
+// refused rather than taken as something the user did not mean.
+bool IsStrictTimeText(const char* text) {
+  const char* p = text;
+  if (*p == '\0') return true;  // empty: the whole-day default
+  int digits = 0;
+  while (std::isdigit(static_cast<unsigned char>(*p)) && digits < 3) {
+    ++p;
+    ++digits;
+  }
+  if (digits == 0 || digits > 2) return false;
+  if (*p == ':') {
+    ++p;
+    if (!std::isdigit(static_cast<unsigned char>(p[0])) ||
+        !std::isdigit(static_cast<unsigned char>(p[1]))) {
+      return false;
+    }
+    p += 2;
+  }
+  if (*p == ' ') ++p;
+  if ((p[0] == 'P' || p[0] == 'p') && (p[1] == 'M' || p[1] == 'm')) p += 2;
+  return *p == '\0';
+}
+
+constexpr int kNotExportOption = -1;
+
+// The export options. Returns kCliOk when argv[*i] was one (and *i moved past
+// its value), kCliBadInput when refused, kNotExportOption otherwise.
+int ApplyExportOption(int argc, const char* const* argv, int* i, CliRun* run, FILE* err) {
+  const char* arg = argv[*i];
+  const char* names[] = {"--plays-csv", "--spots-csv", "--csv-encoding", "--log-encoding",
+                         "--csv-delimiter"};
+  int which = -1;
+  for (int k = 0; k < 5; ++k) {
+    if (std::strcmp(arg, names[k]) == 0) which = k;
+  }
+  if (which < 0) return kNotExportOption;
+  if (*i + 1 >= argc) {
+    std::fprintf(err, "airtally-cli: %s needs a value (see --help)\n", arg);
+    return kCliBadInput;
+  }
+  const char* value = argv[++*i];
+  switch (which) {
+    case 0:
+    case 1: {
+      char* path = which == 0 ? run->exports.PlaysCsv : run->exports.SpotsCsv;
+      if (std::strlen(value) >= kPathSize) {
+        std::fprintf(err, "airtally-cli: %s: refused \"%s\" (longer than %zu characters)\n", arg,
+                     value, kPathSize - 1);
+        return kCliBadInput;
+      }
+      CopyText(path, kPathSize, value);
+      return kCliOk;
+    }
+    case 2:
+      if (!IsUtf8Name(value)) return Refused(err, "--csv-encoding (utf-8)", value);
+      run->format.utf8 = true;
+      return kCliOk;
+    case 3:
+      if (std::strlen(value) >= sizeof run->format.logEncoding) {
+        return Refused(err, "--log-encoding", value);
+      }
+      CopyText(run->format.logEncoding, sizeof run->format.logEncoding, value);
+      return kCliOk;
+    default:
+      if (std::strcmp(value, ",") == 0 || std::strcmp(value, ";") == 0) {
+        run->format.delimiter = value[0];
+      } else if (std::strcmp(value, "tab") == 0 || std::strcmp(value, "\t") == 0) {
+        run->format.delimiter = '\t';
+      } else {
+        return Refused(err, "--csv-delimiter (\",\", \";\" or tab)", value);
+      }
+      return kCliOk;
+  }
+}
+
+// A log encoding the exports cannot convert from is refused before anything
+// is written.
+bool LogEncodingKnown(const CsvFormat& format) {
+  if (!format.utf8 || IsCp1252Name(format.logEncoding) || IsUtf8Name(format.logEncoding)) {
+    return true;
+  }
+  TextConverter probe;
+  return probe.Open(format.logEncoding) == 0;
+}
+
 // Applies the options to the controls, which hold the loaded settings.
 int ParseOptions(int argc, const char* const* argv, CliRun* run, FILE* err) {
   for (int i = 1; i < argc; ++i) {
@@ -164,6 +284,9 @@ int ParseOptions(int argc, const char* const* argv, CliRun* run, FILE* err) {
       }
     }
     if (done) continue;
+    int exportOption = ApplyExportOption(argc, argv, &i, run, err);
+    if (exportOption == kCliBadInput) return kCliBadInput;
+    if (exportOption == kCliOk) continue;
     bool takesValue = std::strcmp(arg, "--top") == 0 || std::strcmp(arg, "--fields") == 0;
     for (const TextOption& o : kTextOptions) takesValue = takesValue || std::strcmp(arg, o.name) == 0;
     if (!takesValue) {
@@ -188,6 +311,11 @@ int ParseOptions(int argc, const char* const* argv, CliRun* run, FILE* err) {
                        o.field, value, kPathSize - 1);
           return kCliBadInput;
         }
+        if ((o.controlId == kIdFromTime || o.controlId == kIdToTime) && !IsStrictTimeText(value)) {
+          std::fprintf(err, "airtally-cli: %s: refused \"%s\" (H or H:MM, see --help)\n",
+                       o.field, value);
+          return kCliBadInput;
+        }
         run->controls.SetText(o.controlId, value);
       }
     }
@@ -196,20 +324,124 @@ int ParseOptions(int argc, const char* const* argv, CliRun* run, FILE* err) {
   return kCliOk;
 }
 
-// Runs one report; prints where it went. Returns false when its file could
-// not be created.
-bool RunOne(ReportRun report, const ReportSettings& s, const char* path, const char* what,
-            FILE* out, FILE* err) {
+void PrintFailure(FILE* err, const char* what, const char* path, int code) {
+  char reason[256];
+  SystemErrorText(code, reason, sizeof reason);
+  std::fprintf(err, "airtally-cli: cannot create the %s \"%s\": %s\n", what, path, reason);
+}
+
+void PrintWritten(FILE* out, const char* what, const char* path) {
   if (path[0] == '\0') {
-    std::fprintf(out, "%s report: none (no output file set)\n", what);
-    return true;
+    std::fprintf(out, "%s: none (no output file set)\n", what);
+  } else {
+    std::fprintf(out, "%s: %s\n", what, path);
   }
-  if (report(s, s.Logsdir, path, s.FromDate, s.ToDate) != 0) {
-    std::fprintf(err, "airtally-cli: cannot create the %s report \"%s\"\n", what, path);
-    return false;
+}
+
+// The spots report and its export from one reading of the logs. False when
+// either could not be written.
+bool RunSpots(const ReportSettings& s, const CliRun& run, FILE* out, FILE* err) {
+  const char* csv = run.exports.SpotsCsv;
+  int exportResult = 0, exportError = 0;
+  bool ok = true;
+  if (RunSpotsReportAndExport(s, s.Logsdir, s.Spots, s.FromDate, s.ToDate, csv, run.format,
+                              &exportResult, &exportError) != 0) {
+    PrintFailure(err, "Spots report", s.Spots, LastSystemError());
+    ok = false;
+  } else {
+    PrintWritten(out, "Spots report", s.Spots);
   }
-  std::fprintf(out, "%s report: %s\n", what, path);
+  if (exportResult != 0) {
+    PrintFailure(err, "spots export", csv, exportError);
+    ok = false;
+  } else if (csv[0] != '\0') {
+    PrintWritten(out, "Spots export", csv);
+  }
+  return ok;
+}
+
+// The songs report and the plays export from one reading of the logs.
+bool RunSongs(const ReportSettings& s, const CliRun& run, FILE* out, FILE* err) {
+  const char* csv = run.exports.PlaysCsv;
+  PlayExport playExport;
+  PlayExport* e = nullptr;
+  bool ok = true;
+  if (csv[0] != '\0') {
+    if (BeginPlayExport(&playExport, csv, run.format, s) != 0) {
+      PrintFailure(err, "plays export", csv, LastSystemError());
+      ok = false;
+    } else {
+      e = &playExport;
+    }
+  }
+  if (RunSongsReportAndExport(s, s.Logsdir, s.Songs, s.FromDate, s.ToDate, e) != 0) {
+    PrintFailure(err, "Songs report", s.Songs, LastSystemError());
+    ok = false;
+  } else {
+    PrintWritten(out, "Songs report", s.Songs);
+  }
+  if (e != nullptr) {
+    if (EndPlayExport(e) != 0) {
+      PrintFailure(err, "plays export", csv, LastSystemError());
+      ok = false;
+    } else {
+      PrintWritten(out, "Plays export", csv);
+    }
+  }
+  return ok;
+}
+
+// Every output against the day files of the period and the outputs before
+// it. Returns false after printing the refusal.
+bool OutputsAreFree(const ReportSettings& s, const CliRun& run, FILE* err) {
+  struct Output {
+    const char* what;
+    const char* path;
+  } outputs[] = {
+      {"Output file for SPOTS", s.Spots},
+      {"Output file for SONGS", s.Songs},
+      {"--spots-csv", run.exports.SpotsCsv},
+      {"--plays-csv", run.exports.PlaysCsv},
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    OutputClash clash = CheckReportOutput(s, outputs[i].path, nullptr);
+    for (size_t k = 0; k < i && clash == OutputClash::kNone; ++k) {
+      clash = CheckReportOutput(s, outputs[i].path, outputs[k].path);
+    }
+    if (clash == OutputClash::kOtherReport) {
+      std::fprintf(err, "airtally-cli: %s: refused \"%s\" (the same file as another output)\n",
+                   outputs[i].what, outputs[i].path);
+      return false;
+    }
+    if (clash == OutputClash::kDayFile) {
+      std::fprintf(err, "airtally-cli: %s: refused \"%s\" (%s)\n", outputs[i].what,
+                   outputs[i].path, OutputClashText(clash));
+      return false;
+    }
+  }
   return true;
+}
+
+void CountDayFile(const char* path, void* context) {
+  if (PathExists(path)) ++*static_cast<int*>(context);
+}
+
+// The reports of a folder that is not there, or holds no day of the period,
+// are empty: worth a word, not a refusal.
+void WarnAboutLogs(const ReportSettings& s, FILE* err) {
+  if (!IsDirectoryPath(s.Logsdir)) {
+    std::fprintf(err, "airtally-cli: warning: the logs folder \"%s\" does not exist; the reports "
+                      "hold no plays\n", s.Logsdir);
+    return;
+  }
+  int found = 0;
+  ForEachDayFile(s.Logsdir, s.FromDate, s.ToDate, CountDayFile, &found);
+  if (found == 0) {
+    char from[32], to[32];
+    std::fprintf(err, "airtally-cli: warning: the logs folder \"%s\" holds no day file of the "
+                      "period %s to %s; the reports hold no plays\n", s.Logsdir,
+                 FormatDate(s.FromDate, from, sizeof from), FormatDate(s.ToDate, to, sizeof to));
+  }
 }
 
 }  // namespace
@@ -218,6 +450,7 @@ int AirtallyCliMain(int argc, const char* const* argv, FILE* out, FILE* err) {
   ReportSettings settings;
   LoadReportSettings(&settings);
   CliRun run;
+  LoadExportSettings(&run.exports);
   ReportDialogFill(&run.controls, settings);
   int r = ParseOptions(argc, argv, &run, err);
   if (r != kCliOk) return r;
@@ -226,16 +459,35 @@ int AirtallyCliMain(int argc, const char* const* argv, FILE* out, FILE* err) {
     return kCliOk;
   }
   int refused = ReportDialogReadForCreate(&run.controls, &settings);
+  if (refused == kIdSpots || refused == kIdSongs) {
+    OutputClash clash = refused == kIdSpots ? CheckReportOutput(settings, settings.Spots, nullptr)
+                                            : CheckReportOutput(settings, settings.Songs,
+                                                                settings.Spots);
+    std::fprintf(err, "airtally-cli: %s: refused \"%s\" (%s)\n", FieldOfControl(refused),
+                 run.controls.Text(refused).c_str(), OutputClashText(clash));
+    return kCliBadInput;
+  }
   if (refused != 0) {
     return Refused(err, FieldOfControl(refused), run.controls.Text(refused).c_str());
   }
+  if (!OutputsAreFree(settings, run, err)) return kCliBadInput;
+  if (!LogEncodingKnown(run.format)) {
+    return Refused(err, "--log-encoding (not known to the system)", run.format.logEncoding);
+  }
+  if (settings.Spots[0] != '\0' || settings.Songs[0] != '\0' || run.exports.SpotsCsv[0] != '\0' ||
+      run.exports.PlaysCsv[0] != '\0') {
+    WarnAboutLogs(settings, err);
+  }
   // Spots first, then songs, as "Create" runs them.
-  bool spotsOk = RunOne(kReportRunners.spots, settings, settings.Spots, "Spots", out, err);
-  bool songsOk = RunOne(kReportRunners.songs, settings, settings.Songs, "Songs", out, err);
+  bool spotsOk = RunSpots(settings, run, out, err);
+  bool songsOk = RunSongs(settings, run, out, err);
   bool ok = spotsOk && songsOk;
   if (run.open && ok) OpenReports(settings, 1);
-  if (run.save && SaveReportSettings(&settings) != 0) {
-    std::fprintf(err, "airtally-cli: the settings could not be saved\n");
+  if (run.save && SaveReportSettings(&settings, nullptr, &run.exports) != 0) {
+    char reason[256];
+    SystemErrorText(LastSystemError(), reason, sizeof reason);
+    std::fprintf(err, "airtally-cli: the settings could not be saved to Orvo.cnf: %s\n", reason);
+    ok = false;
   }
   return ok ? kCliOk : kCliReportFailed;
 }

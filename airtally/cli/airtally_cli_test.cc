@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,6 +101,10 @@ TEST_F(AirtallyCliTest, RefusedInputExitsWithTwo) {
       {{"--bogus"}, "unknown option \"--bogus\""},
       {{"--songs"}, "--songs needs a value"},
       {{"--songs", std::string(300, 'x')}, "longer than 259 characters"},
+      {{"--from", "1/5/2002", "--to", "2/5/2002", "--from-time", "6.30"},
+       "Start time: refused \"6.30\""},
+      {{"--from", "1/5/2002", "--to", "2/5/2002", "--to-time", "8:5"}, "End time: refused"},
+      {{"--from", "1/5/2002", "--to", "2/5/2002", "--to-time", "8am"}, "End time: refused"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.args), kCliBadInput) << c.message;
@@ -112,9 +119,167 @@ TEST_F(AirtallyCliTest, UncreatableReportExitsWithOne) {
   args.push_back("--songs");
   args.push_back(home_.Path("songs.txt"));
   EXPECT_EQ(Run(args), kCliReportFailed);
-  EXPECT_NE(err_.find("cannot create the Spots report"), std::string::npos) << err_;
+  // The message ends with the system's reason.
+  const std::string message =
+      "cannot create the Spots report \"" + home_.Path("missing/spots.txt") + "\": ";
+  size_t at = err_.find(message);
+  ASSERT_NE(at, std::string::npos) << err_;
+#if !defined(_WIN32)
+  EXPECT_EQ(err_.compare(at + message.size(), std::strlen(std::strerror(ENOENT)),
+                         std::strerror(ENOENT)),
+            0)
+      << err_;
+#else
+  EXPECT_GT(err_.find('\n', at) - (at + message.size()), 3u) << err_;
+#endif
   // The songs report is still written.
   EXPECT_NE(out_.find("Songs report: "), std::string::npos) << out_;
+}
+
+TEST_F(AirtallyCliTest, TimeTextsTakenAsHelpSays) {
+  for (const char* time : {"8", "08:15", "8:15 PM", "8pm", "12PM"}) {
+    std::vector<std::string> args = Period();
+    args.push_back("--from-time");
+    args.push_back(time);
+    EXPECT_EQ(Run(args), kCliOk) << time << err_;
+  }
+}
+
+// A songs or spots report that names a day file of the period, or the other
+// report, is refused before anything is written; the log stays intact.
+TEST_F(AirtallyCliTest, OutputsThatAreInputsAreRefused) {
+  const std::string log = ReadFile(home_.Path("16072002.log"));
+  struct Case {
+    std::vector<std::string> outputs;
+    const char* message;
+  } cases[] = {
+      {{"--songs", home_.Path("16072002.log")},
+       "Output file for SONGS: refused \"%s\" (one of the period's day files)"},
+      {{"--spots", home_.Path("16072002.log")},
+       "Output file for SPOTS: refused \"%s\" (one of the period's day files)"},
+      {{"--spots", home_.Path("r.txt"), "--songs", home_.Path("r.txt")},
+       "Output file for SONGS: refused \"%s\" (the same file as the other report)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = Period();
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    EXPECT_EQ(Run(args), kCliBadInput) << c.message;
+    char expected[1024];
+    std::snprintf(expected, sizeof expected, c.message, c.outputs.back().c_str());
+    EXPECT_NE(err_.find(expected), std::string::npos) << err_;
+    EXPECT_EQ(ReadFile(home_.Path("16072002.log")), log);
+    EXPECT_FALSE(PathExists(home_.Path("r.txt").c_str()));
+  }
+}
+
+TEST_F(AirtallyCliTest, EmptyPeriodsAreWarnedAbout) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* warning;  // nullptr: none
+  } cases[] = {
+      {{"--logs", home_.Path("nowhere"), "--from", "16/7/2002", "--to", "16/7/2002"},
+       "warning: the logs folder \"%s\" does not exist"},
+      {{"--logs", home_.Path(), "--from", "17/7/2002", "--to", "20/7/2002"},
+       "warning: the logs folder \"%s\" holds no day file of the period 17/7/2002 to 20/7/2002"},
+      {Period(), nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("--songs");
+    args.push_back(home_.Path("songs.txt"));
+    EXPECT_EQ(Run(args), kCliOk) << err_;
+    if (c.warning == nullptr) {
+      EXPECT_EQ(err_, "");
+      continue;
+    }
+    char expected[1024];
+    std::snprintf(expected, sizeof expected, c.warning, args[1].c_str());
+    EXPECT_NE(err_.find(expected), std::string::npos) << err_;
+    EXPECT_TRUE(PathExists(home_.Path("songs.txt").c_str()));
+  }
+}
+
+TEST_F(AirtallyCliTest, FailedSaveExitsWithOne) {
+  // Orvo.cnf's temporary file cannot be created in a folder that is a file.
+  SetHomeFolder(home_.Path("16072002.log").c_str());
+  std::vector<std::string> args = Period();
+  args.push_back("--save");
+  EXPECT_EQ(Run(args), kCliReportFailed);
+  EXPECT_NE(err_.find("the settings could not be saved to Orvo.cnf: "), std::string::npos) << err_;
+}
+
+// A logs folder whose name holds UTF-8 letters with the bytes 0x8D and 0x8A
+// (č, ъ) is saved and used again by the next run.
+#if !defined(_WIN32)  // on Windows paths are in the ANSI code page
+TEST_F(AirtallyCliTest, Utf8LogsFolderSavedAndUsedAgain) {
+  std::string logs = home_.Path("Zpr\xC3\xA1vy_\xC4\x8D\xD1\x8A");
+  std::filesystem::create_directory(logs);
+  std::filesystem::copy_file(home_.Path("16072002.log"), logs + "/16072002.log");
+  ASSERT_EQ(Run({"--logs", logs, "--from", "16/7/2002", "--to", "16/7/2002", "--save"}), kCliOk)
+      << err_;
+  EXPECT_NE(ReadFile(home_.Path("Orvo.cnf")).find("Airtally/Logsdir=" + logs + "\n"),
+            std::string::npos);
+  EXPECT_EQ(Run({"--songs", home_.Path("songs.txt")}), kCliOk) << err_;
+  EXPECT_EQ(err_, "");
+  EXPECT_NE(ReadFile(home_.Path("songs.txt")).find("Song A\n"), std::string::npos);
+}
+#endif
+
+TEST_F(AirtallyCliTest, ExportOptionsAreChecked) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--csv-delimiter", "|"}, "--csv-delimiter (\",\", \";\" or tab): refused \"|\""},
+      {{"--csv-encoding", "latin1"}, "--csv-encoding (utf-8): refused \"latin1\""},
+      {{"--csv-encoding", "utf-8", "--log-encoding", "no-such-code-page"},
+       "--log-encoding (not known to the system): refused \"no-such-code-page\""},
+      {{"--plays-csv", home_.Path("16072002.log")},
+       "--plays-csv: refused \"%s\" (one of the period's day files)"},
+      {{"--songs", home_.Path("a.txt"), "--plays-csv", home_.Path("a.txt")},
+       "--plays-csv: refused \"%s\" (the same file as another output)"},
+      {{"--plays-csv", home_.Path("a.csv"), "--spots-csv", home_.Path("a.csv")},
+       "--plays-csv: refused \"%s\" (the same file as another output)"},
+      {{"--plays-csv"}, "--plays-csv needs a value"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = Period();
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(Run(args), kCliBadInput) << c.message;
+    char expected[1024];
+    std::snprintf(expected, sizeof expected, c.message, c.args.back().c_str());
+    EXPECT_NE(err_.find(expected), std::string::npos) << err_;
+    EXPECT_FALSE(PathExists(home_.Path("a.csv").c_str()));
+  }
+}
+
+// The export paths are kept by --save like the report paths, and used again.
+TEST_F(AirtallyCliTest, ExportsAreWrittenAndTheirPathsSaved) {
+  std::vector<std::string> args = Period();
+  for (const std::string& a : {std::string("--plays-csv"), home_.Path("plays.csv"),
+                               std::string("--spots-csv"), home_.Path("spots.csv"),
+                               std::string("--save")}) {
+    args.push_back(a);
+  }
+  ASSERT_EQ(Run(args), kCliOk) << err_;
+  EXPECT_NE(out_.find("Plays export: " + home_.Path("plays.csv")), std::string::npos) << out_;
+  // The exports are binary on every system: CR LF as written.
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(bytes(home_.Path("plays.csv")),
+            "Date,Start,Duration,Seconds,Text,Artist,Title,File,Compilation,Music,Lyrics,Type,"
+            "Misc\r\n2002-07-16,10:00:00.000,00:03:00.000,180.000,Song A (File a.mp3),,Song A,"
+            "a.mp3,,,,,\r\n");
+  EXPECT_EQ(bytes(home_.Path("spots.csv")),
+            "Date,Start,Duration,Seconds,Spot\r\n"
+            "2002-07-16,10:04:00.000,00:00:30.000,30.000,Spot X\r\n");
+  std::string config = ReadFile(home_.Path("Orvo.cnf"));
+  EXPECT_NE(config.find("Airtally/PlaysCsv=" + home_.Path("plays.csv") + "\n"), std::string::npos);
+  std::filesystem::remove(home_.Path("spots.csv"));
+  ASSERT_EQ(Run({}), kCliOk) << err_;
+  EXPECT_TRUE(PathExists(home_.Path("spots.csv").c_str()));
 }
 
 TEST_F(AirtallyCliTest, SampleWeekGivesBothReports) {

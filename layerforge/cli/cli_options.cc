@@ -41,6 +41,7 @@ const char kCliHelp[] =
     "  --once            make one pass over the input folder and exit (new files\n"
     "                    are looked at twice, a second apart, to see them stand still)\n"
     "  --help            show this text\n"
+    "  --version         show the program's version\n"
     "\n"
     "Without a subcommand the converter watches the input folder until Ctrl-C (or\n"
     "SIGTERM) ends it; a conversion under way is then cut short and its file is\n"

@@ -153,6 +153,10 @@ void LogNotice(const char* text) { LogLine("%s", text); }
 int main(int argc, char** argv) {
   RestrictLibrarySearch();
   SetNoticeHook(LogNotice);
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("layerforge-cli (Orvo) " ORVO_VERSION);
+    return kExitOk;
+  }
   CliOptions options;
   char error[400];
   if (ParseCliArguments(argc, argv, &options, error, sizeof error) != 0) {

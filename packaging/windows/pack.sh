@@ -1,7 +1,12 @@
 #!/bin/sh
-# Packs one Windows build into DIST/orvo-ARCH.zip: the two programs, the
-# encoder library, the command-line tools and README.txt, debug information
-# stripped. Needs zip.
+# Packs one Windows build into DIST/orvo-VERSION-ARCH.zip: the two programs,
+# the encoder library, the command-line tools, README.txt and the licences
+# (Orvo's, the third-party list, the LGPL 2.1 beside Vendle2.Dll and the
+# notices of the statically linked mingw-w64 runtime), debug information
+# stripped. The version is the build's (CMakeLists.txt's project()). Puts the
+# twolame source package that Vendle2.Dll was compiled from into DIST beside
+# the zip. Checks each file's resources (version, manifest) first. Needs zip
+# and python3.
 #   packaging/windows/pack.sh BUILD_DIR ARCH DIST
 set -eu
 if [ $# -ne 3 ]; then
@@ -10,27 +15,66 @@ if [ $# -ne 3 ]; then
 fi
 build=$1 arch=$2 dist=$3
 here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
 case "$arch" in
   win32) strip=i686-w64-mingw32-strip ;;
   win64) strip=x86_64-w64-mingw32-strip ;;
   *) echo "$0: ARCH is win32 or win64" >&2; exit 2 ;;
 esac
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [ -z "$version" ]; then
+  echo "$0: no project version in $build/CMakeCache.txt" >&2
+  exit 1
+fi
+package_dir=$(sed -n 's/^ORVO_TWOLAME_PACKAGE:[A-Z]*=//p' "$build/CMakeCache.txt")
+twolame_source=$(sed -n 's/^ORVO_TWOLAME_SOURCE:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [ -z "$package_dir" ] || ! ls "$package_dir"/twolame_*.dsc >/dev/null 2>&1; then
+  echo "$0: twolame's source package is not in the build (${package_dir:-none}); configure again" >&2
+  exit 1
+fi
 mkdir -p "$dist"
 dist=$(cd "$dist" && pwd)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-mkdir "$stage/orvo-$arch"
+name=orvo-$version-$arch
+mkdir "$stage/$name"
 for file in bin/Airtally.exe bin/Layerforge.exe bin/Vendle2.Dll bin/layerforge-cli.exe \
             airtally/cli/airtally-cli.exe recdb/tool/recdb.exe; do
   if [ ! -f "$build/$file" ]; then
     echo "$0: $build/$file is missing" >&2
     exit 1
   fi
-  cp "$build/$file" "$stage/orvo-$arch/"
-  "$strip" --strip-debug "$stage/orvo-$arch/$(basename "$file")"
+  cp "$build/$file" "$stage/$name/"
+  "$strip" --strip-debug "$stage/$name/$(basename "$file")"
 done
-# Windows line ends for the text file.
-sed 's/$/\r/' "$here/README.txt" >"$stage/orvo-$arch/README.txt"
-rm -f "$dist/orvo-$arch.zip"
-(cd "$stage" && zip -q -r "$dist/orvo-$arch.zip" "orvo-$arch")
-echo "$dist/orvo-$arch.zip"
+python3 "$here/check_resources.py" "$version" "$stage/$name"/*.exe "$stage/$name/Vendle2.Dll"
+
+# Text files with Windows line ends.
+crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$stage/$name/$2"; }
+crlf "$here/README.txt" README.txt
+crlf "$top/LICENSE" LICENSE.txt
+crlf "$top/THIRD-PARTY.md" THIRD-PARTY.txt
+crlf "$top/CHANGELOG.md" CHANGELOG.txt
+# The LGPL 2.1 as twolame's sources carry it, else Debian's copy.
+if [ -f "$twolame_source/COPYING" ]; then
+  crlf "$twolame_source/COPYING" LGPL-2.1.txt
+else
+  crlf /usr/share/common-licenses/LGPL-2.1 LGPL-2.1.txt
+fi
+grep -q "LESSER GENERAL PUBLIC LICENSE" "$stage/$name/LGPL-2.1.txt" &&
+  grep -q "Version 2.1" "$stage/$name/LGPL-2.1.txt" || {
+  echo "$0: LGPL-2.1.txt is not the LGPL 2.1" >&2
+  exit 1
+}
+runtime_notice=/usr/share/doc/mingw-w64-common/copyright
+if [ ! -f "$runtime_notice" ]; then
+  echo "$0: $runtime_notice is missing (mingw-w64-common)" >&2
+  exit 1
+fi
+crlf "$runtime_notice" MINGW-W64-RUNTIME.txt
+
+rm -f "$dist/$name.zip"
+(cd "$stage" && zip -q -r "$dist/$name.zip" "$name")
+cp "$package_dir"/twolame_* "$dist/"
+echo "$dist/$name.zip"
+ls "$package_dir" | sed "s|^|$dist/|"

@@ -18,6 +18,7 @@ const char kUsage[] =
     "       recdb export FILE OUT.tsv\n"
     "       recdb import IN.tsv FILE\n"
     "       recdb --help\n"
+    "       recdb --version\n"
     "\n"
     "dump    shows the header of an RXDB file, its consistency count and the\n"
     "        records of a view (default 0; 2, 3 and 6 are built as the songs\n"
@@ -125,6 +126,10 @@ int Import(const char* in, const char* path) {
 int main(int argc, char** argv) {
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("recdb (Orvo) " ORVO_VERSION);
     return 0;
   }
   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "dump") == 0) {

@@ -152,6 +152,26 @@ int SaveSettings(const std::string& path, const std::string& text) {
   return result;
 }
 
+// The temporary files that killed settings saves left behind (each save has
+// its own, named with its process id): counts those cut short, removes all.
+int SweepSettingsTemporaries(const std::string& folder, const std::vector<uintmax_t>& wholeSizes) {
+  int partial = 0;
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("Orvo.cnf.", 0) == 0 && name != "Orvo.cnf.bak") found.push_back(entry.path());
+  }
+  for (const fs::path& f : found) {
+    std::error_code error;
+    uintmax_t size = fs::file_size(f, error);
+    if (!error && std::find(wholeSizes.begin(), wholeSizes.end(), size) == wholeSizes.end()) {
+      ++partial;
+    }
+    fs::remove(f, error);
+  }
+  return partial;
+}
+
 TEST(CrashSaveTest, SettingsSurviveAKillAtAnyMoment) {
   std::string folder = Scratch("settings");
   std::string path = folder + "/Orvo.cnf";
@@ -173,7 +193,17 @@ TEST(CrashSaveTest, SettingsSurviveAKillAtAnyMoment) {
       if (SaveSettings(path, i % 2 ? textB : textA) != 0) return;
     }
   };
+  int partialTemporaries = 0;
   auto check = [&] {
+    partialTemporaries += SweepSettingsTemporaries(folder, {storedA.size(), storedB.size()});
+    // The file is never taken away: it and its backup are whole at every step.
+    for (const std::string& name : {path, path + ".bak"}) {
+      std::string bytes = ReadAll(name);
+      if (bytes != storedA && bytes != storedB) {
+        ADD_FAILURE() << name << " is not a whole settings file (" << bytes.size() << " bytes)";
+        return false;
+      }
+    }
     if (ConfigLoad(path.c_str()) != 0) {
       ConfigRelease();
       ADD_FAILURE() << "neither Orvo.cnf nor Orvo.cnf.bak could be read";
@@ -192,8 +222,70 @@ TEST(CrashSaveTest, SettingsSurviveAKillAtAnyMoment) {
   };
   KillCounts counts = KillRepeatedly(saveForever, cycle, check, path + ".tmp", path,
                                      {storedA.size(), storedB.size()});
+  counts.temporaryPartial = partialTemporaries;
   Report("Orvo.cnf", counts, cycle);
   EXPECT_GT(counts.kills, 0);
+  EXPECT_EQ(counts.onlyBackup, 0);
+}
+
+// Twenty programs saving the settings at once (as Airtally and a scheduled
+// airtally-cli --save may), some of them killed: every round leaves an
+// Orvo.cnf, and its backup, that are each one whole save.
+TEST(CrashSaveTest, OverlappingSettingsSavesLeaveOneWholeFile) {
+  std::string folder = Scratch("settings-overlap");
+  std::string path = folder + "/Orvo.cnf";
+  constexpr int kRounds = 10;
+  constexpr int kSavers = 20;
+  constexpr int kKeys = 200;
+  std::mt19937 random(20261216u);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(SaveSettings(path, "Other=kept\n"), 0);  // and its .bak
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<pid_t> children;
+    for (int saver = 0; saver < kSavers; ++saver) {
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        // What a --save run does: read the file, set its keys, save.
+        ConfigLoad(path.c_str());
+        std::string tag = "r" + std::to_string(round) + "s" + std::to_string(saver);
+        for (int k = 0; k < kKeys; ++k) {
+          char value[kConfigTextSize];
+          std::snprintf(value, sizeof value, "%s-%040d", tag.c_str(), k);
+          ConfigSet(("Airtally/Key" + std::to_string(k)).c_str(), value, CFG_STRING);
+        }
+        int result = ConfigSave();
+        ConfigRelease();
+        _exit(result == 0 ? 0 : kChildSaveFailed);
+      }
+      children.push_back(child);
+    }
+    std::uniform_int_distribution<int> delay(0, 20000);
+    for (size_t i = 0; i < children.size(); i += 3) {
+      usleep(static_cast<useconds_t>(delay(random)));
+      kill(children[i], SIGKILL);
+    }
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "a save failed";
+    }
+    for (const std::string& name : {path, path + ".bak"}) {
+      std::string text = ReadAll(name);
+      ASSERT_EQ(text.rfind("Other=kept\n", 0), 0u) << name << " in round " << round;
+      // One tag throughout: the lines of one save, all of them.
+      size_t first = text.find("Airtally/Key0=");
+      if (first == std::string::npos) continue;  // the backup of the first save
+      std::string tag = text.substr(first + 14, text.find('-', first) - first - 14);
+      int lines = 0;
+      for (size_t at = text.find("=" + tag + "-"); at != std::string::npos;
+           at = text.find("=" + tag + "-", at + 1)) {
+        ++lines;
+      }
+      EXPECT_EQ(lines, kKeys) << name << " mixes saves in round " << round;
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kKeys + 1) << name;
+    }
+    SweepSettingsTemporaries(folder, {});
+  }
 }
 
 int Silent(const char*, const char*, unsigned) { return 1; }

@@ -1,15 +1,20 @@
 #!/bin/sh
 # Fetches twolame's source package from Debian and unpacks it into DEST, for
 # the Windows build of the encoder library:
-#   vendle2/win32/fetch_twolame_source.sh DEST
+#   vendle2/win32/fetch_twolame_source.sh DEST [PACKAGE_DIR]
+# With PACKAGE_DIR, the source package's files as fetched (.dsc and tarballs)
+# are kept there: the Windows zips ship beside them, as twolame's licence asks.
 # apt reads a private sources list (deb-src of the machine's Debian release)
 # and keeps its package lists in a temporary folder, so the machine's own apt
 # configuration is not changed. Needs dpkg-dev (dpkg-source) for unpacking.
 # Does nothing when DEST already holds the unpacked sources.
 set -eu
-dest=${1:?usage: $0 DEST}
+dest=${1:?usage: $0 DEST [PACKAGE_DIR]}
+package_dir=${2:-}
 case "$dest" in /*) ;; *) dest=$(pwd)/$dest ;; esac
-if [ -f "$dest/libtwolame/twolame.h" ]; then
+case "$package_dir" in /* | '') ;; *) package_dir=$(pwd)/$package_dir ;; esac
+if [ -f "$dest/libtwolame/twolame.h" ] &&
+   { [ -z "$package_dir" ] || ls "$package_dir"/twolame_*.dsc >/dev/null 2>&1; }; then
   exit 0
 fi
 . /etc/os-release
@@ -35,3 +40,12 @@ fi
 mkdir -p "$(dirname "$dest")"
 rm -rf "$dest"
 mv "$src" "$dest"
+if [ -n "$package_dir" ]; then
+  rm -rf "$package_dir"
+  mkdir -p "$package_dir"
+  find "$work/unpack" -maxdepth 1 -type f -name 'twolame_*' -exec cp {} "$package_dir/" \;
+  if ! ls "$package_dir"/twolame_*.dsc >/dev/null 2>&1; then
+    echo "$0: no source package files fetched" >&2
+    exit 1
+  fi
+fi

@@ -1,0 +1,55 @@
+// POSIX side of file_replace.h: a hard link under a name of this process
+// becomes the backup by one rename, then the new file moves into place.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/file.h"
+#include "platform/file_replace.h"
+
+namespace {
+
+// Copies path to copy when a link is not possible (file systems without hard
+// links); flushed before it is used.
+int CopyForBackup(const char* path, const char* copy) {
+  FileBytes bytes;
+  if (ReadWholeFile(path, &bytes) != 0) return -1;
+  File out;
+  if (out.Open(copy, FileMode::kWrite, false) != 0) return -1;
+  bool ok = out.Write(bytes.data, bytes.size) == bytes.size;
+  ok = out.Sync() == 0 && ok;
+  ok = out.Close() == 0 && ok;
+  return ok ? 0 : -1;
+}
+
+// The backup name is replaced in one step too, so an overlapping save never
+// finds it missing.
+int MakeBackup(const char* path, const char* backup) {
+  std::string link = std::string(backup) + "." + std::to_string(getpid()) + ".lnk";
+  unlink(link.c_str());
+  if (::link(path, link.c_str()) != 0 && CopyForBackup(path, link.c_str()) != 0) {
+    unlink(link.c_str());
+    return -1;
+  }
+  if (std::rename(link.c_str(), backup) != 0) {
+    int code = errno;
+    unlink(link.c_str());
+    errno = code;
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ReplaceKeepingBackup(const char* temporary, const char* path, const char* backup) {
+  struct stat st;
+  // A failed backup does not stop the save: the rename below keeps path whole
+  // either way, and the previous backup is still there.
+  if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) MakeBackup(path, backup);
+  return RenamePath(temporary, path);
+}
