@@ -154,18 +154,22 @@ bool ClearAttribute(const char* path) {
 }
 
 // Marks the file in the store instead of its attribute, and says so once per
-// file and run. Called with g_mutex held.
+// file and run (outside the lock: the notice goes to the log).
 int MarkInStore(const char* path, const FileIdentity& taken) {
   FileIdentity keyed = Keyed(path, taken);
-  g_used = true;
-  int result = StoreForHome().Set(path, keyed);
-  if (g_told.insert(KeyOf(keyed)).second) {
-    char text[MAX_PATH * 2 + 100];
-    std::snprintf(text, sizeof text,
-                  "%s: The archive attribute cannot be cleared; %s\\%s keeps the mark", path,
-                  g_home.c_str(), kStateName);
-    Notice(text);
+  char text[MAX_PATH * 2 + 100] = "";
+  int result;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_used = true;
+    result = StoreForHome().Set(path, keyed);
+    if (g_told.insert(KeyOf(keyed)).second) {
+      std::snprintf(text, sizeof text,
+                    "%s: The archive attribute cannot be cleared; %s\\%s keeps the mark", path,
+                    g_home.c_str(), kStateName);
+    }
   }
+  if (text[0] != '\0') Notice(text);
   return result;
 }
 
@@ -189,10 +193,7 @@ int SystemClearArchive(const char* path) {
 // moment the file was taken and the clearing is caught by looking again, and
 // the attribute is set back.
 int SystemClearArchiveAs(const char* path, const FileIdentity& taken) {
-  if (!ClearAttribute(path)) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return MarkInStore(path, taken);
-  }
+  if (!ClearAttribute(path)) return MarkInStore(path, taken);
   FileIdentity now;
   if (GetFileIdentity(path, &now) != 0 || !(now == taken)) return SystemSetArchive(path, taken);
   return 0;

@@ -17,6 +17,3 @@ const char* LibraryErrorText();
 // lack the call (before Windows 7 with its loader update) still drop the
 // current folder. Nothing to do elsewhere.
 void RestrictLibrarySearch();
-// True when path names a library by a full or relative path, not by a bare
-// name for the loader's search.
-bool IsLibraryPath(const char* path);

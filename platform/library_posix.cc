@@ -3,8 +3,6 @@
 
 #include <dlfcn.h>
 
-#include <cstring>
-
 LibraryHandle OpenLibrary(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
 
 void* LibrarySymbol(LibraryHandle library, const char* name) {
@@ -21,5 +19,3 @@ const char* LibraryErrorText() {
 }
 
 void RestrictLibrarySearch() {}
-
-bool IsLibraryPath(const char* path) { return std::strchr(path, '/') != nullptr; }

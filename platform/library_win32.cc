@@ -31,6 +31,12 @@ constexpr DWORD kSearchSystem32 = 0x00000800;        // LOAD_LIBRARY_SEARCH_SYST
 
 using SetDefaultDllDirectoriesCall = BOOL(WINAPI*)(DWORD);
 
+// True when path names a library by a path, not by a bare name for the
+// loader's search.
+bool IsLibraryPath(const char* path) {
+  return std::strchr(path, '\\') != nullptr || std::strchr(path, '/') != nullptr;
+}
+
 }  // namespace
 
 void RestrictLibrarySearch() {
@@ -45,10 +51,6 @@ void RestrictLibrarySearch() {
   }
   // An empty folder removes the current folder from the search.
   SetDllDirectoryA("");
-}
-
-bool IsLibraryPath(const char* path) {
-  return std::strchr(path, '\\') != nullptr || std::strchr(path, '/') != nullptr;
 }
 
 LibraryHandle OpenLibrary(const char* path) {
