@@ -31,6 +31,24 @@ constexpr CatalogueField kCatalogueFields[] = {
 };
 
 std::unique_ptr<SongsDatabase> g_catalogue;
+// Positions of the fields of kCatalogueFields in the open catalogue's field
+// table (-1 when its type lacks one), found once when it opens.
+int g_fieldPositions[sizeof kCatalogueFields / sizeof kCatalogueFields[0]];
+
+// Appends text to buffer[capacity], whose text is *length long, cutting to
+// fit; keeps *length up to date.
+void Append(char* buffer, size_t capacity, size_t* length, const char* text, size_t n) {
+  if (*length + 1 >= capacity) return;
+  size_t room = capacity - 1 - *length;
+  if (n > room) n = room;
+  std::memcpy(buffer + *length, text, n);
+  *length += n;
+  buffer[*length] = '\0';
+}
+
+void Append(char* buffer, size_t capacity, size_t* length, const char* text) {
+  Append(buffer, capacity, length, text, std::strlen(text));
+}
 
 }  // namespace
 
@@ -46,6 +64,9 @@ void OpenCatalogue(const ReportSettings& settings) {
     return;
   }
   db->BuildView(1);
+  for (size_t i = 0; i < sizeof kCatalogueFields / sizeof kCatalogueFields[0]; ++i) {
+    g_fieldPositions[i] = db->FindField(kCatalogueFields[i].id);
+  }
   g_catalogue = std::move(db);
 }
 
@@ -67,31 +88,40 @@ bool CatalogueDescribeSong(const ReportSettings& settings, const char* name, cha
   // Nothing to look up: the name ends at " (File " or names no file.
   if (length == 0) return true;
   char key[kPathSize];
-  FormatText(key, sizeof key, "%.*s", static_cast<int>(length), file);
+  if (length >= sizeof key) length = sizeof key - 1;
+  std::memcpy(key, file, length);
+  key[length] = '\0';
   int position = g_catalogue->FindRecord(kSongsOnlineView, kSongFile, key);
   if (position < 0) return true;
 
   bool written = false;
+  size_t used = std::strlen(buffer);
   if ((settings.DumpFields & kDumpFile) != 0) {
-    size_t n = std::strlen(buffer);
-    if (n > 0 && buffer[n - 1] == ')') buffer[n - 1] = '\0';
+    if (used > 0 && buffer[used - 1] == ')') buffer[--used] = '\0';
     written = true;
   } else {
     size_t keep = static_cast<size_t>(part - name) + 2;  // the title, " ("
-    if (keep < capacity) buffer[keep] = '\0';
+    if (keep < used) {
+      used = keep;
+      buffer[used] = '\0';
+    }
   }
-  for (const CatalogueField& f : kCatalogueFields) {
+  for (size_t i = 0; i < sizeof kCatalogueFields / sizeof kCatalogueFields[0]; ++i) {
+    const CatalogueField& f = kCatalogueFields[i];
     if ((settings.DumpFields & f.bit) == 0) continue;
     // A raw field (SES of an older catalogue, three characters) comes back
     // without a terminator: the zeroed room behind it ends it.
     char value[kFieldTextSize + 1] = {};
-    g_catalogue->GetField(kSongsOnlineView, position, f.id, value, sizeof value - 1);
-    if (written) AppendText(buffer, capacity, "; ");
-    AppendText(buffer, capacity, f.label);
-    AppendText(buffer, capacity, value);
+    if (g_fieldPositions[i] >= 0) {
+      g_catalogue->GetFieldByPos(kSongsOnlineView, position, g_fieldPositions[i], value,
+                                 sizeof value - 1);
+    }
+    if (written) Append(buffer, capacity, &used, "; ", 2);
+    Append(buffer, capacity, &used, f.label);
+    Append(buffer, capacity, &used, value);
     written = true;
   }
-  AppendText(buffer, capacity, ")");
+  Append(buffer, capacity, &used, ")", 1);
   return true;
 }
 

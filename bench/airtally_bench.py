@@ -3,9 +3,12 @@
 
 The year (365 day files, about 400 songs and 250 spots a day) is made by
 tools/gen_logs.py into the build folder the first time. Each run writes both
-reports with every option (spot details, Top "All", the file part kept);
-beside it `cat` reads the same files to /dev/null. Five runs of each; the
-medians and the ratios are printed for wall time and for CPU time (user +
+reports with every option (spot details, Top "All"), once with the file part
+kept and no catalogue, once with every catalogue field (file, compilation,
+music, lyrics, type, misc) from a small songs catalogue of the year's songs
+(made with the recdb tool from the song list of tools/gen_logs.py); beside
+them `cat` reads the same files to /dev/null. Five runs of each, side by side;
+the medians and the ratios are printed for wall time and for CPU time (user +
 system), the latter being the steadier figure on a busy machine.
 
 With --exports it measures instead what the CSV exports cost: the reports
@@ -38,6 +41,30 @@ def timed(command, **kwargs):
     return wall, cpu
 
 
+def make_catalogue(root, build, work):
+    """A Songs.db of the generated songs with every report field set; its folder."""
+    folder = os.path.join(work, "catalogue")
+    path = os.path.join(folder, "Songs.db")
+    if os.path.exists(path):
+        return folder
+    os.makedirs(folder, exist_ok=True)
+    names = os.path.join(folder, "files.txt")
+    subprocess.run([sys.executable, os.path.join(root, "tools", "gen_logs.py"), "--out",
+                    os.path.join(folder, "day"), "--days", "1", "--song-files", names],
+                   check=True, stdout=subprocess.DEVNULL)
+    with open(names, encoding="utf-8") as f:
+        files = [line.strip() for line in f if line.strip()]
+    rows = ["Artist\tTitle\tCompilation\tMusic\tLyrics\tType\tMisc. info\tFile\tMedia"]
+    for i, name in enumerate(files):
+        rows.append("Artist %d\tTitle %d\tBest of %d\tComposer %d\tLyricist %d\tPop\tM%d\t%s\tC"
+                    % (i, i, i % 7, i % 11, i % 13, i, name))
+    tsv = os.path.join(folder, "songs.tsv")
+    with open(tsv, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(rows) + "\n")
+    subprocess.run([os.path.join(build, "recdb", "tool", "recdb"), "import", tsv, path], check=True)
+    return folder
+
+
 def main():
     if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] != "--exports"):
         print(__doc__)
@@ -56,29 +83,37 @@ def main():
                         "--start", "2001-01-01", "--days", "365", "--songs-per-day", "400",
                         "--spots-per-day", "250", "--seed", "2001"], check=True)
     files = sorted(os.path.join(logs, f) for f in os.listdir(logs) if f.endswith(".log"))
+    catalogue = make_catalogue(root, build, work)
     size = sum(os.path.getsize(f) for f in files)
-    command = [cli, "--logs", logs, "--spots", os.path.join(work, "spots.txt"),
-               "--songs", os.path.join(work, "songs.txt"), "--from", "1/1/2001",
-               "--to", "31/12/2001", "--top", "all", "--spot-details", "--fields", "file"]
+    common = [cli, "--logs", logs, "--spots", os.path.join(work, "spots.txt"),
+              "--songs", os.path.join(work, "songs.txt"), "--from", "1/1/2001",
+              "--to", "31/12/2001", "--top", "all", "--spot-details"]
+    variants = [
+        ("file part, no catalogue", common + ["--fields", "file"]),
+        ("every catalogue field", common + ["--data-folder", catalogue, "--fields",
+                                            "file,compilation,music,lyrics,type,misc"]),
+    ]
     env = dict(os.environ, ORVO_HOME=work)
     devnull = subprocess.DEVNULL
     if len(sys.argv) == 3:
-        return exports_cost(build, root, work, command, env, len(files), size)
-    cli_times, cat_times = [], []
+        return exports_cost(build, root, work, variants[0][1], env, len(files), size)
+    times = {label: [] for label, _ in variants}
+    cat_times = []
     for _ in range(RUNS):
         cat_times.append(timed(["cat"] + files, stdout=devnull))
-        cli_times.append(timed(command, stdout=devnull, env=env))
-    print("%d day files, %.1f MB" % (len(files), size / 1e6))
+        for label, command in variants:
+            times[label].append(timed(command, stdout=devnull, env=env))
+    print("%d day files, %.1f MB; load average %.1f" % (len(files), size / 1e6, os.getloadavg()[0]))
     for label, index in (("wall", 0), ("cpu", 1)):
-        cli = [t[index] for t in cli_times]
         cat = [t[index] for t in cat_times]
-        print("%-4s airtally-cli (both reports, every option): median %.3f s  runs %s"
-              % (label, statistics.median(cli), " ".join("%.3f" % t for t in cli)))
-        print("%-4s cat of the same files:                     median %.3f s  runs %s"
+        print("%-4s cat of the same files:   median %.3f s  runs %s"
               % (label, statistics.median(cat), " ".join("%.3f" % t for t in cat)))
-        ratios = [a / b if b > 0 else float("inf") for a, b in zip(cli, cat)]
-        print("%-4s ratio per run %s; median %.1f"
-              % (label, " ".join("%.1f" % r for r in ratios), statistics.median(ratios)))
+        for variant, _ in variants:
+            cli = [t[index] for t in times[variant]]
+            ratios = [a / b if b > 0 else float("inf") for a, b in zip(cli, cat)]
+            print("%-4s airtally-cli, %s: median %.3f s  runs %s; ratio per run %s; median %.2f"
+                  % (label, variant, statistics.median(cli), " ".join("%.3f" % t for t in cli),
+                     " ".join("%.2f" % r for r in ratios), statistics.median(ratios)))
     return 0
 
 

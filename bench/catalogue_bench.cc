@@ -26,7 +26,8 @@ std::string FileName(int i) {
   return name;
 }
 
-// Processor time of this process (user and system), seconds.
+// Processor time of this process (user and system: the page faults of a load
+// are system time), seconds.
 double Cpu() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 double Median(std::vector<double> v) {
@@ -96,6 +97,12 @@ int main(int argc, char** argv) {
   std::printf("Load           %.4f s  %.4f s\n", Median(load), Median(loadCpu));
   std::printf("BuildView(1)   %.4f s  %.4f s\n", Median(view), Median(viewCpu));
   std::printf("FindRecord x%zu %.4f s  %.4f s\n", keys.size(), Median(find), Median(findCpu));
+  std::vector<double> total, totalCpu;
+  for (size_t r = 0; r < load.size(); ++r) {
+    total.push_back(load[r] + view[r] + find[r]);
+    totalCpu.push_back(loadCpu[r] + viewCpu[r] + findCpu[r]);
+  }
+  std::printf("all three      %.4f s  %.4f s\n", Median(total), Median(totalCpu));
   std::printf("cat            %.4f s  (wall)\n", Median(cat));
   return 0;
 }

@@ -298,8 +298,8 @@ bool WriteOutput(File* out, const uint8_t* data, size_t n, const char* outPath) 
 
 }  // namespace
 
-int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* request,
-                     ProgressCallback progress, void* user) {
+int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* shownPath,
+                       const StreamInfo* request, ProgressCallback progress, void* user) {
   int layer = request->layer;
   if (layer != 2 && layer != 3) {
     LogLine("ERROR Parameters wrong: cannot encode MPEG layer %d", layer);
@@ -317,7 +317,7 @@ int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* 
   }
   if (request->frequency != in.frequency) {
     LogLine("ERROR Sampling frequency conversion not supported %s (%d) --> %s (%d)", inPath,
-            static_cast<int>(in.frequency), outPath, request->frequency);
+            static_cast<int>(in.frequency), shownPath, request->frequency);
     WaveClose(&in);
     UnloadEncoder();
     return -1;
@@ -328,14 +328,14 @@ int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* 
   if (OpenEncoderStream(request->frequency, channels, request->jointStereo, request->bitrate,
                         layer == 2) != 0) {
     LogLine("ERROR Encoder refused %d Hz, %d kbps, %s: %s --> %s", request->frequency, request->bitrate,
-            channels == 1 ? "mono" : (request->jointStereo ? "joint stereo" : "stereo"), inPath, outPath);
+            channels == 1 ? "mono" : (request->jointStereo ? "joint stereo" : "stereo"), inPath, shownPath);
     WaveClose(&in);
     UnloadEncoder();
     return -1;
   }
   File out;
   if (out.Open(outPath, FileMode::kWrite, false, FileShare::kRead) != 0) {
-    LogLine("ERROR %s: Cannot create", outPath);
+    LogLine("ERROR %s: Cannot create", shownPath);
     WaveClose(&in);
     UnloadEncoder();
     return -1;
@@ -365,7 +365,7 @@ int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* 
       }
       int n = EncodeFrame(work->block + start, work->output + produced);
       if (n < 0) {
-        LogLine("ERROR Encoder failed %s --> %s", inPath, outPath);
+        LogLine("ERROR Encoder failed %s --> %s", inPath, shownPath);
         return fail();
       }
       produced += static_cast<size_t>(n);
@@ -374,13 +374,13 @@ int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* 
       long long percent = inputLength >= 100 ? total / (inputLength / 100) : 100;
       char text[2 * kPathCapacity + 64];
       std::snprintf(text, sizeof text, "Encoding MPEG %d %% %s --> %s", static_cast<int>(percent), inPath,
-                    outPath);
+                    shownPath);
       if (progress(user, text) != 0) {
-        LogLine("ABORT %s --> %s", inPath, outPath);
+        LogLine("ABORT %s --> %s", inPath, shownPath);
         return fail();
       }
     }
-    if (!WriteOutput(&out, work->output, produced, outPath)) return fail();
+    if (!WriteOutput(&out, work->output, produced, shownPath)) return fail();
   }
   if (got < 0) {
     // A read failure in the middle of the data: what was encoded is not the file.
@@ -389,10 +389,10 @@ int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* 
   }
   int last = FinishEncoderStream(work->output);
   if (last < 0) {
-    LogLine("ERROR Encoder failed %s --> %s", inPath, outPath);
+    LogLine("ERROR Encoder failed %s --> %s", inPath, shownPath);
     return fail();
   }
-  if (!WriteOutput(&out, work->output, static_cast<size_t>(last), outPath)) return fail();
+  if (!WriteOutput(&out, work->output, static_cast<size_t>(last), shownPath)) return fail();
   // A data size running past the end of the file: the output holds all the
   // file had, but not what its header promised.
   uint32_t promised = in.dataSize;
@@ -401,7 +401,7 @@ int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* 
   WaveClose(&in);
   if (out.Close() != 0) {
     // Buffered bytes that never reached the disk.
-    LogLine("ERROR No more space on disk writing file %s", outPath);
+    LogLine("ERROR No more space on disk writing file %s", shownPath);
     UnloadEncoder();
     return -1;
   }
@@ -409,9 +409,14 @@ int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* 
   if (read < promised || beyond) {
     LogLine("INCOMPLETE %s --> %s MPEG software encoded, but the input holds only %lu of the %lu bytes of "
             "audio its header names",
-            inPath, outPath, static_cast<unsigned long>(read), static_cast<unsigned long>(promised));
+            inPath, shownPath, static_cast<unsigned long>(read), static_cast<unsigned long>(promised));
     return kEncodedIncomplete;
   }
-  LogLine("%s --> %s MPEG software encoded Ok", inPath, outPath);
+  LogLine("%s --> %s MPEG software encoded Ok", inPath, shownPath);
   return 0;
+}
+
+int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* request,
+                     ProgressCallback progress, void* user) {
+  return EncodeWaveToMpegAs(inPath, outPath, outPath, request, progress, user);
 }

@@ -65,3 +65,7 @@ constexpr int kEncodedIncomplete = 1;
 // (see above), -1 on failure (the caller then keeps the input).
 int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* request,
                      ProgressCallback progress, void* user);
+// The same, writing outPath but naming shownPath in every log line: the
+// watcher encodes into a partial file and shows the name it will have.
+int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* shownPath,
+                       const StreamInfo* request, ProgressCallback progress, void* user);

@@ -312,7 +312,7 @@ int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings
     LogLine("ERROR %s: Cannot create", outPath);
     return -1;
   }
-  int encoded = EncodeWaveToMpeg(waveIn, partial, &info, ShowProgress, nullptr);
+  int encoded = EncodeWaveToMpegAs(waveIn, partial, outPath, &info, ShowProgress, nullptr);
   if (encoded != 0 && encoded != kEncodedIncomplete) {
     DeletePath(partial);  // a failed or stopped conversion leaves no output behind
     return WatcherStopRequested() ? kConvertStopped : -1;

@@ -369,6 +369,10 @@ TEST_F(Watcher, WaveInputsBecomeLayerTwoWithTheChosenChannelsBitrateAndName) {
     EXPECT_LE(p.frames, frames + 3) << c.name;
     EXPECT_NEAR(c.seconds, p.duration, 0.15) << c.name;
     EXPECT_TRUE(fs::exists(InFile(c.name))) << c.name << " kept without the delete flag";
+    // The line names the output as it stands, not the partial file it grew in.
+    std::string ok = std::string(c.outName) + " MPEG software encoded Ok";
+    EXPECT_EQ(1, g_log.Count(ok)) << c.name << "\n" << g_log.All();
+    EXPECT_EQ(0, g_log.Count(".lfpart")) << c.name << "\n" << g_log.All();
     fs::remove(InFile(c.name));
   }
   EXPECT_EQ(4, g_log.Count("MPEG software encoded Ok")) << g_log.All();

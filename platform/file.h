@@ -70,6 +70,10 @@ class File {
 int DeletePath(const char* path);
 // Renames, replacing an existing target in one step where the system can.
 int RenamePath(const char* from, const char* to);
+// Gives the existing file a second name, link, as a hard link; where the file
+// system has no hard links, copies it whole to link and flushes the copy to
+// disk. link must not exist. The file under its first name is never changed.
+int LinkOrCopyPath(const char* existing, const char* link);
 bool PathExists(const char* path);
 bool IsDirectoryPath(const char* path);
 // Size in bytes, or -1 when the path cannot be examined.

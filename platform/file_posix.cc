@@ -193,6 +193,66 @@ int RenamePath(const char* from, const char* to) {
   return 0;
 }
 
+namespace {
+
+// Copies from to a new file to and flushes it; 0 or -1 with errno set.
+int CopyWhole(const char* from, const char* to) {
+  int in = open(from, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return -1;
+  int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (out < 0) {
+    int e = errno;
+    close(in);
+    errno = e;
+    return -1;
+  }
+  char buffer[65536];
+  int result = 0;
+  for (;;) {
+    ssize_t got = read(in, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      result = -1;
+      break;
+    }
+    for (ssize_t done = 0; done < got;) {
+      ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        result = -1;
+        break;
+      }
+      done += put;
+    }
+    if (result != 0) break;
+  }
+  if (result == 0 && fsync(out) != 0) result = -1;
+  int e = errno;
+  if (close(out) != 0 && result == 0) {
+    result = -1;
+    e = errno;
+  }
+  close(in);
+  if (result != 0) unlink(to);
+  errno = e;
+  return result;
+}
+
+}  // namespace
+
+int LinkOrCopyPath(const char* existing, const char* link) {
+  if (::link(existing, link) == 0) return 0;
+  int e = errno;
+  // File systems without hard links answer EPERM (FAT), EOPNOTSUPP or EMLINK.
+  if (e == EPERM || e == EOPNOTSUPP || e == EMLINK || e == ENOSYS) {
+    if (CopyWhole(existing, link) == 0) return 0;
+    e = errno;
+  }
+  g_lastError = e;
+  return -1;
+}
+
 bool PathExists(const char* path) {
   struct stat st;
   return stat(path, &st) == 0;

@@ -90,4 +90,30 @@ TEST(File, RenameReplacesAndListingSeesIt) {
   EXPECT_EQ(-1, DeletePath(b.c_str()));
 }
 
+// The backup step of a save: a second name for a file, which then replaces
+// an older file; the file under its first name stays as it was throughout.
+TEST(File, LinkGivesASecondNameAndKeepsTheFirst) {
+  std::string dir = TempPath("link");
+  ASSERT_EQ(0, MakeFolder(dir.c_str()));
+  std::string db = dir + "/Songs.db", link = dir + "/Songs.1-0.bak.$$$",
+              backup = dir + "/Songs.bak";
+  DeletePath(link.c_str());
+  WriteRaw(db, "current");
+  WriteRaw(backup, "older backup");
+  ASSERT_EQ(0, LinkOrCopyPath(db.c_str(), link.c_str()));
+  EXPECT_EQ(7, PathSize(link.c_str()));
+  EXPECT_EQ(-1, LinkOrCopyPath(db.c_str(), link.c_str()));  // the name is taken
+  EXPECT_NE(0, LastSystemError());
+  ASSERT_EQ(0, RenamePath(link.c_str(), backup.c_str()));
+  EXPECT_EQ(7, PathSize(backup.c_str()));
+  EXPECT_EQ(7, PathSize(db.c_str()));
+  EXPECT_FALSE(PathExists(link.c_str()));
+  // Replacing the first name leaves the second with the old content.
+  std::string next = dir + "/next.tmp";
+  WriteRaw(next, "the new catalogue");
+  ASSERT_EQ(0, RenamePath(next.c_str(), db.c_str()));
+  EXPECT_EQ(7, PathSize(backup.c_str()));
+  EXPECT_EQ(-1, LinkOrCopyPath((dir + "/missing").c_str(), link.c_str()));
+}
+
 }  // namespace

@@ -225,6 +225,27 @@ int RenamePath(const char* from, const char* to) {
   return 0;
 }
 
+int LinkOrCopyPath(const char* existing, const char* link) {
+  if (CreateHardLinkA(link, existing, nullptr)) return 0;
+  DWORD code = GetLastError();
+  // Volumes without hard links (FAT, some network shares) get a flushed copy.
+  if (code != ERROR_INVALID_FUNCTION && code != ERROR_NOT_SUPPORTED &&
+      code != ERROR_TOO_MANY_LINKS && code != ERROR_NOT_SAME_DEVICE) {
+    return KeepSystemError(code);
+  }
+  if (!CopyFileA(existing, link, TRUE)) return KeepLastError();
+  HANDLE copy = CreateFileA(link, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (copy == INVALID_HANDLE_VALUE || !FlushFileBuffers(copy)) {
+    code = GetLastError();
+    if (copy != INVALID_HANDLE_VALUE) CloseHandle(copy);
+    DeleteFileA(link);
+    return KeepSystemError(code);
+  }
+  CloseHandle(copy);
+  return 0;
+}
+
 bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool IsDirectoryPath(const char* path) {

@@ -331,6 +331,14 @@ int ParseFixedFieldText(const FieldDescriptor& field, uint8_t* value, size_t wid
   }
 }
 
+uint64_t TextSortPrefix(ByteSpan text) {
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    prefix = prefix << 8 | (i < text.size ? Lower(text.data[i]) : 0u);
+  }
+  return prefix;
+}
+
 int CompareFieldValues(FieldType type, ByteSpan a, ByteSpan b, size_t width) {
   switch (type) {
     case FieldType::Text: {

@@ -97,6 +97,12 @@ void TrimFieldText(char* text, bool digitRule);
 // Returns <0, 0 or >0.
 int CompareFieldValues(FieldType type, ByteSpan a, ByteSpan b, size_t width);
 
+// The first eight bytes of a Text value with ASCII letters folded to lower
+// case, packed big-endian and padded with zero bytes. When the prefixes of
+// two texts differ, they order the texts as CompareFieldValues does; when
+// they are equal, only the whole texts can tell.
+uint64_t TextSortPrefix(ByteSpan text);
+
 // The decimal integer reading of the integer types: optional leading white
 // space, optional sign, digits up to the first other character (none gives 0).
 // The result keeps the low 64 bits; callers keep as many as they store.

@@ -1,13 +1,23 @@
 // Load and Save of RecordDatabase: a whole RXDB file in, a whole file out.
 //
 // Save keeps these invariants, in order:
-//   1. The new file is written completely under the temporary name and
-//      flushed to disk before anything else is touched.
-//   2. The previous file becomes the backup (an older backup is deleted first).
-//   3. The temporary file is renamed to the database's name.
-// A failure before step 2 leaves the database file as it was; a failure in
-// step 2 or 3 leaves the complete new file under the temporary name.
+//   1. The new file is written completely under a temporary name of this
+//      process's own (Songs.<process>-<n>.$$$ beside Songs.db) and flushed to
+//      disk before anything else is touched; no other save writes that file.
+//   2. The backup is made without removing the database file: the current
+//      file gets a second name (a hard link, or a flushed copy where the file
+//      system has no links), which then replaces the ".bak" in one rename.
+//   3. The temporary file replaces the database file in one rename.
+// At every moment the database file is whole (old or new), and the ".bak" is
+// whole (the previous backup or the previous file). A failure before step 3
+// leaves the database file as it was; a failure in step 3 leaves the complete
+// new file under its temporary name. Two saves that overlap each leave a whole
+// file of one of them.
+//
+// Opens and renames retry a few times with short waits, so that a scanner or
+// another program holding the file for a moment does not make them fail.
 // One thread per object.
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +28,8 @@
 
 #include "common/text_util.h"
 #include "platform/file.h"
+#include "platform/memory.h"
+#include "platform/process.h"
 #include "platform/ui_hooks.h"
 #include "recdb/record_database.h"
 #include "recdb/rxdb_format.h"
@@ -37,6 +49,68 @@ bool IsFileInUse(int code) {
   return code == static_cast<int>(std::errc::device_or_resource_busy) ||
          code == static_cast<int>(std::errc::text_file_busy);
 #endif
+}
+
+constexpr int kFileTries = 5;
+constexpr unsigned kFileRetryWaitMs = 50;
+
+// True for failures that waiting cannot mend: the file or its folder is not
+// there, or the path names a folder.
+bool IsPermanentFailure(int code) {
+#ifdef _WIN32
+  return code == 2 || code == 3 || code == 123 || code == 267;  // not found, bad name, folder
+#else
+  return code == ENOENT || code == ENOTDIR || code == EISDIR || code == ENAMETOOLONG;
+#endif
+}
+
+// Runs operation (0 or -1 with the system's code in LastSystemError) up to
+// kFileTries times, kFileRetryWaitMs apart, while it fails for a reason that
+// may pass. Returns its last result; LastSystemError keeps its last code.
+template <typename Operation>
+int Retry(Operation operation) {
+  for (int attempt = 1;; ++attempt) {
+    if (operation() == 0) return 0;
+    int code = LastSystemError();
+    if (attempt >= kFileTries || IsPermanentFailure(code)) return -1;
+    SleepMilliseconds(kFileRetryWaitMs);
+  }
+}
+
+// True when two paths name the same file by their text (letter case ignored
+// on Windows, where the file system ignores it).
+bool SamePathText(const char* a, const char* b) {
+#ifdef _WIN32
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(*a);
+    unsigned char y = static_cast<unsigned char>(*b);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x == '/') x = '\\';
+    if (y == '/') y = '\\';
+    if (x != y) return false;
+  }
+  return *a == *b;
+#else
+  return std::strcmp(a, b) == 0;
+#endif
+}
+
+// Names of this process's own: the path with the extension of its file name
+// replaced by ".<process>-<n>" and suffix. False when they do not fit.
+bool OwnCompanionPath(const char* path, unsigned serial, const char* suffix, char* out,
+                      size_t capacity) {
+  char ext[64];
+  FormatText(ext, sizeof ext, ".%d-%u%s", CurrentProcessId(), serial, suffix);
+  return CompanionPath(path, ext, out, capacity);
+}
+
+std::atomic<unsigned> g_saveSerial{0};
+
+SaveStepHook g_saveStepHook = nullptr;
+
+void SaveStep(int step) {
+  if (g_saveStepHook != nullptr) g_saveStepHook(step);
 }
 
 // Writes one block, scrambled when asked, through a bounded work buffer so the
@@ -63,22 +137,34 @@ int RecordDatabase::Load(const char* path) {
   consistencyErrors_ = 0;
   CopyText(path_, sizeof path_, path);
   File file;
-  if (file.Open(path, FileMode::kRead, false, FileShare::kRead) != 0) return Fail(kErrFileNotFound);
+  if (Retry([&] { return file.Open(path, FileMode::kRead, false, FileShare::kRead); }) != 0) {
+    return Fail(kErrFileNotFound);
+  }
   long long size = file.Size();
   if (size < 0) return Fail(kErrFileNotFound);
   if (size < static_cast<long long>(kRxdbHeaderSize)) return Fail(kErrNotDatabase);
   // A file the data area could never hold is corrupt whatever its header says.
   if (size > kMaxInt) return Fail(kErrCorrupted);
-  std::unique_ptr<uint8_t, decltype(&std::free)> image(
-      static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size))), &std::free);
+  // The file is read into a block with the data area's room behind it, which
+  // then becomes the data area: one copy from the system, and few page faults.
+  size_t capacity = static_cast<size_t>(size) + static_cast<size_t>(kDataSlack);
+  std::unique_ptr<uint8_t, FreeDeleter> image(static_cast<uint8_t*>(std::malloc(capacity)));
   if (image == nullptr) return Fail(kErrMemory);
+  AdviseWholeUse(image.get(), capacity);
   long long got = file.Read(image.get(), static_cast<size_t>(size));
   file.Close();
   if (got < 0) got = 0;
-  return LoadImage(path, image.get(), static_cast<size_t>(got));
+  const uint8_t* bytes = image.get();
+  return LoadImageCore(path, bytes, static_cast<size_t>(got), &image, capacity);
 }
 
 int RecordDatabase::LoadImage(const char* path, const uint8_t* image, size_t size) {
+  return LoadImageCore(path, image, size, nullptr, 0);
+}
+
+int RecordDatabase::LoadImageCore(const char* path, const uint8_t* image, size_t size,
+                                  std::unique_ptr<uint8_t, FreeDeleter>* owned,
+                                  size_t capacity) {
   FreeData();
   modified_ = 0;
   consistencyErrors_ = 0;
@@ -144,14 +230,19 @@ int RecordDatabase::LoadImage(const char* path, const uint8_t* image, size_t siz
     return Fail(kErrCorrupted);
   }
 
-  data_.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(dataCapacity_), 1)));
+  bool adopt = owned != nullptr && owned->get() == image &&
+               capacity >= static_cast<size_t>(dataCapacity_);
+  if (!adopt) {
+    data_.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(dataCapacity_), 1)));
+  }
   recordCapacity_ = static_cast<int>(n + kRecordSlack);
-  views_.reset(static_cast<uint32_t*>(
-      std::calloc(static_cast<size_t>(viewCount_) * static_cast<size_t>(recordCapacity_), 4)));
-  if (data_ == nullptr || views_ == nullptr) {
+  size_t viewBytes = static_cast<size_t>(viewCount_) * static_cast<size_t>(recordCapacity_) * 4;
+  views_.reset(static_cast<uint32_t*>(std::calloc(viewBytes, 1)));
+  if ((!adopt && data_ == nullptr) || views_ == nullptr) {
     FreeData();
     return Fail(kErrMemory);
   }
+  AdviseWholeUse(views_.get(), viewBytes);
   uint32_t* offsets = ViewArray(0);
   if (variableRecords_) {
     std::vector<uint8_t> table(static_cast<size_t>(tableBytes));
@@ -168,7 +259,16 @@ int RecordDatabase::LoadImage(const char* path, const uint8_t* image, size_t siz
   } else {
     for (int64_t i = 0; i < n; ++i) offsets[i] = static_cast<uint32_t>(i * variableDataStart_);
   }
-  reader.Read(data_.get(), static_cast<size_t>(d));
+  if (adopt) {
+    // The data lies behind the header and the table in the same block: move
+    // it to the block's start and clear the room behind it.
+    uint8_t* block = owned->get();
+    std::memmove(block, block + reader.position, static_cast<size_t>(d));
+    std::memset(block + d, 0, static_cast<size_t>(dataCapacity_ - d));
+    data_.reset(owned->release());
+  } else {
+    reader.Read(data_.get(), static_cast<size_t>(d));
+  }
   if (scrambled_) ScrambleBlock(data_.get(), static_cast<size_t>(d));
   recordCount_[0] = static_cast<int>(n);
   dataUsed_ = static_cast<int>(d);
@@ -187,17 +287,31 @@ int RecordDatabase::LoadImage(const char* path, const uint8_t* image, size_t siz
   return 0;
 }
 
+void SetSaveStepHookForTest(SaveStepHook hook) { g_saveStepHook = hook; }
+
 int RecordDatabase::Save(const char* path, int view) {
   if (view < 0 || view >= viewCount_) view = 0;
-  if (view == 0 && std::strcmp(path, path_) != 0) CopyText(path_, sizeof path_, path);
-  char tempPath[kRecordDatabasePathSize + 8];
-  char backupPath[kRecordDatabasePathSize + 8];
-  if (!CompanionPath(path, ".$$$", tempPath, sizeof tempPath) ||
-      !CompanionPath(path, ".bak", backupPath, sizeof backupPath)) {
+  // The companions must be other files than the database itself, and the
+  // database must be a file: a save never writes in place.
+  char tempPath[kRecordDatabasePathSize + 40];
+  char backupPath[kRecordDatabasePathSize + 40];
+  char linkPath[kRecordDatabasePathSize + 40];
+  if (path == nullptr || path[0] == '\0' || IsDirectoryPath(path) ||
+      !CompanionPath(path, ".$$$", tempPath, sizeof tempPath) ||
+      !CompanionPath(path, ".bak", backupPath, sizeof backupPath) ||
+      SamePathText(path, tempPath) || SamePathText(path, backupPath)) {
     return Fail(kErrCannotCreateFile);
   }
+  unsigned serial = g_saveSerial.fetch_add(1);
+  if (!OwnCompanionPath(path, serial, ".$$$", tempPath, sizeof tempPath) ||
+      !OwnCompanionPath(path, serial, ".bak.$$$", linkPath, sizeof linkPath)) {
+    return Fail(kErrCannotCreateFile);
+  }
+  if (view == 0 && std::strcmp(path, path_) != 0) CopyText(path_, sizeof path_, path);
+
+  // 1. The whole new file under this save's own temporary name, on disk.
   File file;
-  if (file.Open(tempPath, FileMode::kWrite, false, FileShare::kNone) != 0) {
+  if (Retry([&] { return file.Open(tempPath, FileMode::kWrite, false, FileShare::kNone); }) != 0) {
     return Fail(kErrCannotCreateFile);
   }
   int rc = WriteFile(&file, view);
@@ -209,15 +323,28 @@ int RecordDatabase::Save(const char* path, int view) {
     return rc;
   }
   ReleaseLock();
+  SaveStep(1);
+
+  // 2. The current file becomes the backup while keeping its own name.
   if (PathExists(path)) {
-    if (PathExists(backupPath) && DeletePath(backupPath) != 0) return Fail(kErrCannotDeleteBackup);
-    if (RenamePath(path, backupPath) != 0) {
-      return Fail(IsFileInUse(LastSystemError()) ? kErrFileLocked : kErrCannotRename);
+    DeletePath(linkPath);  // a leftover of an earlier process with our number
+    if (Retry([&] { return LinkOrCopyPath(path, linkPath); }) != 0) {
+      return Fail(IsFileInUse(LastSystemError()) ? kErrFileLocked : kErrCannotDeleteBackup);
+    }
+    SaveStep(2);
+    if (Retry([&] { return RenamePath(linkPath, backupPath); }) != 0) {
+      int code = LastSystemError();
+      DeletePath(linkPath);
+      return Fail(IsFileInUse(code) ? kErrFileLocked : kErrCannotDeleteBackup);
     }
   }
-  if (RenamePath(tempPath, path) != 0) {
+  SaveStep(3);
+
+  // 3. The new file replaces the current one in one step.
+  if (Retry([&] { return RenamePath(tempPath, path); }) != 0) {
     return Fail(IsFileInUse(LastSystemError()) ? kErrFileLocked : kErrCannotRename);
   }
+  SaveStep(4);
   modified_ = 0;
   return 0;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,16 @@ std::string Artist(SongsDatabase& db, int position) {
   char text[128];
   EXPECT_EQ(db.GetFieldText(0, position, kSongArtist, text, sizeof text), 0);
   return text;
+}
+
+// The names in folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 ImageSpec TwoSongs() {
@@ -239,8 +250,7 @@ TEST(SaveTest, KeepsTheBackupAndLeavesNoTemporaryFile) {
   ASSERT_EQ(db.Save(path.c_str(), 0), 0);
   EXPECT_FALSE(db.modified());
   std::vector<uint8_t> first = ReadBytes(path);
-  EXPECT_FALSE(std::filesystem::exists(folder + "/Songs.bak"));
-  EXPECT_FALSE(std::filesystem::exists(folder + "/Songs.$$$"));
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"Songs.db"});
   ASSERT_EQ(db.SetFieldText(0, 0, kSongArtist, "second"), 0);
   EXPECT_TRUE(db.modified());
   ASSERT_EQ(db.Save(path.c_str(), 0), 0);
@@ -249,7 +259,7 @@ TEST(SaveTest, KeepsTheBackupAndLeavesNoTemporaryFile) {
   ASSERT_EQ(db.SetFieldText(0, 0, kSongArtist, "third"), 0);
   ASSERT_EQ(db.Save(path.c_str(), 0), 0);
   EXPECT_EQ(ReadBytes(folder + "/Songs.bak"), second);
-  EXPECT_FALSE(std::filesystem::exists(folder + "/Songs.$$$"));
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"Songs.bak", "Songs.db"}));
   // A database made in memory is written as version 1.0 of its type.
   EXPECT_EQ(std::memcmp(second.data(), "RXDB 1.0\0\0Orvo Songs 1.1", 25), 0);
   SongsDatabase back(nullptr);
@@ -265,7 +275,7 @@ TEST(SaveTest, FailuresLeaveTheDatabaseFile) {
   // The temporary file cannot be created.
   EXPECT_EQ(db.Save((folder + "/no/such/folder/Songs.db").c_str(), 0), -10);
   EXPECT_EQ(db.lastError(), 10);
-  // The old backup cannot be deleted: the database file stays, the new data
+  // The old backup cannot be replaced: the database file stays, the new data
   // waits in the temporary file.
   std::string path = folder + "/Songs.db";
   ASSERT_EQ(db.Save(path.c_str(), 0), 0);
@@ -274,8 +284,64 @@ TEST(SaveTest, FailuresLeaveTheDatabaseFile) {
   ASSERT_EQ(db.SetFieldText(0, 0, kSongArtist, "changed"), 0);
   EXPECT_EQ(db.Save(path.c_str(), 0), -15);
   EXPECT_EQ(ReadBytes(path), before);
-  EXPECT_TRUE(std::filesystem::exists(folder + "/Songs.$$$"));
+  std::vector<std::string> names = Names(folder);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0].substr(0, 6), "Songs.");
+  EXPECT_EQ(names[0].substr(names[0].size() - 4), ".$$$");
+  EXPECT_EQ(ReadBytes(folder + "/" + names[0]).size(), ReadBytes(path).size() + 7);
   EXPECT_TRUE(db.modified());
+}
+
+// A save never writes in place: a path that is its own temporary or backup
+// companion, or a folder, is refused before anything is touched.
+TEST(SaveTest, RefusesPathsItWouldWriteInPlace) {
+  std::string folder = ScratchFolder("in-place");
+  SongsDatabase db(nullptr);
+  ASSERT_EQ(db.AddRecord(), 0);
+  ASSERT_EQ(db.SetFieldText(0, 0, kSongArtist, "kept"), 0);
+  ASSERT_EQ(db.Save((folder + "/X.db").c_str(), 0), 0);
+  std::vector<uint8_t> kept = ReadBytes(folder + "/X.db");
+  for (const char* name : {"X.bak", "X.$$$", "bak", "Y.db.bak"}) {
+    WriteBytes(folder + "/" + name, kept);
+  }
+  std::filesystem::create_directories(folder + "/Dir.db");
+  ASSERT_EQ(db.SetFieldText(0, 0, kSongArtist, "new"), 0);
+  std::vector<std::string> before = Names(folder);
+  for (const char* name : {"X.bak", "X.$$$", "Y.db.bak", "Dir.db", ""}) {
+    std::string path = name[0] != '\0' ? folder + "/" + name : std::string();
+    EXPECT_EQ(db.Save(path.c_str(), 0), -10) << name;
+    EXPECT_EQ(db.lastError(), 10) << name;
+    if (name[0] != '\0' && std::strcmp(name, "Dir.db") != 0) {
+      EXPECT_EQ(ReadBytes(path), kept) << name;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "/Dir.db"));
+  EXPECT_EQ(Names(folder), before);
+  EXPECT_STREQ(db.path(), (folder + "/X.db").c_str());
+  // A file named without an extension gets companions with one: it is fine.
+  EXPECT_EQ(db.Save((folder + "/bak").c_str(), 0), 0);
+  EXPECT_EQ(ReadBytes(folder + "/bak.bak"), kept);
+}
+
+// Two objects saving the same file one after the other within one process
+// use their own temporary files and leave the file and its backup whole.
+TEST(SaveTest, BackupIsTheFileBeforeTheLastSave) {
+  std::string folder = ScratchFolder("two-objects");
+  std::string path = folder + "/Songs.db";
+  SongsDatabase a(nullptr);
+  SongsDatabase b(nullptr);
+  ASSERT_EQ(a.AddRecord(), 0);
+  ASSERT_EQ(a.SetFieldText(0, 0, kSongArtist, "a"), 0);
+  ASSERT_EQ(b.AddRecord(), 0);
+  ASSERT_EQ(b.SetFieldText(0, 0, kSongArtist, "b"), 0);
+  ASSERT_EQ(a.Save(path.c_str(), 0), 0);
+  std::vector<uint8_t> bytesA = ReadBytes(path);
+  ASSERT_EQ(b.Save(path.c_str(), 0), 0);
+  EXPECT_EQ(ReadBytes(folder + "/Songs.bak"), bytesA);
+  SongsDatabase back(nullptr);
+  ASSERT_EQ(back.Load(path.c_str()), 0);
+  EXPECT_EQ(Artist(back, 0), "b");
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"Songs.bak", "Songs.db"}));
 }
 
 TEST(SaveTest, AnotherViewIsWrittenInItsOrder) {

@@ -99,6 +99,7 @@ void RecordDatabase::ReleaseLock() {
 }
 
 void RecordDatabase::FreeData() {
+  Touched();
   data_.reset();
   views_.reset();
   dataCapacity_ = 0;

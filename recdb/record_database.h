@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "recdb/field_types.h"
 
@@ -80,8 +81,11 @@ class RecordDatabase {
   // ---- The 23 virtual operations, in slot order. ----
   // 1. Reads the file at path into memory. 0, or -3, -4, -5, -6, -7.
   virtual int Load(const char* path);
-  // 2. Writes the records of view to path through the temporary and backup
-  // companions. 0, or -10, -11, -14, -15, -16.
+  // 2. Writes the records of view to path through a temporary file of this
+  // save's own, keeping the previous file as the ".bak" companion (see
+  // load_save.cc for the steps). A path that is a folder, or whose ".$$$" or
+  // ".bak" companion is the path itself, is refused with -10 before anything
+  // is written. 0, or -10, -11, -14, -15, -16.
   virtual int Save(const char* path, int view);
   // 3. Appends an empty record to the current view (and view 0) and makes it
   // current. 0 or -8.
@@ -242,13 +246,34 @@ class RecordDatabase {
   const SortSpec* sortSpecs_ = nullptr;
   int sortSpecCount_ = 0;
   int consistencyErrors_ = 0;
+  // Counts every change that moves records or changes a view's contents; a
+  // search index is good while it matches.
+  uint64_t editCount_ = 0;
+  void Touched() { ++editCount_; }
 
  private:
+  // The sort prefixes (TextSortPrefix) of a view's primary Text key, in view
+  // order, built by SortView so that FindRecord bisects a compact array and
+  // reads a record only where the prefixes are equal.
+  struct SearchIndex {
+    uint64_t editCount = 0;
+    int field = -1;
+    bool descending = false;
+    std::vector<uint64_t> prefixes;
+  };
+  SearchIndex searchIndex_[kMaxViews];
+
   struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
   };
   std::unique_ptr<uint8_t, FreeDeleter> data_;
   std::unique_ptr<uint32_t, FreeDeleter> views_;
+
+  // LoadImage's work. When owned holds image (capacity bytes from malloc) and
+  // it has room for the data area, the data is moved down inside it and it
+  // becomes the data area; otherwise the data is copied.
+  int LoadImageCore(const char* path, const uint8_t* image, size_t size,
+                    std::unique_ptr<uint8_t, FreeDeleter>* owned, size_t capacity);
 
   int Fail(int code) {
     lastError_ = code;
@@ -269,6 +294,12 @@ class RecordDatabase {
   friend bool CheckRecordAccess(const RecordDatabase* db, const char* operation, int view,
                                 int position, int field, const void* buffer);
 };
+
+// Tests only: called by Save after each of its steps (1 the temporary file is
+// complete, 2 the backup link exists, 3 the backup is in place, 4 the new file
+// is in place). nullptr removes the hook. Not thread-safe.
+using SaveStepHook = void (*)(int step);
+void SetSaveStepHookForTest(SaveStepHook hook);
 
 // Checks the arguments of a field access: a buffer, an object, a data area, a
 // view and a position that exist. On failure writes one crash-log line, runs

@@ -25,6 +25,7 @@ int RecordDatabase::GrowData(size_t extra) {
 }
 
 int RecordDatabase::GrowViews() {
+  Touched();
   size_t oldCapacity = static_cast<size_t>(recordCapacity_);
   size_t newCapacity = oldCapacity + kRecordGrowth;
   if (newCapacity * static_cast<size_t>(viewCount_) > 0x1FFFFFFFu) return -1;
@@ -42,6 +43,7 @@ int RecordDatabase::GrowViews() {
 }
 
 int RecordDatabase::AddRecord() {
+  Touched();
   if (dataUsed_ + kAddRecordMargin > dataCapacity_ && GrowData(kDataGrowth) != 0) {
     return Fail(kErrMemoryExhausted);
   }
@@ -104,6 +106,7 @@ void RecordDatabase::RemoveBytes(uint32_t offset, uint32_t size) {
 }
 
 int RecordDatabase::DeleteRecord(int view, int position) {
+  Touched();
   if (view < 0 || view >= viewCount_) return -1;
   if (recordCount_[view] == 0) return Fail(kErrNeedRecord);
   if (position < 0 || position >= recordCount_[view] || data_ == nullptr) return -1;
@@ -130,6 +133,7 @@ int RecordDatabase::DeleteRecord(int view, int position) {
 }
 
 int RecordDatabase::MoveRecordToEnd(int view, int position) {
+  Touched();
   if (view < 0 || view >= viewCount_ || data_ == nullptr) return -1;
   if (recordCount_[view] == 0) return 0;
   if (position < 0 || position >= recordCount_[view]) return -1;

@@ -225,6 +225,7 @@ int RecordDatabase::SetField(int view, int position, int id, const void* buffer,
 
 int RecordDatabase::ChangeVariableField(int view, int position, int index, const char* text,
                                         size_t length) {
+  Touched();
   if (index < 0 || index >= variableCount_) return 0;
   uint32_t offset = ViewArray(view)[position];
   if (!RecordIsSound(offset)) return Fail(kErrCorrupted);

@@ -2,6 +2,7 @@
 // spec, and the binary search of a sorted view. One thread per object.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "recdb/record_database.h"
 
@@ -20,6 +21,7 @@ struct SortKey {
 void RecordDatabase::FillView(int view, bool (*keep)(RecordDatabase* db, int position, void* context),
                               void* context) {
   if (view <= 0 || view >= viewCount_ || data_ == nullptr) return;
+  Touched();
   const uint32_t* all = ViewArray(0);
   uint32_t* entries = ViewArray(view);
   int count = 0;
@@ -66,7 +68,37 @@ void RecordDatabase::SortView(int view, int spec, bool descending) {
     return false;
   };
   uint32_t* entries = ViewArray(view);
-  std::sort(entries, entries + recordCount_[view], less);
+  int count = recordCount_[view];
+  SearchIndex& index = searchIndex_[view];
+  index.field = -1;
+  index.prefixes.clear();
+  if (keyCount == 0 || !keys[0].variable || !keys[0].present) {
+    std::sort(entries, entries + count, less);
+    return;
+  }
+  // A Text primary key: each record's key prefix is taken once, and most
+  // comparisons end on the prefixes without reading the records. The order
+  // is the one the comparison above gives, pair for pair.
+  struct Item {
+    uint64_t prefix;
+    uint32_t record;
+  };
+  std::vector<Item> items(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    items[i] = {TextSortPrefix(VariableFieldBytes(entries[i], keys[0].offset)), entries[i]};
+  }
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.prefix != b.prefix) return descending ? b.prefix < a.prefix : a.prefix < b.prefix;
+    return less(a.record, b.record);
+  });
+  index.prefixes.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    entries[i] = items[i].record;
+    index.prefixes[i] = items[i].prefix;
+  }
+  index.field = sortSpecs_[spec].positions[0];
+  index.descending = descending;
+  index.editCount = editCount_;
 }
 
 int RecordDatabase::FindRecord(int view, int id, const void* key) {
@@ -94,6 +126,31 @@ int RecordDatabase::FindRecord(int view, int id, const void* key) {
   const uint32_t* entries = ViewArray(view);
   int lo = 0;
   int hi = recordCount_[view] - 1;
+  // A view sorted ascending by this Text field keeps the prefixes of its
+  // keys: the same bisection, reading a record only on equal prefixes.
+  const SearchIndex& index = searchIndex_[view];
+  if (present && d.type == FieldType::Text && index.field == field && !index.descending &&
+      index.editCount == editCount_ && index.prefixes.size() == static_cast<size_t>(hi + 1)) {
+    uint64_t keyPrefix = TextSortPrefix(keySpan);
+    const uint64_t* prefixes = index.prefixes.data();
+    while (lo <= hi) {
+      int mid = (lo + hi) / 2;
+      int c;
+      if (keyPrefix != prefixes[mid]) {
+        c = keyPrefix < prefixes[mid] ? -1 : 1;
+      } else {
+        c = CompareFieldValues(d.type, keySpan, VariableFieldBytes(entries[mid], d.offset), width);
+      }
+      if (c < 0) {
+        hi = mid - 1;
+      } else if (c > 0) {
+        lo = mid + 1;
+      } else {
+        return mid;
+      }
+    }
+    return -1;
+  }
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
     uint32_t record = entries[mid];

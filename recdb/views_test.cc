@@ -82,3 +82,72 @@ TEST(FindRecordTest, BisectsAViewSortedByTheField) {
 }
 
 }  // namespace
+
+namespace {
+
+// Compares two texts ignoring ASCII case, as the catalogue does.
+int CompareFolded(const std::string& a, const std::string& b) {
+  auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    int x = fold(static_cast<unsigned char>(a[i]));
+    int y = fold(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// Names that share long prefixes, differ in case, extend one another or hold
+// bytes above 127, so that the sort and the search meet every kind of tie.
+std::vector<std::string> TrickyNames() {
+  std::vector<std::string> names;
+  const char* stems[] = {"song", "Song", "songbook_", "songbook_a", "SONGBOOK_B", "s",
+                         "\xC3\xA9t\xC3\xA9", "", "songbook"};
+  for (int i = 0; i < 60; ++i) {
+    std::string name = stems[i % 9];
+    if (i % 4 != 0) name += std::to_string(i % 7);
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST(FindRecordTest, SearchAfterSortAgreesWithPlainBisection) {
+  SongsDatabase db(nullptr);
+  ImageSpec spec;
+  std::vector<std::string> names = TrickyNames();
+  for (size_t i = 0; i < names.size(); ++i) {
+    spec.records.push_back(SongWithOriginal(names[i], std::to_string(i % 3)));
+  }
+  Load(&db, spec);
+  db.BuildView(1);
+  int count = db.recordCount(kSongsOnlineView);
+  ASSERT_EQ(count, static_cast<int>(names.size()));
+  for (int i = 1; i < count; ++i) {
+    EXPECT_LE(CompareFolded(File(db, 2, i - 1), File(db, 2, i)), 0) << i;
+  }
+  std::vector<std::string> keys = names;
+  keys.push_back("songbook_");
+  keys.push_back("SONGBOOK_A");
+  keys.push_back("songbook_c");
+  keys.push_back("zzz");
+  std::vector<int> fast;
+  for (const std::string& key : keys) fast.push_back(db.FindRecord(2, kSongFile, key.c_str()));
+  // Moving a record changes no position but retires the search index: the
+  // plain bisection must give the same answers.
+  ASSERT_EQ(db.MoveRecordToEnd(2, 0), 0);
+  for (size_t k = 0; k < keys.size(); ++k) {
+    EXPECT_EQ(db.FindRecord(2, kSongFile, keys[k].c_str()), fast[k]) << keys[k];
+    if (k < names.size()) {
+      ASSERT_GE(fast[k], 0) << keys[k];
+      EXPECT_EQ(CompareFolded(File(db, 2, fast[k]), keys[k]), 0) << keys[k];
+    }
+  }
+  EXPECT_EQ(fast[keys.size() - 2], -1);
+  EXPECT_EQ(fast[keys.size() - 1], -1);
+  // A changed file name is found under its new name once the view is built
+  // again, and no longer under the old one.
+  ASSERT_EQ(db.SetFieldText(2, fast[0], kSongFile, "renamed.mp2"), 0);
+  db.BuildView(1);
+  EXPECT_GE(db.FindRecord(2, kSongFile, "renamed.mp2"), 0);
+}
+
+}  // namespace

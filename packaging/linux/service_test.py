@@ -134,7 +134,8 @@ def main():
             wait_for(lambda: " started" in open(log_path).read(), 30, "the start line")
             original = os.path.join(in_dir, "long.wav")
             os.rename(staged, original)
-            wait_for(lambda: any(name.startswith("long.") and
+            # The output grows under a partial name until it is whole.
+            wait_for(lambda: any("long." in name and
                                  os.path.getsize(os.path.join(out_dir, name)) > 0
                                  for name in os.listdir(out_dir)),
                      60, "the conversion to begin")

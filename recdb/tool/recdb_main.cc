@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "platform/file.h"
+#include "platform/process.h"
 #include "recdb/rxdb_format.h"
 #include "recdb/songs_database.h"
 #include "recdb/tool/songs_text.h"
@@ -16,7 +20,7 @@ namespace {
 const char kUsage[] =
     "usage: recdb dump FILE [VIEW]\n"
     "       recdb export FILE OUT.tsv\n"
-    "       recdb import IN.tsv FILE\n"
+    "       recdb import [--lenient] [--type 0|1] IN.tsv FILE\n"
     "       recdb --help\n"
     "       recdb --version\n"
     "\n"
@@ -24,10 +28,20 @@ const char kUsage[] =
     "        records of a view (default 0; 2, 3 and 6 are built as the songs\n"
     "        catalogue builds them) as tab-separated text.\n"
     "export  writes every song of a songs catalogue as tab-separated text: a\n"
-    "        header row of field names, then one row per song.\n"
-    "import  makes a new songs catalogue FILE from such text (the header row\n"
-    "        may name any of the fields, in any order). FILE is written through\n"
-    "        its temporary file; an existing FILE is kept as the backup.\n"
+    "        header row of the catalogue type's field names, then one row per\n"
+    "        song. OUT.tsv is written through a temporary file and must not be\n"
+    "        FILE itself.\n"
+    "import  makes a new songs catalogue FILE from such text. The header row\n"
+    "        may name any fields of one catalogue type, in any order, each once;\n"
+    "        the catalogue gets the type the names belong to (\"Orvo Songs 1.1\"\n"
+    "        when they belong to both), or the one --type names. A value a\n"
+    "        field does not take (a date that does not exist, a number too large\n"
+    "        for the field, a name the field does not know) is reported with its\n"
+    "        line and field, and nothing is written; with --lenient such values\n"
+    "        are stored as the field takes them (often empty) and still reported.\n"
+    "        FILE is written through a temporary file; an existing FILE is kept\n"
+    "        as its backup (FILE with the extension .bak). FILE must not itself\n"
+    "        end in .bak or .$$$.\n"
     "\n"
     "A catalogue reported as corrupted is recovered by saving it as \"Tab\n"
     "delimited text\" and reloading it: recdb export Songs.db Songs.tsv, then\n"
@@ -40,11 +54,31 @@ bool ReadAll(const char* path, std::string* out) {
   return true;
 }
 
+// Writes text to path through a temporary file beside it and one rename, so
+// that path holds either what it held or the whole text.
 bool WriteAll(const char* path, const std::string& text) {
+  std::string temporary = std::string(path) + "." + std::to_string(CurrentProcessId()) + ".$$$";
   File file;
-  if (file.Open(path, FileMode::kWrite, false) != 0) return false;
+  if (file.Open(temporary.c_str(), FileMode::kWrite, false) != 0) return false;
   bool ok = file.Write(text.data(), text.size()) == text.size();
-  return file.Close() == 0 && ok;
+  ok = file.Sync() == 0 && ok;
+  ok = file.Close() == 0 && ok;
+  if (!ok || RenamePath(temporary.c_str(), path) != 0) {
+    DeletePath(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+// True when both paths name one file: the same file where both exist, the
+// same text otherwise.
+bool SameFile(const char* a, const char* b) {
+  std::error_code error;
+  if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error)) {
+    bool same = std::filesystem::equivalent(a, b, error);
+    if (!error) return same;
+  }
+  return std::strcmp(a, b) == 0;
 }
 
 int Dump(const char* path, int view) {
@@ -88,6 +122,15 @@ int Dump(const char* path, int view) {
 }
 
 int Export(const char* path, const char* out) {
+  if (SameFile(path, out)) {
+    std::fprintf(stderr, "recdb: %s: the output would overwrite the catalogue it is made from\n",
+                 out);
+    return 1;
+  }
+  if (IsDirectoryPath(out)) {
+    std::fprintf(stderr, "recdb: %s: is a folder\n", out);
+    return 1;
+  }
   SongsDatabase db(nullptr);
   if (db.Load(path) != 0) {
     std::fprintf(stderr, "recdb: %s: %s\n", path, RecordDatabaseErrorText(db.lastError()));
@@ -102,7 +145,7 @@ int Export(const char* path, const char* out) {
   return 0;
 }
 
-int Import(const char* in, const char* path) {
+int Import(const char* in, const char* path, const SongsTextOptions& options, bool lenient) {
   std::string text;
   if (!ReadAll(in, &text)) {
     std::fprintf(stderr, "recdb: cannot read %s\n", in);
@@ -110,8 +153,18 @@ int Import(const char* in, const char* path) {
   }
   SongsDatabase db(nullptr);
   std::string error;
-  if (!ReadSongsText(text, db, &error)) {
+  std::vector<RefusedValue> refused;
+  if (!ReadSongsText(text, db, options, &refused, &error)) {
     std::fprintf(stderr, "recdb: %s: %s\n", in, error.c_str());
+    return 1;
+  }
+  for (const RefusedValue& r : refused) {
+    std::fprintf(stderr, "recdb: %s: line %d, field \"%s\": value \"%s\" not taken%s\n", in,
+                 r.line, r.field.c_str(), r.text.c_str(), lenient ? "; stored as the field took it" : "");
+  }
+  if (!refused.empty() && !lenient) {
+    std::fprintf(stderr, "recdb: %s: %zu value(s) not taken; nothing written (--lenient stores them)\n",
+                 path, refused.size());
     return 1;
   }
   if (db.Save(path, 0) != 0) {
@@ -136,7 +189,22 @@ int main(int argc, char** argv) {
     return Dump(argv[2], argc == 4 ? std::atoi(argv[3]) : 0);
   }
   if (argc == 4 && std::strcmp(argv[1], "export") == 0) return Export(argv[2], argv[3]);
-  if (argc == 4 && std::strcmp(argv[1], "import") == 0) return Import(argv[2], argv[3]);
+  if (argc >= 4 && std::strcmp(argv[1], "import") == 0) {
+    SongsTextOptions options;
+    bool lenient = false;
+    int i = 2;
+    for (; i < argc - 2; ++i) {
+      if (std::strcmp(argv[i], "--lenient") == 0) {
+        lenient = true;
+      } else if (std::strcmp(argv[i], "--type") == 0 && i + 1 < argc - 2 &&
+                 (std::strcmp(argv[i + 1], "0") == 0 || std::strcmp(argv[i + 1], "1") == 0)) {
+        options.type = argv[++i][0] - '0';
+      } else {
+        break;
+      }
+    }
+    if (i == argc - 2) return Import(argv[argc - 2], argv[argc - 1], options, lenient);
+  }
   std::fputs(kUsage, stderr);
   return 2;
 }

@@ -1,11 +1,14 @@
 // Tab-separated text of songs catalogues for the recdb tool. One thread.
 #include "recdb/tool/songs_text.h"
 
-#include <vector>
+#include <cstdint>
+#include <cstring>
 
 #include "recdb/record_database.h"
 
 namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 std::vector<std::string> SplitRow(const std::string& line) {
   std::vector<std::string> cells;
@@ -16,6 +19,96 @@ std::vector<std::string> SplitRow(const std::string& line) {
     if (tab == std::string::npos) return cells;
     start = tab + 1;
   }
+}
+
+int FieldByName(const RecordDatabase& db, const std::string& name) {
+  for (int f = 0; f < db.fieldCount(); ++f) {
+    if (name == db.FieldName(f)) return f;
+  }
+  return -1;
+}
+
+// True when text is a whole decimal integer (blanks around it, an optional
+// sign, at least one digit) within [low, high]; the empty text is 0.
+bool IsWholeInteger(const char* text, int64_t low, int64_t high) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '\0') return true;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return false;
+  int64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > high - low + 1) return false;  // far out of range already
+  }
+  while (*p == ' ') ++p;
+  if (*p != '\0') return false;
+  if (negative) value = -value;
+  return value >= low && value <= high;
+}
+
+// True when the field would store what text says: its parser accepts it, an
+// integer fits the field, a character field holds it whole, and a converted
+// value reads back as the same text.
+bool FieldTakesText(RecordDatabase& db, int field, const char* text) {
+  const FieldDescriptor& d = db.fieldTable()[field];
+  if (d.type == FieldType::Text || d.size == kComputedField) return true;
+  size_t width = static_cast<size_t>(db.FieldWidth(field));
+  switch (d.type) {
+    case FieldType::Short:
+    case FieldType::ShortOrBlank:
+      return IsWholeInteger(text, INT16_MIN, INT16_MAX);
+    case FieldType::Long:
+    case FieldType::LongOrBlank:
+    case FieldType::LongAlt:
+      return IsWholeInteger(text, INT32_MIN, INT32_MAX);
+    case FieldType::Byte:
+    case FieldType::ByteOrBlank:
+      return IsWholeInteger(text, INT8_MIN, INT8_MAX);
+    case FieldType::Chars: {
+      size_t n = std::strlen(text);
+      while (n > 0 && text[n - 1] == ' ') --n;
+      return n <= width;
+    }
+    default:
+      break;
+  }
+  uint8_t value[kFieldTextSize] = {};
+  if (width > sizeof value) return false;
+  if (ParseFixedFieldText(d, value, width, text) == 0) return false;
+  if (d.type == FieldType::Custom) {
+    char back[kFieldTextSize];
+    back[0] = '\0';
+    FormatFixedFieldText(d, {value, width}, width, false, back, sizeof back);
+    return std::strcmp(back, text) == 0;
+  }
+  return true;
+}
+
+// Picks the type whose field names the header uses: the current type when
+// every name belongs to it, else type 0 when every name belongs to that one.
+bool SelectTypeOfNames(RecordDatabase& db, const std::vector<std::string>& names,
+                       std::string* error) {
+  for (int type : {1, 0}) {
+    if (db.SelectType(type) == 0) continue;
+    bool all = true;
+    for (const std::string& name : names) all = all && FieldByName(db, name) >= 0;
+    if (all) return true;
+  }
+  db.SelectType(1);
+  for (const std::string& name : names) {
+    if (FieldByName(db, name) >= 0) continue;
+    db.SelectType(0);
+    bool older = FieldByName(db, name) >= 0;
+    db.SelectType(1);
+    *error = older ? "the header row names fields of both catalogue types (\"" + name +
+                         "\" is one of the older type's)"
+                   : "unknown field \"" + name + "\" in the header row";
+    return false;
+  }
+  *error = "the header row names fields of both catalogue types";
+  return false;
 }
 
 }  // namespace
@@ -42,9 +135,10 @@ void WriteSongsText(RecordDatabase& db, int view, std::string* out) {
   }
 }
 
-bool ReadSongsText(const std::string& text, RecordDatabase& db, std::string* error) {
+bool ReadSongsText(const std::string& text, RecordDatabase& db, const SongsTextOptions& options,
+                   std::vector<RefusedValue>* refused, std::string* error) {
   std::vector<std::string> lines;
-  size_t start = 0;
+  size_t start = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -57,14 +151,29 @@ bool ReadSongsText(const std::string& text, RecordDatabase& db, std::string* err
     *error = "no header row";
     return false;
   }
-  std::vector<int> columns;
-  for (const std::string& name : SplitRow(lines[0])) {
-    int field = -1;
-    for (int f = 0; f < db.fieldCount(); ++f) {
-      if (name == db.FieldName(f)) field = f;
+  std::vector<std::string> names = SplitRow(lines[0]);
+  for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (names[i] == names[j]) {
+        *error = "field \"" + names[i] + "\" named twice in the header row";
+        return false;
+      }
     }
+  }
+  if (options.type >= 0) {
+    if (options.type > 1 || db.SelectType(options.type) == 0) {
+      *error = "no catalogue type " + std::to_string(options.type);
+      return false;
+    }
+  } else if (!SelectTypeOfNames(db, names, error)) {
+    return false;
+  }
+  std::vector<int> columns;
+  for (const std::string& name : names) {
+    int field = FieldByName(db, name);
     if (field < 0) {
-      *error = "unknown field \"" + name + "\" in the header row";
+      *error = "unknown field \"" + name + "\" in the header row of type \"" +
+               db.typeName() + "\"";
       return false;
     }
     columns.push_back(field);
@@ -82,6 +191,9 @@ bool ReadSongsText(const std::string& text, RecordDatabase& db, std::string* err
     }
     int position = db.currentRecord(db.currentView());
     for (size_t c = 0; c < cells.size(); ++c) {
+      if (!FieldTakesText(db, columns[c], cells[c].c_str())) {
+        refused->push_back({static_cast<int>(row + 1), names[c], cells[c]});
+      }
       db.SetFieldTextByPos(db.currentView(), position, columns[c], cells[c].c_str());
     }
   }

@@ -1,18 +1,38 @@
 // Songs catalogues as tab-separated text: a header row of field names, then
-// one row per song with each field's text form. Used by the recdb tool.
-// One thread.
+// one row per song with each field's text form. Used by the recdb tool (and
+// its fuzzer, which feeds ReadSongsText any bytes). One thread.
 #pragma once
 
 #include <string>
+#include <vector>
 
 class RecordDatabase;
 
-// Writes the records of view (all fields, in field-table order) to out, one
-// row per record. Tabs and line breaks inside texts become blanks, since
-// they cannot be told apart from the separators.
+// Writes the records of view (all fields of the database's type, in
+// field-table order) to out, one row per record. Tabs and line breaks inside
+// texts become blanks, since they cannot be told apart from the separators.
 void WriteSongsText(RecordDatabase& db, int view, std::string* out);
 
-// Adds one record per row of text to db. The header row names the fields
-// (any order, any subset of the field table). On failure returns false with
-// a message in *error; the rows before the failing one stay added.
-bool ReadSongsText(const std::string& text, RecordDatabase& db, std::string* error);
+struct SongsTextOptions {
+  // Catalogue type to build: 0, 1, or -1 for the type the header's names
+  // belong to (the current type when they belong to both).
+  int type = -1;
+};
+
+// A value the field's parser refuses (or would store as another value):
+// its line in the text (1 = the header row), the field's name, the cell.
+struct RefusedValue {
+  int line;
+  std::string field;
+  std::string text;
+};
+
+// Adds one record per row of text to db, an empty songs database. A UTF-8
+// byte-order mark before the header row is skipped. The header row names the
+// fields (any order, any subset of one type's fields, each at most once).
+// Refused values are stored as the parsers leave them and listed in
+// *refused, in the order of the text. On a fault of the text's shape
+// (header, type, a row with more cells than the header) returns false with a
+// message in *error; the rows before it stay added.
+bool ReadSongsText(const std::string& text, RecordDatabase& db, const SongsTextOptions& options,
+                   std::vector<RefusedValue>* refused, std::string* error);

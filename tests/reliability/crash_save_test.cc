@@ -329,34 +329,96 @@ TEST(CrashSaveTest, CatalogueSurvivesAKillAtAnyMoment) {
       if ((i % 2 ? b : a).Save(path.c_str(), 0) != 0) return;
     }
   };
+  // What a kill left: Songs.db itself must always be whole and load; the
+  // temporary files of killed saves (each save has its own) are counted and
+  // cleared away, as a later run of the program would leave them.
+  int partialTemporaries = 0;
   auto check = [&] {
-    std::string found = fs::exists(path) ? path : backup;
-    if (!fs::exists(found)) {
-      ADD_FAILURE() << "neither Songs.db nor Songs.bak is there";
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      std::string name = entry.path().filename().string();
+      if (name == "Songs.db" || name == "Songs.bak") continue;
+      if (name.size() < 4 || name.compare(name.size() - 4, 4, ".$$$") != 0) {
+        ADD_FAILURE() << "unexpected file " << name;
+        return false;
+      }
+      std::error_code error;
+      uintmax_t size = fs::file_size(entry.path(), error);
+      if (!error && size != bytesA.size() && size != bytesB.size()) ++partialTemporaries;
+      fs::remove(entry.path(), error);
+    }
+    if (!fs::exists(path)) {
+      ADD_FAILURE() << "Songs.db is not there";
       return false;
     }
-    std::string bytes = ReadAll(found);
-    if (bytes != bytesA && bytes != bytesB) {
-      ADD_FAILURE() << found << " is neither the old nor the new catalogue (" << bytes.size()
-                    << " bytes)";
-      return false;
-    }
-    SongsDatabase loaded(nullptr);
-    if (loaded.Load(found.c_str()) != 0) {
-      ADD_FAILURE() << found << " does not load";
-      return false;
-    }
-    int expected = bytes == bytesA ? 1000 : 600;
-    if (loaded.recordCount(0) != expected || loaded.consistencyErrors() != 0) {
-      ADD_FAILURE() << found << " loads with " << loaded.recordCount(0) << " songs";
-      return false;
+    for (const std::string& found : {path, backup}) {
+      if (found == backup && !fs::exists(backup)) continue;
+      std::string bytes = ReadAll(found);
+      if (bytes != bytesA && bytes != bytesB) {
+        ADD_FAILURE() << found << " is neither the old nor the new catalogue (" << bytes.size()
+                      << " bytes)";
+        return false;
+      }
+      SongsDatabase loaded(nullptr);
+      if (loaded.Load(found.c_str()) != 0) {
+        ADD_FAILURE() << found << " does not load";
+        return false;
+      }
+      int expected = bytes == bytesA ? 1000 : 600;
+      if (loaded.recordCount(0) != expected || loaded.consistencyErrors() != 0) {
+        ADD_FAILURE() << found << " loads with " << loaded.recordCount(0) << " songs";
+        return false;
+      }
     }
     return true;
   };
   KillCounts counts = KillRepeatedly(saveForever, cycle, check, folder + "/Songs.$$$", path,
                                      {bytesA.size(), bytesB.size()});
+  counts.temporaryPartial = partialTemporaries;
   Report("Songs.db", counts, cycle);
   EXPECT_GT(counts.kills, 0);
+  EXPECT_EQ(counts.onlyBackup, 0);
+}
+
+int g_stopAtStep = 0;
+void StopAtStep(int step) {
+  if (step == g_stopAtStep) _exit(0);
+}
+
+// A save that stops dead after each of its steps (the temporary file written,
+// the backup linked, the backup in place, the file replaced) leaves a
+// Songs.db that loads: the old catalogue up to the last step, then the new
+// one; Songs.bak, when there, is a whole earlier catalogue.
+TEST(CrashSaveTest, CatalogueStoppedAfterEachSaveStep) {
+  SetMessageBoxHook(Silent);
+  SongsDatabase a(nullptr);
+  SongsDatabase b(nullptr);
+  FillCatalogue(&a, 300, "old");
+  FillCatalogue(&b, 200, "new");
+  for (int step = 1; step <= 4; ++step) {
+    std::string folder = Scratch(("steps" + std::to_string(step)).c_str());
+    std::string path = folder + "/Songs.db";
+    ASSERT_EQ(b.Save(path.c_str(), 0), 0);
+    ASSERT_EQ(a.Save(path.c_str(), 0), 0);  // Songs.bak holds b, Songs.db holds a
+    std::string bytesA = ReadAll(path);
+    std::string bytesB = ReadAll(folder + "/Songs.bak");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      g_stopAtStep = step;
+      SetSaveStepHookForTest(StopAtStep);
+      b.Save(path.c_str(), 0);
+      _exit(kChildSaveFailed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "step " << step;
+    SongsDatabase loaded(nullptr);
+    ASSERT_EQ(loaded.Load(path.c_str()), 0) << "step " << step;
+    EXPECT_EQ(loaded.recordCount(0), step < 4 ? 300 : 200) << "step " << step;
+    EXPECT_EQ(ReadAll(path), step < 4 ? bytesA : bytesB) << "step " << step;
+    // Before the backup is replaced it is the catalogue saved before a.
+    EXPECT_EQ(ReadAll(folder + "/Songs.bak"), step < 3 ? bytesB : bytesA) << "step " << step;
+  }
 }
 
 }  // namespace

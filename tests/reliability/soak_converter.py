@@ -8,7 +8,7 @@ What arrives in the input folder, at random intervals of about a second:
   slow     the same kinds written in pieces over a few seconds, the file kept
            open for writing meanwhile (a pass sees it half written)
   bad      random bytes, a text file, a WAVE header with no data, an MPEG
-           file of garbage after one good header
+           file of garbage between two good headers
   vanish   a good file removed again after up to 1.5 s (before or after the
            converter took it)
   append   a good file appended in pieces 0.3 s apart, each piece with its own
@@ -162,7 +162,11 @@ def make_bad(folder, rng):
                 + (4).to_bytes(4, "little"))
     bad["garbage"] = os.path.join(folder, "garbage.mp2")
     with open(bad["garbage"], "wb") as f:
-        f.write(b"\xff\xfd\xa4\x04" + bytes(rng.getrandbits(8) & 0x7F for _ in range(30000)))
+        # Garbage with two more frames behind it (576 bytes each): the stream
+        # is broken between frames, not ended by a tail (a tail holds no frame).
+        junk = lambda n: bytes(rng.getrandbits(8) & 0x7F for _ in range(n))
+        header = b"\xff\xfd\xa4\x04"
+        f.write(header + junk(30000) + header + junk(572) + header + junk(572))
     return bad
 
 
