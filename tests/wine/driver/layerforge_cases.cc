@@ -1,8 +1,8 @@
 // Layerforge.exe driven through its main window, the settings dialog and the
 // About box: the start line, the settings dialog's relabelling and saving, a
 // WAVE and an MPEG file dropped into the input folder and converted, closing.
-// Under Wine the archive attribute cannot be cleared, so the settings ask for
-// the original to be deleted: every file is converted exactly once.
+// Under Wine the archive attribute cannot be cleared; the marks file then keeps
+// each file's mark, so a kept file converts once (the second case checks).
 #include <cstring>
 #include <string>
 
