@@ -5,10 +5,18 @@
 #include "airtally/report_settings.h"
 #include "platform/process.h"
 
+namespace {
+constexpr size_t kViewerPathCapacity = 260;
+}  // namespace
+
 int StartReportViewer(const char* program, const char* path) {
 #ifdef _WIN32
+  // Notepad by its full path in the Windows folder: a program of that name
+  // beside ours or in the current folder is never started instead.
+  char full[kViewerPathCapacity];
+  if (SystemProgramPath(program, full, sizeof full) != 0) return -1;
   const char* args[] = {path, nullptr};
-  return StartDetached(program, args);
+  return StartDetached(full, args);
 #else
   (void)program;
   return OpenInViewer(path);

@@ -59,8 +59,11 @@ void PutLe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// Loads the first candidate that exists: the encoder folder, the executable's
-// folder, then the bare name for the loader's own search.
+// Loads the first candidate that exists, always by its path: the encoder
+// folder (an explicit choice), then the executable's folder. On Linux the bare
+// name goes to the loader's own search last, as installed libraries are found
+// there; on Windows never, since the current folder and PATH are open to
+// anyone.
 LibraryHandle OpenEncoderFile(const char* name, const char* folder) {
   const char* folders[] = {folder, ExecutableFolder()};
   for (const char* dir : folders) {
@@ -70,7 +73,11 @@ LibraryHandle OpenEncoderFile(const char* name, const char* folder) {
     if (n < 0 || n >= static_cast<int>(sizeof path) || !PathExists(path)) continue;
     return OpenLibrary(path);
   }
+#if defined(_WIN32)
+  return nullptr;
+#else
   return OpenLibrary(name);
+#endif
 }
 
 template <typename T>
@@ -132,8 +139,8 @@ int LoadEncoder(int layer) {
   Resolve(library, "beDeinitStream", &b.deinitStream, &missing);
   Resolve(library, "beCloseStream", &b.closeStream, &missing);
   Resolve(library, "beVersion", &b.version, &missing);
+  // A library without all five is refused; the caller's one line says so.
   if (missing != nullptr) {
-    LogLine("ERROR %s refused: entry point %s missing", name, missing);
     CloseLibrary(library);
     return 0;
   }
@@ -221,7 +228,7 @@ int EncodeFrame(const int16_t* samples, uint8_t* out) {
   std::memcpy(out, b.staging, static_cast<size_t>(length));
   std::memmove(b.staging, b.staging + length, static_cast<size_t>(b.staged - length));
   b.staged -= length;
-  if (out[0] != 0xFF) Beep();
+  if (out[0] != 0xFF) PlainBeep();
   return length;
 }
 

@@ -259,8 +259,7 @@ TEST_F(EncoderBinding, FailuresLogTheirLinesAndKeepTheInput) {
       {"missing library", "/no-such-folder", Request(44100, 2, 128), 44100,
        {"ERROR VENDLE2.DLL not found or wrong"}, false},
       {"missing entry point", "/test-libs/missing_entry", Request(44100, 2, 128), 44100,
-       {"ERROR {lib} refused: entry point beCloseStream missing", "ERROR VENDLE2.DLL not found or wrong"},
-       false},
+       {"ERROR VENDLE2.DLL not found or wrong"}, false},
   };
   for (const FailCase& c : cases) {
     if (c.libraryFolder != nullptr) SetEncoderLibraryFolder((BuildDir() + c.libraryFolder).c_str());
@@ -271,8 +270,7 @@ TEST_F(EncoderBinding, FailuresLogTheirLinesAndKeepTheInput) {
     std::vector<std::string> lines = g_sink.Take();
     ASSERT_EQ(lines.size(), c.lineEnds.size()) << c.name;
     for (size_t i = 0; i < lines.size(); ++i) {
-      std::string want = Replace(Replace(Replace(c.lineEnds[i], "{in}", in), "{out}", out), "{lib}",
-                                 EncoderLibraryName(2));
+      std::string want = Replace(Replace(c.lineEnds[i], "{in}", in), "{out}", out);
       EXPECT_TRUE(EndsWith(lines[i], want)) << c.name << ": " << lines[i] << "\nwanted: " << want;
     }
     EXPECT_EQ(PathExists(out.c_str()), c.outputExists) << c.name;

@@ -33,6 +33,10 @@ int FlushArchiveMarks();
 // device), also through different spellings or links.
 bool IsSameFile(const char* a, const char* b);
 
+// Where the system's mark cannot be cleared for a file (Windows: a read-only
+// share, Wine), the mark store takes over for that file and says so once per
+// file and run through Notice (ui_hooks.h).
+
 // Tests (and programs on file systems where the system's mark cannot work) may
 // put their own mark in place. nullptr restores the system's.
 class ArchiveMarker {

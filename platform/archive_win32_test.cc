@@ -7,18 +7,25 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/file_lock.h"
+#include "platform/home.h"
+#include "platform/ui_hooks.h"
 
 namespace {
 
 // Wine keeps no archive attribute on its Unix file systems: every file reads
-// as archived, and clearing the attribute has no lasting effect.
+// as archived, and clearing the attribute has no lasting effect. The mark store
+// then takes over, so the checks below hold there as well.
 bool KeepsNoArchiveAttribute() {
   HMODULE ntdll = GetModuleHandleA("ntdll.dll");
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
+
+std::vector<std::string> g_notices;
+void KeepNotice(const char* text) { g_notices.emplace_back(text); }
 
 void Write(const std::string& path, const std::string& bytes, FileMode mode = FileMode::kWrite) {
   File f;
@@ -30,6 +37,9 @@ void Write(const std::string& path, const std::string& bytes, FileMode mode = Fi
 TEST(ArchiveWin32, EveryWriteSetsTheMarkAgain) {
   std::string in = std::string(::testing::TempDir()) + "archive_win32";
   ASSERT_EQ(0, MakeFolder(in.c_str()));
+  SetHomeFolder(in.c_str());
+  g_notices.clear();
+  SetNoticeHook(KeepNotice);
   std::string a = in + "\\a.wav", other = in + "\\other.tmp";
 
   struct Step {
@@ -47,20 +57,32 @@ TEST(ArchiveWin32, EveryWriteSetsTheMarkAgain) {
          ASSERT_EQ(0, RenamePath(other.c_str(), a.c_str()));
        }},
   };
-  bool clearable = !KeepsNoArchiveAttribute();
   for (const Step& s : steps) {
     s.act(a, other);
     EXPECT_TRUE(IsArchiveSet(a.c_str())) << s.name;
     ASSERT_EQ(0, ClearArchive(a.c_str())) << s.name;
-    if (clearable) {
-      EXPECT_FALSE(IsArchiveSet(a.c_str())) << s.name;
-    }
+    EXPECT_FALSE(IsArchiveSet(a.c_str())) << s.name;
   }
   EXPECT_FALSE(IsArchiveSet(in.c_str()));  // folders are never new
+  EXPECT_EQ(0, FlushArchiveMarks());
+  // Where the attribute stuck, the marks file holds the file's mark and one
+  // line per file said so, however often it was cleared.
+  std::string marks = in + "\\Layerforge.marks";
+  if (KeepsNoArchiveAttribute()) {
+    EXPECT_TRUE(PathExists(marks.c_str()));
+    ASSERT_EQ(g_notices.size(), 2u);  // a.wav, and a.wav again once replaced
+    EXPECT_NE(g_notices[0].find("a.wav: The archive attribute cannot be cleared"),
+              std::string::npos)
+        << g_notices[0];
+  } else {
+    EXPECT_FALSE(PathExists(marks.c_str()));
+    EXPECT_TRUE(g_notices.empty());
+  }
   EXPECT_EQ(0, DeletePath(a.c_str()));
   EXPECT_FALSE(IsArchiveSet(a.c_str()));
   EXPECT_EQ(-1, ClearArchive(a.c_str()));
-  if (!clearable) GTEST_SKIP() << "Wine keeps no archive attribute; clearing was not checked";
+  SetNoticeHook(nullptr);
+  SetHomeFolder(nullptr);
 }
 
 TEST(ArchiveWin32, SameFileWhateverTheSpelling) {

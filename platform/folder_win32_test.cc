@@ -8,9 +8,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/ui_hooks.h"
 
 namespace {
 
@@ -71,6 +73,52 @@ TEST(FolderWin32, ArchiveAttributeFollowsWrites) {
   EXPECT_TRUE(RemoveDirectoryA(dir.c_str()));
   EXPECT_EQ(-1, ListFolder(dir.c_str(), &entries));
   if (!clearable) GTEST_SKIP() << "Wine keeps no archive attribute; clearing was not checked";
+}
+
+std::vector<std::string> g_notices;
+void KeepNotice(const char* text) { g_notices.emplace_back(text); }
+
+// Names the ANSI code page cannot express come through as names that open the
+// same file (their short names), or, where the volume keeps none, are left out
+// with one notice per file and run. Never a "?" name that opens nothing.
+TEST(FolderWin32, NamesOutsideTheCodePageOpenOrAreTold) {
+  std::string dir = std::string(::testing::TempDir()) + "code_page";
+  ASSERT_EQ(0, MakeFolder(dir.c_str()));
+  std::wstring wideDir(dir.begin(), dir.end());  // the temporary folder's name is ASCII
+  const wchar_t* names[] = {L"\u0414\u043e\u0440\u043e\u0436\u043a\u0430.wav",
+                            L"\u0141\u00f3d\u017a.wav", L"plain.wav"};
+  for (size_t i = 0; i < 3; ++i) {
+    HANDLE h = CreateFileW((wideDir + L"\\" + names[i]).c_str(), GENERIC_WRITE, 0, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    char content = static_cast<char>('0' + i);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(h, &content, 1, &written, nullptr));
+    CloseHandle(h);
+  }
+  g_notices.clear();
+  SetNoticeHook(KeepNotice);
+  std::vector<FolderEntry> entries;
+  ASSERT_EQ(0, ListFolder(dir.c_str(), &entries));
+  ASSERT_EQ(0, ListFolder(dir.c_str(), &entries));  // a second pass tells nothing new
+  SetNoticeHook(nullptr);
+
+  std::string opened;
+  for (const FolderEntry& e : entries) {
+    EXPECT_EQ(std::strchr(e.name, '?'), nullptr) << e.name;
+    File f;
+    ASSERT_EQ(0, f.Open((dir + "\\" + e.name).c_str(), FileMode::kRead, false)) << e.name;
+    char c = 0;
+    ASSERT_EQ(1, f.Read(&c, 1)) << e.name;
+    opened.push_back(c);
+  }
+  for (const std::string& n : g_notices) {
+    EXPECT_NE(n.find(": cannot be read under this code page"), std::string::npos) << n;
+    EXPECT_EQ(n.compare(0, dir.size(), dir), 0) << n;
+  }
+  EXPECT_NE(opened.find('2'), std::string::npos) << "plain.wav is listed as it is";
+  EXPECT_EQ(opened.size() + g_notices.size(), 3u) << "each file opens or is told of, once";
+  for (const FolderEntry& e : entries) DeletePath((dir + "\\" + e.name).c_str());
 }
 
 TEST(ClockWin32, WeekdayMatchesTheDate) {

@@ -1,6 +1,11 @@
 // Windows side of home.h. The home folder is the executable's folder (its full
 // path cut at the last backslash, so C:\Orvo\Airtally.exe gives C:\Orvo and a
 // program in a drive root gives C:), unless ORVO_HOME names another.
+//
+// Both are read in UTF-16 and handed on in the ANSI code page; a folder whose
+// name the code page cannot express is handed on as its short (8.3) path,
+// which names the same folder. Only on a volume without short names does the
+// name keep the code page's best form, which may not open.
 #include "platform/home.h"
 
 #include <windows.h>
@@ -8,12 +13,33 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <mutex>
 
 #include "platform/file.h"
 
 namespace {
 std::mutex g_mutex;
+
+// path in the ANSI code page, through its short path when the code page cannot
+// express it. False when neither works (out then holds the best form).
+bool AnsiPath(const wchar_t* path, char* out, int capacity) {
+  BOOL usedDefault = FALSE;
+  int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path, -1, out, capacity, nullptr,
+                              &usedDefault);
+  if (n > 0 && !usedDefault) return true;
+  wchar_t shortPath[MAX_PATH];
+  DWORD s = GetShortPathNameW(path, shortPath, MAX_PATH);
+  if (s > 0 && s < MAX_PATH) {
+    usedDefault = FALSE;
+    n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, shortPath, -1, out, capacity, nullptr,
+                            &usedDefault);
+    if (n > 0 && !usedDefault) return true;
+  }
+  if (WideCharToMultiByte(CP_ACP, 0, path, -1, out, capacity, nullptr, nullptr) <= 0) out[0] = '\0';
+  return false;
+}
+
 char g_exeFolder[MAX_PATH] = "";
 char g_home[MAX_PATH] = "";
 
@@ -45,12 +71,17 @@ void MakeFolders(const char* path) {
 const char* ExecutableFolder() {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (g_exeFolder[0] == '\0') {
-    DWORD n = GetModuleFileNameA(nullptr, g_exeFolder, sizeof g_exeFolder);
-    char* backslash = n > 0 && n < sizeof g_exeFolder ? std::strrchr(g_exeFolder, '\\') : nullptr;
+    wchar_t wide[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, wide, MAX_PATH);
+    wchar_t* backslash = n > 0 && n < MAX_PATH ? std::wcsrchr(wide, L'\\') : nullptr;
     if (backslash == nullptr) {
       std::snprintf(g_exeFolder, sizeof g_exeFolder, ".");
     } else {
-      *backslash = '\0';
+      // A drive root keeps its backslash for the short path, then loses it.
+      backslash[backslash > wide && backslash[-1] == L':' ? 1 : 0] = L'\0';
+      AnsiPath(wide, g_exeFolder, sizeof g_exeFolder);
+      size_t length = std::strlen(g_exeFolder);
+      if (length > 0 && g_exeFolder[length - 1] == '\\') g_exeFolder[length - 1] = '\0';
     }
   }
   return g_exeFolder;
@@ -60,9 +91,14 @@ const char* HomeFolder() {
   const char* exe = ExecutableFolder();
   std::lock_guard<std::mutex> lock(g_mutex);
   if (g_home[0] != '\0') return g_home;
-  const char* env = std::getenv("ORVO_HOME");
-  if (env && *env) {
-    std::snprintf(g_home, sizeof g_home, "%s", env);
+  wchar_t env[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"ORVO_HOME", env, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) {
+    if (!AnsiPath(env, g_home, sizeof g_home)) {
+      // Only an existing folder has a short path: its last level made first.
+      CreateDirectoryW(env, nullptr);
+      AnsiPath(env, g_home, sizeof g_home);
+    }
     MakeFolders(g_home);
   } else {
     std::snprintf(g_home, sizeof g_home, "%s", exe);

@@ -17,3 +17,5 @@ const char* LibraryErrorText() {
   const char* e = dlerror();
   return e ? e : "unknown error";
 }
+
+void RestrictLibrarySearch() {}

@@ -48,3 +48,8 @@ void SleepMilliseconds(unsigned ms) {
 }
 
 int CurrentProcessId() { return static_cast<int>(getpid()); }
+
+int SystemProgramPath(const char*, char* out, size_t capacity) {
+  if (capacity > 0) out[0] = '\0';
+  return -1;
+}

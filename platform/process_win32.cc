@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -74,6 +75,25 @@ int StartDetached(const char* program, const char* const* args) {
     return KeepLastError();
   }
   return 0;
+}
+
+int SystemProgramPath(const char* name, char* out, size_t capacity) {
+  if (capacity > 0) out[0] = '\0';
+  const char* extension = std::strrchr(name, '.');
+  bool named = extension != nullptr && std::strpbrk(extension, "\\/") == nullptr;
+  char folder[MAX_PATH];
+  for (int which = 0; which < 2; ++which) {
+    UINT n = which == 0 ? GetWindowsDirectoryA(folder, sizeof folder)
+                        : GetSystemDirectoryA(folder, sizeof folder);
+    if (n == 0 || n >= sizeof folder) continue;
+    int written = std::snprintf(out, capacity, "%s%s%s%s", folder,
+                                folder[n - 1] == '\\' ? "" : "\\", name, named ? "" : ".exe");
+    if (written < 0 || static_cast<size_t>(written) >= capacity) continue;
+    DWORD attributes = GetFileAttributesA(out);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return 0;
+  }
+  if (capacity > 0) out[0] = '\0';
+  return KeepSystemError(ERROR_FILE_NOT_FOUND);
 }
 
 int OpenInViewer(const char* path) {

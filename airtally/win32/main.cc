@@ -7,8 +7,10 @@
 #include "airtally/report_settings.h"
 #include "airtally/win32/report_dialog_win32.h"
 #include "common/win32/win32_hooks.h"
+#include "platform/library.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  RestrictLibrarySearch();
   InstallWin32Hooks();
   LoadReportSettings(&g_reportSettings);
   int result = RunReportDialog(instance, &g_reportSettings);

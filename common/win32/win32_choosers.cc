@@ -79,7 +79,9 @@ int ChooseSaveFile(HWND owner, const char* caption, const char* filterName, cons
   ofn.lpstrFile = name;
   ofn.nMaxFile = sizeof name;
   ofn.lpstrTitle = caption;
-  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+  // The current folder stays as it was: the picker must not move it to the
+  // reports' folder, which may be a share anyone can write to.
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!GetSaveFileNameA(&ofn)) return 0;
   CopyText(path, capacity, name);
   return static_cast<int>(ofn.nFilterIndex);

@@ -13,9 +13,13 @@ int ShowWin32MessageBox(const char* text, const char* caption, unsigned flags) {
 
 void SoundExclamation() { MessageBeep(MB_ICONEXCLAMATION); }
 
+// The simple beep: not one of the sounds the user configures.
+void SoundPlainBeep() { MessageBeep(0xFFFFFFFF); }
+
 }  // namespace
 
 void InstallWin32Hooks() {
   SetMessageBoxHook(ShowWin32MessageBox);
   SetBeepHook(SoundExclamation);
+  SetPlainBeepHook(SoundPlainBeep);
 }

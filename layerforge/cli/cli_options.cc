@@ -16,8 +16,14 @@ const char kCliHelp[] =
     "Watches the input folder and converts every new WAVE or MPEG audio file into\n"
     "an MPEG-1 Layer II file in the output folder, as the Layerforge Converter\n"
     "window does. A file is new when it was written, copied or replaced since the\n"
+#if defined(_WIN32)
+    "converter last tried it: its archive attribute is set. Where the attribute\n"
+    "cannot be cleared (a read-only share or medium), Layerforge.marks in the home\n"
+    "folder keeps the file's mark instead, so a restart does not convert it again.\n"
+#else
     "converter last tried it; the marks are kept in Layerforge.marks in the home\n"
     "folder, so a restart does not convert files again.\n"
+#endif
     "\n"
     "The settings come from Layerforge.cnf in the home folder (the program's\n"
     "folder, or the folder named by ORVO_HOME). Options override them for this run:\n"

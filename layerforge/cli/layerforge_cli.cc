@@ -18,7 +18,9 @@
 #include "layerforge/watcher.h"
 #include "platform/file.h"
 #include "platform/home.h"
+#include "platform/library.h"
 #include "platform/process.h"
+#include "platform/ui_hooks.h"
 
 namespace {
 
@@ -144,9 +146,13 @@ int RunWatch(bool once) {
   return exitCode;
 }
 
+void LogNotice(const char* text) { LogLine("%s", text); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  RestrictLibrarySearch();
+  SetNoticeHook(LogNotice);
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::puts("layerforge-cli (Orvo) " ORVO_VERSION);
     return kExitOk;

@@ -209,6 +209,67 @@ bool TopAndFieldsRoundTrip(const DriverContext& context) {
          ExpectValue(run.home, "Airtaly/DumpFields", "4");
 }
 
+struct NotepadSearch {
+  int found = 0;
+  bool close = false;
+};
+
+BOOL CALLBACK MatchNotepad(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<NotepadSearch*>(param);
+  char title[256] = "";
+  GetWindowTextA(window, title, sizeof title);
+  if (IsWindowVisible(window) && std::strstr(title, "Notepad") != nullptr &&
+      (std::strstr(title, "spots.txt") != nullptr || std::strstr(title, "songs.txt") != nullptr)) {
+    ++search->found;
+    if (search->close) PostMessageA(window, WM_CLOSE, 0, 0);
+  }
+  return TRUE;
+}
+
+// Notepad windows on the two reports; closes them when close is set.
+int NotepadWindows(bool close) {
+  NotepadSearch search;
+  search.close = close;
+  EnumWindows(MatchNotepad, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// "Open files when done" starts the system's Notepad by its full path: a
+// notepad.exe beside the program or in its current folder is never started.
+bool NotepadByFullPath(const DriverContext& context) {
+  std::string root = context.out + "\\airtally-notepad";
+  std::string app = root + "\\app";
+  Run run(context, root);
+  if (!MakeFolder(root) || !MakeFolder(app)) return Fail("no folders");
+  std::string planted = context.bin + "\\planted_program.exe";
+  if (!CopyFileA((context.bin + "\\Airtally.exe").c_str(), (app + "\\Airtally.exe").c_str(), FALSE) ||
+      !CopyFileA(planted.c_str(), (app + "\\notepad.exe").c_str(), FALSE) ||
+      !CopyFileA(planted.c_str(), (root + "\\notepad.exe").c_str(), FALSE)) {
+    return Fail("cannot plant the programs");
+  }
+  DeleteFileA((app + "\\notepad.exe.ran").c_str());
+  DeleteFileA((root + "\\notepad.exe.ran").c_str());
+  if (!run.program.Start(app + "\\Airtally.exe", root)) return Fail("Airtally.exe does not start");
+  run.dialog = WaitWindow(run.program.Id(), kTitle);
+  if (run.dialog == nullptr) return Fail("dialog 101 does not appear");
+  HWND d = run.dialog;
+  if (!Checked(d, kOpenfiles)) return Fail("\"Open files\" is not checked on a first start");
+  if (!ValidPeriod(d)) return Fail("cannot type the period");
+  SetText(d, kLogsdir, context.samples + "\\logs");
+  SetText(d, kSpots, root + "\\spots.txt");
+  SetText(d, kSongs, root + "\\songs.txt");
+  SetText(d, kDataFolder, root);
+  if (!Finish(&run, kCreate)) return false;
+  // Both Notepads come up; the planted programs would have left their marks.
+  DWORD start = GetTickCount();
+  while (NotepadWindows(false) < 2 && GetTickCount() - start < kWaitMs) Sleep(100);
+  int shown = NotepadWindows(true);
+  if (FileExists(app + "\\notepad.exe.ran")) return Fail("notepad.exe beside the program ran");
+  if (FileExists(root + "\\notepad.exe.ran")) return Fail("notepad.exe of the current folder ran");
+  if (shown < 2) return Fail("the system's Notepad did not show both reports");
+  return true;
+}
+
 }  // namespace
 
 void AddAirtallyCases(std::vector<DriverCase>* cases) {
@@ -216,4 +277,5 @@ void AddAirtallyCases(std::vector<DriverCase>* cases) {
   cases->push_back({"airtally: refused fields", RefusedFields});
   cases->push_back({"airtally: Cancel keeps the paths only", CancelKeepsPaths});
   cases->push_back({"airtally: Top and field boxes round trip", TopAndFieldsRoundTrip});
+  cases->push_back({"airtally: Notepad by its full path", NotepadByFullPath});
 }

@@ -1,9 +1,10 @@
 // Layerforge.exe driven through its main window, the settings dialog and the
 // About box: the start line, the settings dialog's relabelling and saving, a
 // WAVE and an MPEG file dropped into the input folder and converted, closing.
-// Under Wine the archive attribute cannot be cleared, so the settings ask for
-// the original to be deleted: every file is converted exactly once.
+// Under Wine the archive attribute cannot be cleared; the marks file then keeps
+// each file's mark, so a kept file converts once (the second case checks).
 #include <cstring>
+#include <string>
 
 #include "tests/wine/driver/driver_cases.h"
 #include "tests/wine/driver/window_driver.h"
@@ -153,8 +154,59 @@ bool Convert(const DriverContext& context) {
   return program.WaitExit() || Fail("the program does not end");
 }
 
+int CountLines(const std::vector<std::string>& lines, const std::string& a, const std::string& b) {
+  int n = 0;
+  for (const std::string& line : lines) {
+    if (line.find(a) != std::string::npos && line.find(b) != std::string::npos) ++n;
+  }
+  return n;
+}
+
+// Originals kept: a file converts once, and the passes after it leave it be,
+// also where its archive attribute cannot be cleared (always under Wine): the
+// marks file then keeps its mark, and one line says so.
+bool ConvertsOnce(const DriverContext& context) {
+  std::string home = context.out + "\\layerforge-once";
+  std::string in = home + "\\in", out = home + "\\out";
+  if (!MakeFolder(home) || !MakeFolder(in) || !MakeFolder(out)) return Fail("no folders");
+  if (!WriteFile(home + "\\Layerforge.cnf",
+                 "InDir=" + in + "\r\nOutDir=" + out +
+                     "\r\nDeleteAfterConversion=0\r\nBitRateIndex=3\r\nChannelsIndex=1\r\n"
+                     "Extension=mp2\r\n")) {
+    return Fail("cannot write Layerforge.cnf");
+  }
+  Program program;
+  if (!program.Start(context.bin + "\\Layerforge.exe", home)) return Fail("no start");
+  HWND main = WaitWindow(program.Id(), kTitlePrefix, true);
+  if (main == nullptr) return Fail("the main window does not appear");
+  if (!CopyFileA((context.samples + "\\wave\\tone-stereo-44k.wav").c_str(),
+                 (in + "\\jingle.wav").c_str(), FALSE)) {
+    return Fail("cannot copy the WAVE sample");
+  }
+  DWORD start = GetTickCount();
+  std::vector<std::string> lines;
+  for (;;) {
+    lines = ListLines(main, kLogList);
+    if (CountLines(lines, "jingle.wav -->", "encoded Ok") > 0) break;
+    if (GetTickCount() - start > kConversionMs) return Fail("jingle.wav was not converted");
+    Sleep(100);
+  }
+  Sleep(3500);  // three more passes
+  lines = ListLines(main, kLogList);
+  int converted = CountLines(lines, "jingle.wav -->", "encoded Ok");
+  if (converted != 1) return Fail("jingle.wav converted " + std::to_string(converted) + " times");
+  int told = CountLines(lines, "jingle.wav: ", "archive attribute cannot be cleared");
+  bool stuck = FileExists(home + "\\Layerforge.marks");
+  if (told != (stuck ? 1 : 0)) {
+    return Fail("the stuck attribute was told " + std::to_string(told) + " times");
+  }
+  if (!PostCommand(main, kCancel)) return Fail("cannot close");
+  return program.WaitExit() || Fail("the program does not end");
+}
+
 }  // namespace
 
 void AddLayerforgeCases(std::vector<DriverCase>* cases) {
   cases->push_back({"layerforge: settings, two conversions, About, close", Convert});
+  cases->push_back({"layerforge: a kept file converts once", ConvertsOnce});
 }
