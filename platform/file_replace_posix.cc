@@ -13,25 +13,12 @@
 
 namespace {
 
-// Copies path to copy when a link is not possible (file systems without hard
-// links); flushed before it is used.
-int CopyForBackup(const char* path, const char* copy) {
-  FileBytes bytes;
-  if (ReadWholeFile(path, &bytes) != 0) return -1;
-  File out;
-  if (out.Open(copy, FileMode::kWrite, false) != 0) return -1;
-  bool ok = out.Write(bytes.data, bytes.size) == bytes.size;
-  ok = out.Sync() == 0 && ok;
-  ok = out.Close() == 0 && ok;
-  return ok ? 0 : -1;
-}
-
 // The backup name is replaced in one step too, so an overlapping save never
 // finds it missing.
 int MakeBackup(const char* path, const char* backup) {
   std::string link = std::string(backup) + "." + std::to_string(getpid()) + ".lnk";
   unlink(link.c_str());
-  if (::link(path, link.c_str()) != 0 && CopyForBackup(path, link.c_str()) != 0) {
+  if (LinkOrCopyPath(path, link.c_str()) != 0) {
     unlink(link.c_str());
     return -1;
   }
