@@ -129,40 +129,27 @@ int RecordDatabase::FindRecord(int view, int id, const void* key) {
   // A view sorted ascending by this Text field keeps the prefixes of its
   // keys: the same bisection, reading a record only on equal prefixes.
   const SearchIndex& index = searchIndex_[view];
-  if (present && d.type == FieldType::Text && index.field == field && !index.descending &&
-      index.editCount == editCount_ && index.prefixes.size() == static_cast<size_t>(hi + 1)) {
-    uint64_t keyPrefix = TextSortPrefix(keySpan);
-    const uint64_t* prefixes = index.prefixes.data();
-    while (lo <= hi) {
-      int mid = (lo + hi) / 2;
-      int c;
-      if (keyPrefix != prefixes[mid]) {
-        c = keyPrefix < prefixes[mid] ? -1 : 1;
-      } else {
-        c = CompareFieldValues(d.type, keySpan, VariableFieldBytes(entries[mid], d.offset), width);
-      }
-      if (c < 0) {
-        hi = mid - 1;
-      } else if (c > 0) {
-        lo = mid + 1;
-      } else {
-        return mid;
-      }
-    }
-    return -1;
-  }
+  bool usePrefixes = present && d.type == FieldType::Text && index.field == field &&
+                     !index.descending && index.editCount == editCount_ &&
+                     index.prefixes.size() == static_cast<size_t>(hi + 1);
+  uint64_t keyPrefix = usePrefixes ? TextSortPrefix(keySpan) : 0;
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
     uint32_t record = entries[mid];
-    ByteSpan stored{nullptr, 0};
-    if (present && d.type == FieldType::Text) {
-      stored = VariableFieldBytes(record, d.offset);
-    } else if (present) {
-      uint32_t span = RecordSpanSize(record);
-      size_t avail = span > static_cast<uint32_t>(d.offset) ? span - d.offset : 0;
-      stored = {data_.get() + record + d.offset, avail < width ? avail : width};
+    int c;
+    if (usePrefixes && keyPrefix != index.prefixes[static_cast<size_t>(mid)]) {
+      c = keyPrefix < index.prefixes[static_cast<size_t>(mid)] ? -1 : 1;
+    } else {
+      ByteSpan stored{nullptr, 0};
+      if (present && d.type == FieldType::Text) {
+        stored = VariableFieldBytes(record, d.offset);
+      } else if (present) {
+        uint32_t span = RecordSpanSize(record);
+        size_t avail = span > static_cast<uint32_t>(d.offset) ? span - d.offset : 0;
+        stored = {data_.get() + record + d.offset, avail < width ? avail : width};
+      }
+      c = CompareFieldValues(d.type, keySpan, stored, width);
     }
-    int c = CompareFieldValues(d.type, keySpan, stored, width);
     if (c < 0) {
       hi = mid - 1;
     } else if (c > 0) {
