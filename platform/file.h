@@ -55,6 +55,10 @@ class File {
   int Sync();
   // Closes; returns -1 when buffered data could not be written.
   int Close();
+  // True when a read or write on the open file has failed (the stream's
+  // error indicator); a caller that did not check each write asks this before
+  // it takes the file for whole.
+  bool HadError() const;
 
   // The system's code of the last failure (errno or GetLastError).
   int LastError() const { return error_; }

@@ -166,6 +166,8 @@ int File::Sync() {
   return 0;
 }
 
+bool File::HadError() const { return handle_ != nullptr && std::ferror(Stream(handle_)) != 0; }
+
 int File::Close() {
   if (handle_ == nullptr) return 0;
   int r = std::fclose(Stream(handle_));

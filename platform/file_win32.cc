@@ -202,6 +202,8 @@ int File::Sync() {
   return 0;
 }
 
+bool File::HadError() const { return handle_ != nullptr && std::ferror(Stream(handle_)) != 0; }
+
 int File::Close() {
   if (handle_ == nullptr) return 0;
   SetLastError(ERROR_SUCCESS);
