@@ -179,6 +179,12 @@ int File::Close() {
   return 0;
 }
 
+bool IsFileInUseError(int code) { return code == EBUSY || code == ETXTBSY; }
+
+bool IsPermanentFileError(int code) {
+  return code == ENOENT || code == ENOTDIR || code == EISDIR || code == ENAMETOOLONG;
+}
+
 int DeletePath(const char* path) {
   if (unlink(path) != 0) {
     g_lastError = errno;

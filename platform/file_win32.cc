@@ -217,6 +217,15 @@ int File::Close() {
   return 0;
 }
 
+bool IsFileInUseError(int code) {
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
+bool IsPermanentFileError(int code) {
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+         code == ERROR_INVALID_NAME || code == ERROR_DIRECTORY;
+}
+
 int DeletePath(const char* path) {
   if (!DeleteFileA(path)) return KeepLastError();
   return 0;
