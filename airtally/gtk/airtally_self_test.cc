@@ -109,7 +109,7 @@ int TextsFit(std::string* why) {
   size_t count = ReportLayoutItems(items, std::size(items));
   const DialogLayout& layout = kReportDialogLayout;
   std::string notes;
-  std::string misfit = DialogMisfitsWithFonts(kFitCheckFonts, kFitCheckFontCount, layout.title,
+  std::string misfit = DialogMisfitsWithFonts(kFitCheckFonts, kFitCheckFontCount, layout.caption,
                                               layout.width, layout.height, items, count,
                                               FillLongest, &notes);
   if (!notes.empty()) std::printf("%s", notes.c_str());
