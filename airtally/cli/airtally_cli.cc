@@ -18,6 +18,7 @@
 #include "airtally/report_settings.h"
 #include "airtally/songs_report.h"
 #include "airtally/spots_report.h"
+#include "common/path.h"
 #include "common/text_util.h"
 #include "common/time_text.h"
 #include "platform/file.h"

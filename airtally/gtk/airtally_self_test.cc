@@ -21,6 +21,7 @@
 #include "common/gtk/gtk_hooks.h"
 #include "common/gtk/gtk_layout_checks.h"
 #include "common/gtk/gtk_test_driver.h"
+#include "common/path.h"
 #include "common/time_text.h"
 #include "platform/home.h"
 #include "platform/ui_hooks.h"

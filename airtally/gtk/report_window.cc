@@ -14,6 +14,7 @@
 #include "common/gtk/gtk_dialog.h"
 #include "common/gtk/gtk_hooks.h"
 #include "common/gtk/layout_items.h"
+#include "common/path.h"
 #include "common/time_text.h"
 
 namespace {
