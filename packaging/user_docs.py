@@ -99,8 +99,11 @@ NOT_DOCUMENTS = {"CMakeLists.txt"}
 
 
 def read_text(path):
-    opener = gzip.open if path.endswith(".gz") else open
-    with opener(path, "rt", encoding="utf-8", errors="replace") as f:
+    """The text of path; a .gz man page unpacked, its escaped hyphens plain."""
+    if path.endswith(".gz"):
+        with gzip.open(path, "rt", encoding="utf-8", errors="replace") as f:
+            return f.read().replace("\\-", "-")
+    with open(path, encoding="utf-8", errors="replace") as f:
         return f.read()
 
 

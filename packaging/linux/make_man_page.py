@@ -36,6 +36,16 @@ def blocks(lines):
 
 PROGRAMS = ["airtally", "layerforge", "airtally-cli", "layerforge-cli", "recdb"]
 
+DOCUMENTS = [
+    ("installing.md", "installing, where the settings are kept, removing"),
+    ("settings-and-outputs.md", "the settings and their defaults"),
+    ("formats.md", "the files the converter takes and writes"),
+    ("linux.md", "the programs on Linux, the converter as a service"),
+    ("exports.md", "the CSV exports of airtally-cli"),
+    ("converter-safety.md", "how the converter keeps every file"),
+    ("CHANGELOG.md", "what each release changes"),
+]
+
 # The same for every page: where an installed program keeps its files, the
 # service's state folder, and what stays after the package is purged.
 COMMON_SECTIONS = [
@@ -119,10 +129,11 @@ def page(name, summary, version, help_text):
     others = [p for p in PROGRAMS if p != name]
     out.append("The other programs of Orvo: %s." % ", ".join(escape(p) + "(1)" for p in others))
     out.append(".br")
-    out.append("The documents in /usr/share/doc/orvo: installing.md (installing, the")
-    out.append("settings place, removing), settings\\-and\\-outputs.md (settings and their")
-    out.append("defaults), formats.md (the inputs taken), linux.md (the service),")
-    out.append("exports.md, converter\\-safety.md, CHANGELOG.md.")
+    out.append("The documents of the release:")
+    for doc, what in DOCUMENTS:
+        out.append(".TP")
+        out.append(".I /usr/share/doc/orvo/" + escape(doc))
+        out.append(what)
     return "\n".join(out) + "\n"
 
 

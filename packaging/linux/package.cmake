@@ -81,7 +81,8 @@ endif()
 # The documents for users (user_docs.py: builders' sections left out, pointers
 # to other documents made to name the shipped file), the changes, the
 # third-party list, the licence as Debian's copyright file, and the Debian
-# changelog.
+# changelog (changelog.gz: the package is a native one, its version without a
+# Debian revision).
 file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/user_docs.list user_doc_names REGEX "^[a-z]")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/packaging/user_docs.list)
@@ -102,7 +103,7 @@ if(Python3_Interpreter_FOUND)
     DEPENDS ${user_doc_sources} ${PROJECT_SOURCE_DIR}/packaging/user_docs.py
     COMMENT "Documents for users"
     VERBATIM)
-  set(debian_changelog ${CMAKE_BINARY_DIR}/doc/changelog.Debian.gz)
+  set(debian_changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
   add_custom_command(OUTPUT ${debian_changelog}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/make_debian_changelog.py
             ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${debian_changelog}

@@ -51,12 +51,12 @@ fail() {
 }
 
 # Errors fail, and the warnings this package once had.
-lintian --no-tag-display-limit "$deb" >"$work/lintian" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
 cat "$work/lintian"
 if grep -E '^E: ' "$work/lintian" >/dev/null; then fail "lintian reports errors"; fi
 for tag in package-has-unnecessary-activation-of-ldconfig-trigger no-manual-page \
            binary-without-manpage extended-description-line-too-long \
-           debian-changelog-file-missing no-changelog; do
+           debian-changelog-file-missing no-changelog wrong-name-for-changelog-of-native-package; do
   if grep -E "^[EW]: [^ ]+: $tag( |\$)" "$work/lintian" >/dev/null; then fail "lintian: $tag"; fi
 done
 
@@ -132,8 +132,8 @@ grep -q "No saved settings in $root_home/.config/orvo/Layerforge.cnf: the defaul
 grep -q "Settings: input folder $work/in, output folder $work/out, 32 kbit/s mono, outputs keep the input's extension, originals kept" \
   "$work/first.log" || { cat "$work/first.log" >&2; fail "the first run does not state the settings in force"; }
 cp "$sample" "$work/in/music.wav"
-env -u ORVO_HOME -u XDG_CONFIG_HOME HOME="$root_home" /usr/bin/layerforge-cli --bitrate 256 \
-  --channels stereo --extension mp2 --save --once >"$work/second.log" 2>&1 ||
+env -u ORVO_HOME -u XDG_CONFIG_HOME HOME="$root_home" /usr/bin/layerforge-cli --in "$work/in" \
+  --out "$work/out" --bitrate 256 --channels stereo --extension mp2 --save --once >"$work/second.log" 2>&1 ||
   { cat "$work/second.log" >&2; fail "the run with --save"; }
 grep -q "Settings: input folder $work/in, output folder $work/out, 256 kbit/s stereo, outputs get the extension mp2" \
   "$work/second.log" || { cat "$work/second.log" >&2; fail "the saved settings are not the ones in force"; }
