@@ -98,7 +98,8 @@ TEST_F(AirtallyCliTest, MissingCatalogueIsNamedAndFailsTheRun) {
     args.push_back(a);
   }
   EXPECT_EQ(Run(args), kCliReportFailed) << err_;
-  EXPECT_NE(err_.find("songs catalogue \"" + missing + "/Songs.db\": File not found"),
+  std::string catalogue = missing + PathSeparator() + "Songs.db";
+  EXPECT_NE(err_.find("songs catalogue \"" + catalogue + "\": File not found"),
             std::string::npos)
       << err_;
   EXPECT_NE(ReadFile(home_.Path("songs.txt")).find("Song A"), std::string::npos);

@@ -81,9 +81,16 @@ bool Convert(const DriverContext& context) {
   if (main == nullptr) return Fail("the main window does not appear");
   if (ItemText(main, kStatus) != "Status: Idle") return Fail("status " + ItemText(main, kStatus));
   std::vector<std::string> lines = ListLines(main, kLogList);
-  if (lines.size() != 1 || lines[0].find(kTitlePrefix) == std::string::npos ||
-      lines[0].compare(lines[0].size() - 8, 8, " started") != 0) {
+  if (lines.empty() || lines[0].find(kTitlePrefix) == std::string::npos ||
+      lines[0].size() < 8 || lines[0].compare(lines[0].size() - 8, 8, " started") != 0) {
     return Fail("no start line in the list");
+  }
+  // A first start says that no settings were saved, then which are in force.
+  if (lines.size() < 3 || lines[1].find("No saved settings in ") == std::string::npos ||
+      lines[2].find("   Settings: ") == std::string::npos) {
+    std::string shown;
+    for (const std::string& line : lines) shown += "\n    " + line;
+    return Fail("the start does not state the settings in force:" + shown);
   }
 
   // Settings: Mono labels first, Stereo relabels, the choices are saved.
