@@ -8,10 +8,13 @@
 #include <cstring>
 
 #include "common/log_list.h"
+#include "layerforge/output_file.h"
 #include "layerforge/probe.h"
 #include "layerforge/wave_file.h"
 #include "mpegdec/mpeg_decoder.h"
+#include "platform/durable.h"
 #include "platform/file.h"
+#include "platform/file_identity.h"
 
 namespace {
 
@@ -86,16 +89,40 @@ int StreamFrameBytes(const uint8_t* h, uint32_t reference) {
   return MpegFrameBytes(h, (reference & ~(kMpegHeaderMask & ~kStreamMask)) | own);
 }
 
-// Whether a frame follows anywhere from the source's position to its end: a
-// header of the stream whose frame either ends the data or is followed by
-// another header of the stream. Reads the source to its end, or up to that
-// frame. Returns 1, 0, or -1 when reading fails.
+// Bytes of the frame at h when it is a usable Layer II or III header of any
+// stream, else 0.
+int AnyFrameBytes(const uint8_t* h) { return MpegFrameBytes(h, BigEndian32(h)); }
+
+// How many bytes from p a tag that can close a file takes (ID3v2 with its
+// footer, APEv2 from its header, ID3v1), or 0 when none starts at p. have
+// bytes lie in the block from p.
+size_t TagBytes(const uint8_t* p, size_t have) {
+  if (have >= 10 && std::memcmp(p, "ID3", 3) == 0 && ((p[6] | p[7] | p[8] | p[9]) & 0x80) == 0) {
+    size_t size = (size_t{p[6]} << 21) | (size_t{p[7]} << 14) | (size_t{p[8]} << 7) | p[9];
+    return 10 + size + ((p[5] & 0x10) ? 10 : 0);
+  }
+  if (have >= 32 && std::memcmp(p, "APETAGEX", 8) == 0) {
+    size_t size = size_t{p[12]} | (size_t{p[13]} << 8) | (size_t{p[14]} << 16) | (size_t{p[15]} << 24);
+    return (p[23] & 0x20) ? 32 + size : 32;  // a header, or the footer that ends the tag
+  }
+  if (have >= 3 && std::memcmp(p, "TAG", 3) == 0) return 128;
+  return 0;
+}
+
+// What the rest of the source holds, from its position to its end: a frame is
+// a header whose frame either ends the data or is followed by another header
+// of its stream; tags that close a file (ID3v2, APEv2, ID3v1) are stepped
+// over. start holds startBytes read before the position. Reads the source to
+// its end, or up to the first frame. Returns 0 when it holds no frame, 1 when
+// the first is of the reference's stream, 2 when it is of another stream
+// (another sampling frequency, version or layer), -1 when reading fails.
 int FrameAhead(MpegByteSource* source, const uint8_t* start, size_t startBytes, uint32_t reference) {
   static_assert(kScanKeep < kScanBlock, "the scan keeps less than it reads");
   uint8_t block[kScanBlock + kMpegFrameBufferSize];
   size_t have = std::min(startBytes, sizeof block);
   std::memcpy(block, start, have);
   bool atEnd = false;
+  size_t skipTo = 0;  // positions before this lie in a tag
   for (;;) {
     if (!atEnd) {
       long long got = ReadSome(source, block + have, sizeof block - have);
@@ -106,16 +133,26 @@ int FrameAhead(MpegByteSource* source, const uint8_t* start, size_t startBytes, 
     // Positions whose frame and following header lie in the block, or all of
     // them once the end is in it.
     size_t last = atEnd ? have : (have > kScanKeep ? have - kScanKeep : 0);
-    for (size_t p = 0; p < last && p + 4 <= have; ++p) {
-      int length = StreamFrameBytes(block + p, reference);
+    for (size_t p = skipTo; p < last && p + 4 <= have; ++p) {
+      size_t tag = TagBytes(block + p, have - p);
+      if (tag != 0) {
+        skipTo = p + tag;
+        p = skipTo - 1;
+        continue;
+      }
+      bool same = StreamFrameBytes(block + p, reference) != 0;
+      uint32_t own = same ? reference : BigEndian32(block + p);
+      int length = same ? StreamFrameBytes(block + p, reference) : AnyFrameBytes(block + p);
       if (length == 0) continue;
       size_t end = p + static_cast<size_t>(length);
-      if (end == have && atEnd) return 1;
-      if (end + 4 <= have && StreamFrameBytes(block + end, reference) != 0) return 1;
+      if ((end == have && atEnd) || (end + 4 <= have && StreamFrameBytes(block + end, own) != 0)) {
+        return same ? 1 : 2;
+      }
     }
     if (atEnd) return 0;
     std::memmove(block, block + last, have - last);
     have -= last;
+    skipTo = skipTo > last ? skipTo - last : 0;
   }
 }
 
@@ -181,12 +218,12 @@ int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, 
     }
     if (found == have) {
       // Nothing but a tail (tags, or anything without a frame) up to the end
-      // is the end of the data; a frame further on means synchronisation is
-      // lost.
-      size_t keep = have >= 3 ? 3 : have;
-      int ahead = FrameAhead(source, buffer + have - keep, keep, reference);
+      // is the end of the data; a frame of the stream further on means
+      // synchronisation is lost, and frames of another stream (two streams
+      // joined) are no tail.
+      int ahead = FrameAhead(source, buffer, have, reference);
       if (ahead < 0) return -1;
-      return ahead == 0 ? 0 : -2;
+      return ahead == 0 ? 0 : (ahead == 1 ? -2 : kMpegStreamChanged);
     }
     std::memmove(buffer, buffer + found, have - found);
     have -= found;
@@ -254,11 +291,29 @@ int FitChannels(const int16_t* in, int samples, int frameChannels, int channels,
   return samples * 2;
 }
 
+constexpr size_t kPartialPathSize = 512;
+
+// The partial WAVE file: deleted when the decode does not put it in place.
+struct PartialFile {
+  char path[kPartialPathSize] = {};
+  bool created = false;
+  PartialFile() = default;
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+  ~PartialFile() {
+    if (created) DeletePath(path);
+  }
+};
+
 }  // namespace
 
 int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, int frequency,
                      ProgressCallback progress, void* user) {
   char text[600];
+  if (std::strcmp(inputPath, wavePath) == 0 || SameFile(inputPath, wavePath) == 1) {
+    LogLine("ERROR %s: the WAVE output %s is the input file itself, not decoded", inputPath, wavePath);
+    return -1;
+  }
   StreamInfo info;
   if (ProbeInputFile(inputPath, &info) != 0 || info.layer == 0 || info.frameLength < 4 ||
       info.frameLength + kMpegLookAhead + 1 > kMpegFrameBufferSize) {
@@ -273,17 +328,25 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
     LogLine("%s: File not found", inputPath);
     return -1;
   }
+  // The WAVE is written under a partial name beside wavePath and put in place
+  // only once whole: a failed or stopped decode leaves an existing file of
+  // that name as it was.
+  PartialFile partial;
+  if (!MakePartialOutputPath(partial.path, sizeof partial.path, wavePath)) {
+    LogLine("ERROR %s: Cannot create file (path too long)", wavePath);
+    return -1;
+  }
   WaveFile wave;
   wave.channels = static_cast<int16_t>(channels);
   wave.fileBits = 16;
   wave.sampleBits = 16;
   wave.formatTag = 1;
   wave.frequency = frequency;
-  if (WaveCreate(wavePath, &wave) < 0) {
-    input.Close();
+  if (WaveCreate(partial.path, &wave) < 0) {
     LogLine("%s: %s", wavePath, WaveErrorText());
     return -1;
   }
+  partial.created = true;
 
   MpegDecoderResetPlayer(kPlayer);
   MpegDecoderResetSource(kSource, kPlayer);
@@ -299,14 +362,14 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
   int16_t fitted[kMpegMaxPcmSamples * 2];
   int cutShort = 0;
   if (result > 0) result = ReadMpegFrameFrom(&source, buffer, info.frameLength, info.header);
+  long long decodedTo = info.dataOffset;  // the end of the last frame read
   while (result > 0) {
+    decodedTo = input.Tell();
     total += result;
     long long percent = size >= 100 ? total / (size / 100) : 100;
     std::snprintf(text, sizeof text, "Decoding MPEG %lld %%", percent);
     if (progress(user, text) != 0) {
       LogLine("USER ABORTED %s --> %s MPEG decoding", inputPath, wavePath);
-      input.Close();
-      WaveClose(&wave);
       return -1;
     }
     int samples = 0;
@@ -323,8 +386,6 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
       }
       if (WaveWrite(&wave, out, static_cast<size_t>(samples) * sizeof(int16_t)) != 0) {
         LogLine("%s: %s", wavePath, WaveErrorText());
-        input.Close();
-        WaveClose(&wave);
         return -1;
       }
     }
@@ -332,8 +393,7 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
     // file is decoded with zeros for its missing bytes, as far as it goes.
     result = cutShort ? 0 : ReadMpegFrameFrom(&source, buffer, info.frameLength, info.header, &cutShort);
   }
-  input.Close();
-  WaveClose(&wave);
+  input.Close();  // read only: nothing of ours is lost when closing fails
   if (result == -1) {
     LogLine("ERROR %s: read error during MPEG decoding", inputPath);
     return -1;
@@ -342,9 +402,34 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
     LogLine("ERROR %s: MPEG frame synchronisation lost", inputPath);
     return -1;
   }
+  if (result == kMpegStreamChanged) {
+    LogLine("ERROR %s: another MPEG stream (another sampling frequency, version or layer) follows byte %lld; "
+            "not decoded",
+            inputPath, decodedTo);
+    return -1;
+  }
   if (frames == 0) {
     LogLine("ERROR %s: no MPEG frame could be decoded", inputPath);
     return -1;
+  }
+  if (WaveClose(&wave) != 0) {
+    LogLine("%s: %s", wavePath, WaveErrorText());
+    return -1;
+  }
+  if (FlushFileToDisk(partial.path) != 0 || ReplaceWithFlushed(partial.path, wavePath) != 0) {
+    char reason[256];
+    SystemErrorText(LastSystemError(), reason, sizeof reason);
+    LogLine("ERROR writing file %s: %s", wavePath, reason);
+    return -1;
+  }
+  partial.created = false;  // now wavePath
+  // A RIFF data chunk that promises more than the file holds: every frame the
+  // file has is in the WAVE, but not all the audio its header names.
+  if (dataEnd > size) {
+    LogLine("INCOMPLETE %s --> %s MPEG decoded, but the input holds only %lld of the %lld bytes of MPEG data its "
+            "header names",
+            inputPath, wavePath, size - info.dataOffset, dataEnd - info.dataOffset);
+    return kDecodedIncomplete;
   }
   LogLine("%s --> %s MPEG decoded ok", inputPath, wavePath);
   return 0;

@@ -21,6 +21,11 @@ constexpr uint32_t kMpegHeaderMask = 0xFFFF0D03;
 constexpr int kMpegFrameBufferSize = 3000;
 // Bytes beyond a frame's length that a resynchronisation looks through.
 constexpr int kMpegLookAhead = 10;
+// ReadMpegFrameFrom's answer when frames of another stream follow.
+constexpr int kMpegStreamChanged = -3;
+// DecodeMpegToWave's answer when the WAVE holds every frame the input has but
+// the input's RIFF data chunk promised more bytes than the file holds.
+constexpr int kDecodedIncomplete = 1;
 // The bytes of frame sync that ends a stream.
 constexpr uint8_t kMpegEndMark[4] = {0xFF, 0xCC, 0xDD, 0x33};
 
@@ -60,13 +65,16 @@ int MpegFrameBytes(const uint8_t* h, uint32_t reference);
 // header that matches reference, resynchronises within frameLength (the first
 // frame's length, from the probe) plus kMpegLookAhead bytes. Returns the
 // frame's byte count, 0 at the end of the data, -1 when reading fails, -2 when
-// synchronisation is lost.
+// synchronisation is lost, kMpegStreamChanged when another stream follows.
 //
 // The end of the data: no bytes left, the end mark, a last frame cut short, or
-// a tail in which no frame follows up to the end of the source (an ID3v1 or
-// APEv2 tag, a Lyrics3 block, anything else without a matching header). A
-// frame further on than the resynchronisation window, behind bytes that hold
-// none, means synchronisation is lost (-2).
+// a tail in which no frame follows up to the end of the source (ID3v2, APEv2
+// and ID3v1 tags, a Lyrics3 block, anything else without a frame). A frame is
+// a header whose frame ends the data or is followed by a header of its own
+// stream. A frame of the stream further on than the resynchronisation window,
+// behind bytes that hold none, means synchronisation is lost (-2); a frame of
+// another sampling frequency, version or layer (two streams joined) gives
+// kMpegStreamChanged, never the end of the data.
 //
 // A last frame cut short by the end of the data: with cutShort null, the end
 // of the data (0); else its missing bytes are zeros, *cutShort is set to 1 and
@@ -85,10 +93,17 @@ bool IsInformationFrame(const uint8_t* frame, size_t length);
 // Decodes inputPath into a WAVE file at wavePath with the given channels and
 // frequency (the probe's), reporting "Decoding MPEG ..." texts through progress
 // (which must be given; a non-zero answer stops the decoding). Writes exactly
-// the samples the decoder hands out for each frame. Returns 0 after logging
-// "IN --> OUT MPEG decoded ok", or -1 after logging one line; on -1 the caller
-// keeps the input. Lost synchronisation, a read error, and a stream of which no
-// frame decodes are failures ("ERROR ..." lines).
+// the samples the decoder hands out for each frame, into a partial file beside
+// wavePath (output_file.h) that is closed, flushed and renamed over wavePath
+// only once whole; on any failure it is deleted and an existing file at
+// wavePath stays as it was. Returns 0 after logging "IN --> OUT MPEG decoded
+// ok"; kDecodedIncomplete after an "INCOMPLETE ..." line when the WAVE is in
+// place but the input's RIFF data chunk promised more than the file holds; or
+// -1 after logging one line. On anything but 0 the caller keeps the input.
+// Failures: wavePath naming the input itself, lost synchronisation, another
+// stream following the first (kMpegStreamChanged), a read error, a stream of
+// which no frame decodes, and a WAVE that cannot be written, closed or put in
+// place ("ERROR ..." lines).
 int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, int frequency,
                      ProgressCallback progress, void* user);
 

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "common/log_list.h"
+#include "layerforge/settings.h"
+#include "layerforge/watcher.h"
 #include "mpegdec/mpeg_decoder.h"
 #include "mpegdec/test_streams.h"
 
@@ -121,7 +124,7 @@ TEST_F(DecodeToWaveTest, RawStreamsDecodeWholeFrames) {
 TEST_F(DecodeToWaveTest, WhatSurroundsTheFrames) {
   auto frames = MakeFrames(5, false);
   const std::vector<uint8_t> stream = Join(frames);
-  std::vector<uint8_t> id3 = {'I', 'D', '3', 3, 0, 0, 0, 0, 11, 84};  // 1500 bytes of tag
+  std::vector<uint8_t> id3 = {'I', 'D', '3', 3, 0, 0, 0, 0, 11, 82};  // 1500 bytes of tag
   id3.resize(1500, 0);
   std::vector<uint8_t> riff;
   WriteMpegWave(dir + "/riff.wav", stream, 44100, 2);
@@ -194,6 +197,157 @@ TEST_F(DecodeToWaveTest, FailuresKeepTheInput) {
   EXPECT_EQ(DecodeMpegToWave((dir + "/missing.mp2").c_str(), (dir + "/x.wav").c_str(), 2, 44100,
                              CountProgress, nullptr),
             -1);
+}
+
+// Frames of another stream: Layer II at other sampling frequencies or
+// versions, and silent Layer III frames (side information all zero).
+std::vector<std::vector<uint8_t>> OtherFrames(const RandomFrameSpec& spec, int count) {
+  std::vector<std::vector<uint8_t>> frames;
+  for (int i = 0; i < count; ++i) frames.push_back(MakeRandomLayer2Frame(spec, static_cast<uint32_t>(50 + i)));
+  return frames;
+}
+std::vector<std::vector<uint8_t>> SilentLayer3Frames(int count) {
+  std::vector<uint8_t> frame(417, 0);  // MPEG-1, 128 kbit/s, 44.1 kHz, stereo
+  const uint8_t header[4] = {0xFF, 0xFB, 0x90, 0x00};
+  std::memcpy(frame.data(), header, 4);
+  return std::vector<std::vector<uint8_t>>(static_cast<size_t>(count), frame);
+}
+
+TEST_F(DecodeToWaveTest, JoinedStreamsFailAndKeepTheInput) {
+  const std::vector<uint8_t> first = Join(MakeFrames(4, false));
+  struct Case {
+    const char* name;
+    std::vector<std::vector<uint8_t>> second;
+  } cases[] = {
+      {"44.1 kHz, then 48 kHz", OtherFrames({1, 1, 8, 0, 0, 1, 22}, 4)},
+      {"Layer II, then Layer III", SilentLayer3Frames(4)},
+      {"MPEG-1, then MPEG-2", OtherFrames({0, 1, 8, 0, 0, 1, 22}, 4)},
+      {"MPEG-1, then one MPEG-2 frame to the end", OtherFrames({0, 1, 8, 0, 0, 1, 22}, 1)},
+  };
+  ConverterSettings settings;
+  GetSettings(&settings);
+  settings.DeleteAfterConversion = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> input = first;
+    std::vector<uint8_t> rest = Join(c.second);
+    input.insert(input.end(), rest.begin(), rest.end());
+    std::filesystem::remove(dir + "/decode_out.wav");
+    std::vector<int16_t> pcm;
+    int channels = 0;
+    EXPECT_EQ(Decode(input, 2, &pcm, &channels), -1);
+    EXPECT_NE(gSink.Last().find("another MPEG stream"), std::string::npos) << gSink.Last();
+    EXPECT_FALSE(std::filesystem::exists(dir + "/decode_out.wav"));
+
+    // The converter fails before encoding: its answer is neither 0 nor
+    // incomplete, so the watcher keeps (and never deletes) the input.
+    std::string in = dir + "/joined.mp2";
+    std::string out = dir + "/joined_out.mp2";
+    WriteFileBytes(in, input);
+    int result = ConvertFile(in.c_str(), out.c_str(), settings, (dir + "/joined.tmp").c_str());
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(ReadFileBytes(in), input);
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+
+TEST_F(DecodeToWaveTest, FalseSyncsInFrontOfTheStream) {
+  auto frames = MakeFrames(5, false);
+  const std::vector<uint8_t> stream = Join(frames);
+  // A 600-byte ID3v2 tag whose "picture" holds the sync of an MPEG-2 16 kHz
+  // mono Layer II frame, and 300 bytes of slack that its size does not count,
+  // holding another.
+  const uint8_t falseSync[4] = {0xFF, 0xF4, 0x88, 0xC0};
+  std::vector<uint8_t> picture = {'I', 'D', '3', 3, 0, 0, 0, 0, 4, 78};  // 590 + 10 bytes
+  picture.resize(600, 0x20);
+  std::memcpy(&picture[40], falseSync, 4);
+  std::vector<uint8_t> slack(300, 0);
+  std::memcpy(&slack[20], falseSync, 4);
+  std::vector<uint8_t> text = {'I', 'D', '3', 4, 0, 0, 0, 0, 1, 22};  // 150 + 10 bytes
+  text.resize(160, 'T');
+
+  std::vector<uint8_t> withSlack = picture;
+  withSlack.insert(withSlack.end(), slack.begin(), slack.end());
+  withSlack.insert(withSlack.end(), stream.begin(), stream.end());
+  std::vector<uint8_t> twoTags = text;
+  twoTags.insert(twoTags.end(), picture.begin(), picture.end());
+  twoTags.insert(twoTags.end(), stream.begin(), stream.end());
+  for (const auto& input : {withSlack, twoTags}) {
+    std::vector<int16_t> pcm;
+    int channels = 0;
+    ASSERT_EQ(Decode(input, 2, &pcm, &channels), 0) << gSink.Last();
+    EXPECT_EQ(pcm, Expected(frames));
+  }
+  // Slack with its false sync and nothing else is no MPEG stream at all.
+  std::vector<uint8_t> onlySlack = picture;
+  onlySlack.insert(onlySlack.end(), slack.begin(), slack.end());
+  std::vector<int16_t> pcm;
+  int channels = 0;
+  EXPECT_EQ(Decode(onlySlack, 2, &pcm, &channels), -1);
+  EXPECT_NE(gSink.Last().find("Unknown file format"), std::string::npos) << gSink.Last();
+}
+
+TEST_F(DecodeToWaveTest, RiffDataCutShortIsIncomplete) {
+  auto frames = MakeFrames(5, false);
+  ASSERT_TRUE(WriteMpegWave(dir + "/cut.wav", Join(frames), 44100, 2));
+  std::vector<uint8_t> riff = ReadFileBytes(dir + "/cut.wav");
+  // Two frames and a half missing from the end of the data chunk.
+  std::vector<uint8_t> cut(riff.begin(), riff.end() - 417 - 418 - 200);
+  std::vector<int16_t> pcm;
+  int channels = 0;
+  EXPECT_EQ(Decode(cut, 2, &pcm, &channels), kDecodedIncomplete);
+  EXPECT_NE(gSink.Last().find("INCOMPLETE"), std::string::npos) << gSink.Last();
+  EXPECT_EQ(pcm.size(), 3u * 2304);  // the last frame cut short, decoded as far as it goes
+
+  ConverterSettings settings;
+  GetSettings(&settings);
+  settings.DeleteAfterConversion = 1;
+  std::string in = dir + "/cut_in.wav";
+  WriteFileBytes(in, cut);
+  EXPECT_NE(ConvertFile(in.c_str(), (dir + "/cut_out.mp2").c_str(), settings, (dir + "/cut.tmp").c_str()), 0);
+  EXPECT_EQ(ReadFileBytes(in), cut);
+}
+
+TEST_F(DecodeToWaveTest, TheWaveAppearsWholeOrNotAtAll) {
+  namespace fs = std::filesystem;
+  auto frames = MakeFrames(4, false);
+  std::string in = dir + "/safe_in.mp2";
+  WriteFileBytes(in, Join(frames));
+  std::string out = dir + "/safe_out.wav";
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  int calls = 0;
+
+  // The output naming the input, by its path, another spelling or a hard link.
+  std::string link = dir + "/safe_link.mp2";
+  fs::remove(link);
+  fs::create_hard_link(in, link);
+  for (const std::string& same : {in, dir + "/./safe_in.mp2", link}) {
+    EXPECT_EQ(DecodeMpegToWave(in.c_str(), same.c_str(), 2, 44100, CountProgress, &calls), -1) << same;
+    EXPECT_NE(gSink.Last().find("is the input file itself"), std::string::npos) << gSink.Last();
+    EXPECT_EQ(ReadFileBytes(in), Join(frames));
+  }
+
+  // A decode that fails, or is stopped, leaves an existing output as it was
+  // and no partial file behind.
+  std::vector<uint8_t> gap = Join(MakeFrames(2, false));
+  gap.insert(gap.end(), 600, 0x11);
+  gap.insert(gap.end(), frames[2].begin(), frames[2].end());
+  std::string bad = dir + "/safe_gap.mp2";
+  WriteFileBytes(bad, gap);
+  WriteFileBytes(out, old);
+  EXPECT_EQ(DecodeMpegToWave(bad.c_str(), out.c_str(), 2, 44100, CountProgress, &calls), -1);
+  EXPECT_EQ(ReadFileBytes(out), old);
+  auto stop = [](void*, const char* text) { return std::strstr(text, "%") != nullptr ? 1 : 0; };
+  EXPECT_EQ(DecodeMpegToWave(in.c_str(), out.c_str(), 2, 44100, stop, nullptr), -1);
+  EXPECT_EQ(ReadFileBytes(out), old);
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".lfpart-", 0), std::string::npos) << entry.path();
+  }
+
+  // A whole decode replaces it.
+  EXPECT_EQ(DecodeMpegToWave(in.c_str(), out.c_str(), 2, 44100, CountProgress, &calls), 0);
+  int channels = 0;
+  EXPECT_EQ(WaveSamples(out, &channels), Expected(frames));
 }
 
 TEST(ReadMpegFrame, ResynchronisesOnMpeg2Frames) {

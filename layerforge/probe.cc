@@ -18,7 +18,7 @@ constexpr int kMpeg1Layer3[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 
 constexpr int kLowFrequency[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
 constexpr int kBaseFrequency[3] = {44100, 48000, 32000};
 
-// The fallback scan for a frame behind an ID3v2 tag stops before this offset.
+// The scan for the first frame behind ID3v2 tags looks at this many positions.
 constexpr size_t kScanLimit = kProbeWindow - 3;
 // The part of a format chunk that is looked at: the extensible form is 40 bytes.
 constexpr size_t kFormatBytes = 40;
@@ -26,13 +26,11 @@ constexpr size_t kFormatBytes = 40;
 constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                        0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-// What the probe reads of the file: its first bytes, and at most one more
-// read: the four bytes behind a long ID3v2 tag, or a second window at a RIFF
-// chunk that lies beyond the first.
+// What the probe reads of the file: its first bytes, and then either the
+// headers of ID3v2 tags and the bytes behind the last one, or a second window
+// at a RIFF chunk that lies beyond the first.
 struct ProbeInput {
   uint8_t window[kProbeWindow];  // zeros past the end of the file
-  bool haveTagFrame = false;     // tagFrame holds the bytes behind the tag
-  uint8_t tagFrame[4] = {};
   uint64_t length = 0;           // of the whole file
   // Where the one more read comes from: memory, or an open file.
   const uint8_t* data = nullptr;
@@ -204,37 +202,87 @@ int ProbeRiff(ProbeInput* in, StreamInfo* info) {
   return ProbeFrameHeader(w, info);
 }
 
-int ProbeWindow(ProbeInput* in, StreamInfo* info) {
-  uint8_t* w = in->window;
-  if (StartsWith(w, "ID3")) {
-    // Probe the frame where the tag's own size puts it; scan for a sync only
-    // when no frame header stands there.
-    size_t tagSize = Id3TagSize(w);
-    const uint8_t* atTag = nullptr;
-    if (tagSize != 0 && tagSize + 4 <= kProbeWindow) {
-      atTag = w + tagSize;
-    } else if (in->haveTagFrame) {
-      atTag = in->tagFrame;
-    }
-    if (atTag != nullptr && IsFrameHeader(atTag)) {
-      info->dataOffset = static_cast<int32_t>(tagSize);
-      std::memmove(w, atTag, 4);
-    } else {
-      size_t p = 0;
-      while (p < kScanLimit && !IsSync(w + p)) ++p;
-      info->dataOffset = static_cast<int32_t>(p);
-      if (p < kScanLimit) std::memmove(w, w + p, 4);
-    }
+// Reads up to n bytes at offset of the file into out; returns the count (0
+// beyond the end or when reading fails).
+size_t ReadAt(ProbeInput* in, uint64_t offset, uint8_t* out, size_t n) {
+  if (offset >= in->length) return 0;
+  n = static_cast<size_t>(std::min<uint64_t>(n, in->length - offset));
+  if (in->file != nullptr) {
+    if (offset > static_cast<uint64_t>(LLONG_MAX) || in->file->Seek(static_cast<long long>(offset), 0) != 0) return 0;
+    long long got = in->file->Read(out, n);
+    return got > 0 ? static_cast<size_t>(got) : 0;
   }
-  if (StartsWith(w, "RIFF")) return ProbeRiff(in, info);
-  return ProbeFrameHeader(w, info);
+  if (in->data == nullptr || offset >= in->size) return 0;
+  n = static_cast<size_t>(std::min<uint64_t>(n, in->size - offset));
+  std::memcpy(out, in->data + offset, n);
+  return n;
 }
 
-// The offset of the frame behind a tag that reaches past the window, or 0.
-size_t TagFrameOffset(const uint8_t* w) {
-  if (!StartsWith(w, "ID3")) return 0;
-  size_t tagSize = Id3TagSize(w);
-  return tagSize + 4 > kProbeWindow ? tagSize : 0;
+// Bytes of the frame whose header is at h, padding included; 0 when h is no
+// usable Layer II or III header.
+size_t FrameBytes(const uint8_t* h) {
+  if (!IsFrameHeader(h)) return 0;
+  StreamInfo one;
+  if (ProbeFrameHeader(h, &one) != 0 || one.frequency == 0) return 0;
+  bool mpeg1 = (h[1] & 0x08) != 0;
+  int perByte = one.layer == 3 && !mpeg1 ? 72000 : 144000;
+  return static_cast<size_t>(perByte * one.bitrate / one.frequency + ((h[2] >> 1) & 1));
+}
+
+// Whether a header at b holds a frame of the stream whose header is first:
+// the same version, layer and sampling frequency, and a usable bitrate.
+bool SameStream(const uint8_t* first, const uint8_t* b) {
+  return FrameBytes(b) != 0 && (b[1] & 0xFE) == (first[1] & 0xFE) && ((b[2] ^ first[2]) & 0x0C) == 0;
+}
+
+// The largest frame: MPEG-1 Layer II at 384 kbit/s, 32 kHz, with padding.
+constexpr size_t kLongestFrame = 1729;
+
+// A sync counts as the start of the stream when the frame it announces is
+// followed by a second header of the same stream, by the end of the file, or
+// by a tag that closes a file (ID3v1 "TAG", APEv2 "APETAGEX"). buffer holds
+// have bytes of the file from its offset start.
+bool ConfirmedFrame(const uint8_t* buffer, size_t have, size_t p, uint64_t start, uint64_t length) {
+  size_t bytes = FrameBytes(buffer + p);
+  if (bytes == 0) return false;
+  size_t next = p + bytes;
+  if (start + next == length) return true;
+  if (next + 4 > have) return false;
+  const uint8_t* n = buffer + next;
+  if (SameStream(buffer + p, n)) return true;
+  if (next + 3 <= have && StartsWith(n, "TAG")) return true;
+  return next + 8 <= have && std::memcmp(n, "APETAGEX", 8) == 0;
+}
+
+// Raw MPEG behind ID3v2 tags: every tag at the front is skipped, one after
+// another, each by its own size; the first frame is the first sync from the
+// end of the last tag (within kProbeWindow bytes) whose frame is confirmed.
+// dataOffset is where the scan stopped when none is.
+int ProbeBehindTags(ProbeInput* in, StreamInfo* info) {
+  uint64_t offset = 0;
+  uint8_t head[10];
+  while (ReadAt(in, offset, head, sizeof head) == sizeof head && StartsWith(head, "ID3")) {
+    size_t tagSize = Id3TagSize(head);
+    if (tagSize == 0) break;
+    offset += tagSize;
+  }
+  if (offset > in->length) return kProbeUnknownFormat;
+  static_assert(kScanLimit + 4 + kLongestFrame + 8 <= 2 * kProbeWindow, "the scan sees a whole frame");
+  uint8_t scan[2 * kProbeWindow];
+  size_t have = ReadAt(in, offset, scan, sizeof scan);
+  size_t p = 0;
+  while (p < kScanLimit && p + 4 <= have && !ConfirmedFrame(scan, have, p, offset, in->length)) ++p;
+  info->dataOffset = static_cast<int32_t>(std::min<uint64_t>(offset + p, INT32_MAX));
+  if (p >= kScanLimit || p + 4 > have) return kProbeUnknownFormat;
+  std::memcpy(in->window, scan + p, 4);
+  return ProbeFrameHeader(in->window, info);
+}
+
+int ProbeWindow(ProbeInput* in, StreamInfo* info) {
+  uint8_t* w = in->window;
+  if (StartsWith(w, "ID3")) return ProbeBehindTags(in, info);
+  if (StartsWith(w, "RIFF")) return ProbeRiff(in, info);
+  return ProbeFrameHeader(w, info);
 }
 
 }  // namespace
@@ -247,11 +295,6 @@ int ProbeInputBytes(const uint8_t* data, size_t size, StreamInfo* info) {
   in->length = size;
   in->data = data;
   in->size = size;
-  size_t tagFrame = TagFrameOffset(in->window);
-  if (tagFrame != 0 && tagFrame <= size && size - tagFrame >= 4) {
-    std::memcpy(in->tagFrame, data + tagFrame, 4);
-    in->haveTagFrame = true;
-  }
   return ProbeWindow(in, info);
 }
 
@@ -266,11 +309,6 @@ int ProbeInputFile(const char* path, StreamInfo* info) {
   long long length = file.Size();
   in->length = length > 0 ? static_cast<uint64_t>(length) : 0;
   in->file = &file;
-  size_t tagFrame = TagFrameOffset(in->window);
-  if (tagFrame != 0 && file.Seek(static_cast<long long>(tagFrame), 0) == 0 &&
-      file.Read(in->tagFrame, 4) == 4) {
-    in->haveTagFrame = true;
-  }
   int result = ProbeWindow(in, info);
   file.Close();
   return result;

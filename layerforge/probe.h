@@ -20,9 +20,16 @@ constexpr size_t kProbeWindow = 3000;
 
 // Clears *info and probes the file at path. Returns 0 when *info describes a
 // usable stream, else one of the codes above. Opens the file for reading (other
-// readers and writers allowed), reads its first kProbeWindow bytes and at most
-// one more read: the 4 bytes behind an ID3v2 tag that reaches past them, or
-// kProbeWindow bytes at a RIFF chunk beyond them; writes nothing.
+// readers and writers allowed), reads its first kProbeWindow bytes, then either
+// kProbeWindow bytes at a RIFF chunk beyond them, or the header of each ID3v2
+// tag at the front and 2 x kProbeWindow bytes behind the last; writes nothing.
+//
+// Raw MPEG behind ID3v2 tags: every tag at the front is skipped by its own
+// size, one after another. The first frame is the first sync within
+// kProbeWindow bytes of the end of the last tag whose frame is followed by a
+// header of the same stream (version, layer and sampling frequency), by the
+// end of the file, or by an ID3v1 or APEv2 tag; bytes behind a tag that its
+// size does not count (a picture's slack) are thus never taken for a stream.
 //
 // RIFF WAVE: the chunks are walked from offset 12 (an odd-sized chunk is
 // followed by its pad byte) and the format is taken from the "fmt " chunk

@@ -1,5 +1,6 @@
 #include "layerforge/probe.h"
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,9 +16,22 @@ const Bytes kMpeg1Layer3At128Joint = {0xFF, 0xFB, 0x90, 0x40};  // 44.1 kHz join
 const Bytes kMpeg2Layer2At64 = {0xFF, 0xF5, 0x80, 0xC0};        // 22.05 kHz mono
 const Bytes kMpeg2Layer3At64 = {0xFF, 0xF3, 0x80, 0x00};        // 22.05 kHz stereo
 
+Bytes Then(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 Bytes Frames(const Bytes& header, size_t total) {
   Bytes b = header;
   b.resize(total, 0x55);
+  return b;
+}
+
+// count frames of frameBytes each, every one starting with header: a stream
+// whose headers follow one another.
+Bytes Stream(const Bytes& header, size_t frameBytes, int count) {
+  Bytes b;
+  for (int i = 0; i < count; ++i) b = Then(b, Frames(header, frameBytes));
   return b;
 }
 
@@ -32,11 +46,6 @@ Bytes Id3(size_t tagSize) {
   b.push_back(static_cast<uint8_t>(body & 0x7F));
   b.resize(tagSize, 'T');
   return b;
-}
-
-Bytes Then(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 // A RIFF file wrapping MPEG: a 30-byte format chunk, a "fact" chunk, then data.
@@ -113,6 +122,18 @@ std::vector<ProbeCase> StationWaveCases() {
 std::vector<ProbeCase> Cases() {
   Bytes pcm = SampleBytes(std::vector<int16_t>(400, 5));
   Bytes mp3 = Frames(kMpeg1Layer3At128Joint, 2000);
+  Bytes stream = Stream(kMpeg1Layer3At128Joint, 417, 5);
+  // A 900-byte tag holding a "picture" with frame syncs of an MPEG-2 16 kHz
+  // mono stream, and 300 bytes of slack behind it that its size does not
+  // count, holding another.
+  Bytes falseSync = {0xFF, 0xF4, 0x88, 0xC0};
+  Bytes pictureTag = Id3(900);
+  std::copy(falseSync.begin(), falseSync.end(), pictureTag.begin() + 100);
+  std::copy(falseSync.begin(), falseSync.end(), pictureTag.begin() + 500);
+  Bytes slack(300, 0x20);
+  std::copy(falseSync.begin(), falseSync.end(), slack.begin() + 10);
+  Bytes id3v1 = {'T', 'A', 'G'};
+  id3v1.resize(128, ' ');
   Bytes unpatched = SimpleWave(1, 2, 44100, 16, SampleBytes(std::vector<int16_t>(2 * 44100 * 2, 7)));
   for (int i = 40; i < 44; ++i) unpatched[static_cast<size_t>(i)] = 0;
   std::vector<ProbeCase> cases = StationWaveCases();
@@ -135,12 +156,23 @@ std::vector<ProbeCase> Cases() {
       {"MPEG-2 Layer II", Frames(kMpeg2Layer2At64, 1000), 0, Info(22050, 64, 417, 0, 1, 2, 0, 0xFFF580C0)},
       {"MPEG-2 Layer III", Frames(kMpeg2Layer3At64, 1000), 0, Info(22050, 64, 208, 0, 2, 3, 0, 0xFFF38000)},
       {"48 kHz", Frames({0xFF, 0xFD, 0x84, 0x00}, 1000), 0, Info(48000, 128, 384, 0, 2, 2, 0, 0xFFFD8400)},
-      {"ID3v2 1500 bytes", Then(Id3(1500), mp3), 0, Info(44100, 128, 417, 1, 2, 3, 1500, 0xFFFB9040)},
-      {"ID3v2 5000 bytes", Then(Id3(5000), mp3), 0, Info(44100, 128, 417, 1, 2, 3, 5000, 0xFFFB9040)},
-      {"ID3v2 then MPEG-2", Then(Id3(600), Frames(kMpeg2Layer3At64, 800)), 0,
+      {"ID3v2 1500 bytes", Then(Id3(1500), stream), 0, Info(44100, 128, 417, 1, 2, 3, 1500, 0xFFFB9040)},
+      {"ID3v2 5000 bytes", Then(Id3(5000), stream), 0, Info(44100, 128, 417, 1, 2, 3, 5000, 0xFFFB9040)},
+      {"ID3v2 then MPEG-2", Then(Id3(600), Stream(kMpeg2Layer3At64, 208, 4)), 0,
        Info(22050, 64, 208, 0, 2, 3, 600, 0xFFF38000)},
-      {"ID3v2 then padding falls back to the scan", Then(Then(Id3(700), Bytes(20, 0)), mp3), 0,
+      {"ID3v2 then padding falls back to the scan", Then(Then(Id3(700), Bytes(20, 0)), stream), 0,
        Info(44100, 128, 417, 1, 2, 3, 720, 0xFFFB9040)},
+      {"ID3v2 then slack holding a false sync", Then(Then(pictureTag, slack), stream), 0,
+       Info(44100, 128, 417, 1, 2, 3, 900 + 300, 0xFFFB9040)},
+      {"two ID3v2 tags", Then(Then(Id3(600), Id3(900)), stream), 0, Info(44100, 128, 417, 1, 2, 3, 1500, 0xFFFB9040)},
+      {"two ID3v2 tags, the second beyond the window", Then(Then(Id3(2500), pictureTag), stream), 0,
+       Info(44100, 128, 417, 1, 2, 3, 3400, 0xFFFB9040)},
+      {"ID3v2 then one frame to the end", Then(Id3(600), Frames(kMpeg1Layer3At128Joint, 417)), 0,
+       Info(44100, 128, 417, 1, 2, 3, 600, 0xFFFB9040)},
+      {"ID3v2 then one frame and an ID3v1 tag", Then(Then(Id3(600), Frames(kMpeg1Layer3At128Joint, 417)), id3v1), 0,
+       Info(44100, 128, 417, 1, 2, 3, 600, 0xFFFB9040)},
+      {"ID3v2 then a lone header", Then(Id3(600), Frames(kMpeg1Layer3At128Joint, 1000)), kProbeUnknownFormat, {}},
+      {"ID3v2 then a false sync only", Then(pictureTag, slack), kProbeUnknownFormat, {}},
       {"ID3v2 with no frame", Id3(2500), kProbeUnknownFormat, {}},
       {"ID3v2 past the end of the file", Id3(20), kProbeUnknownFormat, {}},
       {"Layer I", Frames({0xFF, 0xFF, 0x80, 0x00}, 1000), kProbeUnknownFormat, {}},

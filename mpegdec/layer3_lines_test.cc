@@ -1,8 +1,6 @@
 // Huffman decoding of part 3 on hand-written bits: values whose codes run past
-// the granule's part 3 bits are not kept. Granules coded with other region
-// boundaries than ours do that (some of lame's 24 kHz streams fit a long band
-// boundary at line 332 where the table has 330): the codes lose step and run
-// on into the next granule's bits.
+// the granule's part 3 bits (a damaged granule) are not kept; regions start
+// at the long band boundaries of the frame's sampling frequency.
 #include "mpegdec/layer3_lines.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +114,38 @@ TEST(Layer3Spectrum, WindowSwitchingRegion1Starts) {
     DecodeSpectrum(reader, 3, g, kL3Bands[c.table], c.id, q.data());
     for (int i = 0; i < c.firstLine + 2; ++i) ASSERT_EQ(q[i], i == c.firstLine ? 1 : 0) << i;
   }
+}
+
+TEST(Layer3Spectrum, RegionsStartAtTheLongBandBoundariesOf24kHz) {
+  // ID 0 at 24 kHz: long band 14 starts at line 162, band 18 at line 332 (band
+  // 17 is 54 lines wide). Region 0 (table 0) codes zeros, region 1 (table 1)
+  // runs from band 14 up to band 18: the zero pairs below line 330 and one
+  // (1, -1) pair at lines 330 and 331, both still in region 1. Region 2
+  // (table 0) holds no line then; starting it at 330 would read the pair as
+  // zeros and leave its bits unread.
+  BitWriter w;
+  for (int line = 162; line < 330; line += 2) w.Put(1, 1);  // (0, 0)
+  w.Put(0b000, 3);
+  w.Put(0b01, 2);  // (1, -1)
+  const int part3Bits = 84 + 5;
+  static uint8_t ring[kRingBytes];
+  std::fill(ring, ring + kRingBytes, 0);
+  std::copy(w.bytes.begin(), w.bytes.end(), ring);
+  GranuleInfo g{};
+  g.big_values = 166;
+  g.table_select[0] = 0;
+  g.table_select[1] = 1;
+  g.table_select[2] = 0;
+  g.region0_count = 13;
+  g.region1_count = 3;
+  ASSERT_EQ(kL3Bands[1].longStart[14], 162);
+  ASSERT_EQ(kL3Bands[1].longStart[18], 332);
+  RingReader reader{ring, 0};
+  std::vector<int32_t> q(kL3SpectrumSize, 99);
+  int lines = DecodeSpectrum(reader, part3Bits, g, kL3Bands[1], 0, q.data());
+  EXPECT_EQ(lines, 332);
+  EXPECT_EQ(reader.pos, static_cast<uint32_t>(part3Bits));
+  for (int i = 0; i < 576; ++i) ASSERT_EQ(q[i], i == 330 ? 1 : (i == 331 ? -1 : 0)) << i;
 }
 
 }  // namespace

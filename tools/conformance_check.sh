@@ -3,6 +3,9 @@
 # and in its streams/ and iso/ folders) with our decoder and with ffmpeg's float
 # decoders, and checks every stream against the pass rule: the same number of
 # samples, every sample within 2 LSB, RMS difference at most 1.5 LSB.
+# MPEG-2 Layer III streams at 24 kHz with sound at long bands 17 and 18 fail
+# it by design: ffmpeg starts band 18 at line 330, the standard (and our
+# decoder) at 332 (docs/mpeg-audio.md).
 #
 #   tools/conformance_check.sh FOLDER [BUILD_DIR]
 #

@@ -112,6 +112,14 @@ TEST_F(CliRun, SubcommandsWorkOnSingleFiles) {
   ASSERT_EQ(0, Run("decode '" + mp2 + "' '" + back + "'")) << out_ << err_;
   EXPECT_NE(std::string::npos, out_.find("MPEG decoded ok")) << out_;
   EXPECT_EQ(1, Run("decode '" + wave + "' '" + back + "'"));   // not MPEG
+  // Decoding a file over itself, by its own or another spelling, is refused.
+  std::string mp2Bytes = ReadText(mp2);
+  std::string mp2Again = (root_ / "out" / "." / "one.mp2").string();
+  for (const std::string& same : {mp2, mp2Again}) {
+    EXPECT_EQ(2, Run("decode '" + mp2 + "' '" + same + "'"));
+    EXPECT_NE(std::string::npos, err_.find("is the input")) << err_;
+    EXPECT_EQ(ReadText(mp2), mp2Bytes);
+  }
   EXPECT_EQ(1, Run("convert '" + wave + "' '" + wave + "'"));  // would overwrite its input
   EXPECT_TRUE(fs::file_size(wave) > 300000);
 }

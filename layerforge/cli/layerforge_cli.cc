@@ -18,6 +18,7 @@
 #include "layerforge/settings_text.h"
 #include "layerforge/watcher.h"
 #include "platform/file.h"
+#include "platform/file_identity.h"
 #include "platform/home.h"
 #include "platform/library.h"
 #include "platform/process.h"
@@ -96,6 +97,10 @@ int RunConvert(const char* in, const char* out) {
 }
 
 int RunDecode(const char* in, const char* out) {
+  if (std::strcmp(in, out) == 0 || SameFile(in, out) == 1) {
+    std::fprintf(stderr, "layerforge-cli: decode: the output %s is the input %s itself; nothing written\n", out, in);
+    return kExitUsage;
+  }
   StreamInfo info;
   int result = ProbeInputFile(in, &info);
   if (result != 0) {
