@@ -85,6 +85,9 @@ long long PathSize(const char* path);
 // Creates a folder (one level); 0 also when it exists already.
 int MakeFolder(const char* path);
 int LastSystemError();
+// The system's code for "not enough memory" (ENOMEM, ERROR_NOT_ENOUGH_MEMORY),
+// for failures that come from an allocation rather than a system call.
+int OutOfMemoryError();
 // The system's message text for an error code, cut to fit the buffer.
 const char* SystemErrorText(int code, char* buffer, size_t capacity);
 
