@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cerrno>
 #endif
 
 #include "recdb/songs_database.h"
@@ -267,6 +273,46 @@ TEST(RecdbToolTest, WritesNothingInPlace) {
   }
   EXPECT_EQ(files, 6);  // X.db X.bak X.$$$ Dir.db bad.tsv strict.db
 }
+
+#if !defined(_WIN32)
+// An export that cannot be written whole (here: no file of the tool may grow
+// past 100 bytes; the header row alone is longer) fails with exit 1 and the
+// system's reason, and the previous output stays as it was, with no
+// temporary file beside it.
+TEST(RecdbToolTest, FailedExportKeepsThePreviousFile) {
+  std::string folder = ScratchFolder("export-fails");
+  std::string db = folder + "/Songs.db";
+  ASSERT_EQ(RunTool(std::string("import ") + kFixture + " " + db), 0);
+  std::string out = folder + "/out.tsv";
+  WriteText(out, "the previous export\n");
+  std::string errPath = folder + "/stderr.txt";
+  pid_t child = fork();
+  if (child == 0) {
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || dup2(err, 2) < 0) _exit(126);
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the tool
+    struct rlimit cap = {100, 100};
+    if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(126);
+    std::string tool = Tool();
+    execl(tool.c_str(), tool.c_str(), "export", db.c_str(), out.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  std::string err = ReadText(errPath);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+  EXPECT_EQ(err, "recdb: cannot write " + out + ": " + std::strerror(EFBIG) + "\n");
+  EXPECT_EQ(ReadText(out), "the previous export\n");
+  std::filesystem::remove(errPath);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Songs.db", "out.tsv"}));
+}
+#endif
 
 // Tabs, carriage returns and line feeds inside texts go out as escapes and
 // come back through import; backslashes come back as they were, written
