@@ -39,7 +39,7 @@ void ReportDialogApplyChoice(DialogControls* controls, const BrowseAction& actio
 // window in order: start date, end date, start time, end time; then the two
 // outputs, spots first, through CheckRunOutputs (run_outputs.h): neither may
 // replace a day file of the logs folder, the catalogue, the settings, their
-// backups, or the other report. At the first field refused, focuses and
+// backups, or the other report, nor name a folder or a device. At the first field refused, focuses and
 // selects that edit, beeps and returns its id; the values read so far, the
 // refused one included, stay in settings. An output refused also fills
 // *refusal when refusal is given. Returns 0 when all are valid.

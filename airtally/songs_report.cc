@@ -144,9 +144,10 @@ int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
   bool report = songsPath != nullptr && songsPath[0] != '\0';
   if (!report && e == nullptr) return 0;
   PendingFile plays;
-  if (report) {
-    int created = CreateOutput(&plays, songsPath, true, error);
-    if (created != 0) return created;
+  int created = report ? CreateOutput(&plays, songsPath, true, error) : 0;
+  if (created != 0) {
+    if (e == nullptr) return created;
+    report = false;  // the export is still written whole from the scan
   }
   uint32_t totalSeconds = 0;
   {
@@ -160,7 +161,7 @@ int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
         &run);
     totalSeconds = run.totalSeconds;
   }  // plays still open at the end of the period are not written
-  int result = report ? FinishSongsReport(settings, songsPath, &plays, totalSeconds, error) : 0;
+  int result = report ? FinishSongsReport(settings, songsPath, &plays, totalSeconds, error) : created;
   CloseCatalogue();
   return result;
 }

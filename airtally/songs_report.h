@@ -36,9 +36,9 @@ int RunSongsReport(const ReportSettings& settings, const char* logsdir, const ch
                    int fromDay, int toDay);
 
 // The same run feeding the plays export e as well (nullptr: none), with the
-// system's code of a failure in *error. With an empty songsPath only the
-// export is written (the scan runs for it alone). The report is byte for
-// byte what RunSongsReport writes.
+// system's code of a failure in *error. With an empty songsPath, or one that
+// cannot be created, only the export is written (the scan runs for it
+// alone). The report is byte for byte what RunSongsReport writes.
 int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
                             const char* songsPath, int fromDay, int toDay, PlayExport* e,
                             int* error);

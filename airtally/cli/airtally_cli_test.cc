@@ -145,6 +145,18 @@ TEST_F(AirtallyCliTest, UncreatableReportExitsWithOne) {
 #endif
   // The songs report is still written.
   EXPECT_NE(out_.find("Songs report: "), std::string::npos) << out_;
+
+  // A plays export beside a songs report that cannot be created is still
+  // written whole from the same reading of the logs.
+  args = Period();
+  for (const std::string& a : {std::string("--songs"), home_.Path("missing/songs.txt"),
+                               std::string("--plays-csv"), home_.Path("plays.csv")}) {
+    args.push_back(a);
+  }
+  EXPECT_EQ(Run(args), kCliReportFailed);
+  EXPECT_NE(err_.find("cannot create the Songs report \""), std::string::npos) << err_;
+  EXPECT_NE(out_.find("Plays export: "), std::string::npos) << out_;
+  EXPECT_NE(ReadFile(home_.Path("plays.csv")).find(",Song A (File a.mp3),"), std::string::npos);
 }
 
 #if !defined(_WIN32)
