@@ -161,7 +161,8 @@ int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
         &run);
     totalSeconds = run.totalSeconds;
   }  // plays still open at the end of the period are not written
-  int result = report ? FinishSongsReport(settings, songsPath, &plays, totalSeconds, error) : created;
+  int result =
+      report ? FinishSongsReport(settings, songsPath, &plays, totalSeconds, error) : created;
   CloseCatalogue();
   return result;
 }

@@ -294,7 +294,8 @@ TEST(RecdbToolTest, FailedExportKeepsThePreviousFile) {
     struct rlimit cap = {100, 100};
     if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(126);
     std::string tool = Tool();
-    execl(tool.c_str(), tool.c_str(), "export", db.c_str(), out.c_str(), static_cast<char*>(nullptr));
+    execl(tool.c_str(), tool.c_str(), "export", db.c_str(), out.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
