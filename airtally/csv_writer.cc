@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "airtally/run_outputs.h"
 #include "common/cp1252.h"
 
 namespace {
@@ -29,6 +30,7 @@ bool IsUtf8Name(const char* name) { return SameName(name, "utf-8") || SameName(n
 int CsvWriter::Open(const char* path, const CsvFormat& format) {
   format_ = format;
   convert_ = Convert::kNone;
+  error_ = 0;
   if (format.utf8) {
     if (IsCp1252Name(format.logEncoding)) {
       convert_ = Convert::kCp1252;
@@ -40,7 +42,8 @@ int CsvWriter::Open(const char* path, const CsvFormat& format) {
       return -2;
     }
   }
-  if (file_.Open(path, FileMode::kWrite, false) != 0) return -1;
+  int created = CreateOutput(&file_, path, false, &error_);
+  if (created != 0) return created;
   row_.clear();
   firstField_ = true;
   failed_ = false;
@@ -114,13 +117,19 @@ void CsvWriter::EndRow() {
 }
 
 void CsvWriter::Flush() {
-  if (!row_.empty() && file_.Write(row_.data(), row_.size()) != row_.size()) failed_ = true;
+  if (!row_.empty() && !failed_ && file_.file().Write(row_.data(), row_.size()) != row_.size()) {
+    failed_ = true;
+    error_ = file_.file().LastError();
+  }
   row_.clear();
 }
 
 int CsvWriter::Close() {
-  if (!file_.IsOpen()) return -1;
+  if (!file_.file().IsOpen()) return kOutputNotWritten;
   Flush();
-  if (file_.Close() != 0) failed_ = true;
-  return failed_ ? -1 : 0;
+  if (failed_) {
+    file_.Abandon();
+    return kOutputNotWritten;
+  }
+  return CommitOutput(&file_, &error_);
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file.h"
+#include "platform/pending_file.h"
 #include "platform/text_convert.h"
 
 // How an export is written.
@@ -27,8 +27,10 @@ bool IsUtf8Name(const char* name);
 
 class CsvWriter {
  public:
-  // Creates path (binary, truncating). Returns 0, or -1 with the system's
-  // code in LastSystemError(), or -2 when the log encoding is not known.
+  // Starts the file for path (binary) as a temporary file beside it; path
+  // itself is replaced only by a Close() that succeeds. Returns 0,
+  // kOutputNotCreated (run_outputs.h) with the system's code in LastError(),
+  // -2 when the log encoding is not known, or kOutputNotAFile.
   int Open(const char* path, const CsvFormat& format);
   // One field of a log or catalogue text (converted when asked to).
   void Text(std::string_view text);
@@ -39,8 +41,11 @@ class CsvWriter {
   void Seconds(uint32_t milliseconds);
   // Ends the row with CR LF.
   void EndRow();
-  // Writes what is left and closes. Returns 0, or -1 when a write failed.
+  // Writes what is left, closes and puts the file in place. Returns 0, or
+  // kOutputNotWritten with the system's code in LastError() when a write,
+  // the flush, the close or the rename failed; path then is as it was.
   int Close();
+  int LastError() const { return error_; }
 
  private:
   void Field(std::string_view bytes);
@@ -49,9 +54,10 @@ class CsvWriter {
   CsvFormat format_;
   enum class Convert { kNone, kCp1252, kUtf8, kSystem } convert_ = Convert::kNone;
   TextConverter converter_;
-  File file_;
+  PendingFile file_;
   std::string row_;
   std::string converted_;
   bool firstField_ = true;
   bool failed_ = false;
+  int error_ = 0;
 };

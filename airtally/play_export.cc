@@ -159,9 +159,10 @@ void ExportPlay(PlayExport* e, const OpenPlay& play) {
 
 int EndPlayExport(PlayExport* e) { return e->csv.Close(); }
 
-int WriteSpotExport(const SpotTable& table, const char* path, const CsvFormat& format) {
+int WriteSpotExport(const SpotTable& table, const char* path, const CsvFormat& format, int* error) {
   CsvWriter csv;
   int r = csv.Open(path, format);
+  *error = csv.LastError();
   if (r != 0) return r;
   for (const char* name : {"Date", "Start", "Duration", "Seconds", "Spot"}) csv.Plain(name);
   csv.EndRow();
@@ -175,5 +176,7 @@ int WriteSpotExport(const SpotTable& table, const char* path, const CsvFormat& f
       csv.EndRow();
     }
   }
-  return csv.Close();
+  r = csv.Close();
+  *error = csv.LastError();
+  return r;
 }

@@ -32,17 +32,18 @@ struct PlayExport {
   char described[kDescribedSongSize];  // the catalogue hook's answer
 };
 
-// Creates the export file and writes the header row. Returns what
-// CsvWriter::Open returns.
+// Starts the export file and writes the header row. Returns what
+// CsvWriter::Open returns; the system's code of a failure is
+// e->csv.LastError().
 int BeginPlayExport(PlayExport* e, const char* path, const CsvFormat& format,
                     const ReportSettings& settings);
 // One row for a play that the songs report writes now.
 void ExportPlay(PlayExport* e, const OpenPlay& play);
-// Closes the file. 0, or -1 when a write failed.
+// Finishes the file and puts it in place: what CsvWriter::Close returns.
 int EndPlayExport(PlayExport* e);
 
 // The spots export, written whole from the spots report's table: one row per
 // play, spots in the report's order, each spot's plays in the order of their
-// starts. Returns 0, -1 (cannot create, or a write failed; the system's code
-// in LastSystemError()) or -2 (unknown log encoding).
-int WriteSpotExport(const SpotTable& table, const char* path, const CsvFormat& format);
+// starts. Returns 0, what CsvWriter::Open or CsvWriter::Close return on a
+// failure, with the system's code in *error.
+int WriteSpotExport(const SpotTable& table, const char* path, const CsvFormat& format, int* error);

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "airtally/output_check.h"
 #include "airtally/report_settings.h"
+#include "airtally/run_outputs.h"
 #include "airtally/songs_report.h"
 #include "airtally/spots_report.h"
 #include "common/dialog_controls.h"
@@ -91,7 +91,7 @@ void ReportDialogApplyChoice(DialogControls* controls, const BrowseAction& actio
   controls->SetText(action.editId, path);
 }
 
-int ReportDialogReadForCreate(DialogControls* controls, ReportSettings* s) {
+int ReportDialogReadForCreate(DialogControls* controls, ReportSettings* s, OutputRefusal* refusal) {
   s->Openfiles = controls->IsChecked(kIdOpenfiles) ? 1 : 0;
   s->Onlytop = controls->IsChecked(kIdOnlytop) ? 1 : 0;
   s->SpotDetails = controls->IsChecked(kIdSpotDetails) ? 1 : 0;
@@ -118,12 +118,10 @@ int ReportDialogReadForCreate(DialogControls* controls, ReportSettings* s) {
   controls->GetText(kIdToTime, text, sizeof text);
   s->ToTime = text[0] == '\0' ? 1440 : ParseTimeOfDay(text);
   if (s->ToTime < 0) return Refuse(controls, kIdToTime);
-  // The outputs never overwrite the run's inputs, nor each other.
-  if (CheckReportOutput(*s, s->Spots, nullptr) != OutputClash::kNone) {
-    return Refuse(controls, kIdSpots);
-  }
-  if (CheckReportOutput(*s, s->Songs, s->Spots) != OutputClash::kNone) {
-    return Refuse(controls, kIdSongs);
+  // The outputs never replace what the run reads or keeps, nor each other.
+  OutputRefusal own;
+  if (CheckRunOutputs(*s, nullptr, refusal != nullptr ? refusal : &own) != 0) {
+    return Refuse(controls, refusal != nullptr ? refusal->controlId : own.controlId);
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "airtally/report_dialog_layout.h"
 
 class DialogControls;
+struct OutputRefusal;
 struct ReportSettings;
 
 // Fills the controls from settings (the dialog opens).
@@ -36,12 +37,14 @@ void ReportDialogApplyChoice(DialogControls* controls, const BrowseAction& actio
 
 // Copies every control into settings and checks the period and the daily
 // window in order: start date, end date, start time, end time; then the two
-// outputs: the spots path must not be one of the period's day files, the
-// songs path neither one of them nor the same file as the spots path. At the first
-// field refused, focuses and selects that edit, beeps and returns its id;
-// the values read so far, the refused one included, stay in settings.
-// Returns 0 when all are valid.
-int ReportDialogReadForCreate(DialogControls* controls, ReportSettings* settings);
+// outputs, spots first, through CheckRunOutputs (run_outputs.h): neither may
+// replace a day file of the logs folder, the catalogue, the settings, their
+// backups, or the other report, nor name a folder or a device. At the first field refused, focuses and
+// selects that edit, beeps and returns its id; the values read so far, the
+// refused one included, stay in settings. An output refused also fills
+// *refusal when refusal is given. Returns 0 when all are valid.
+int ReportDialogReadForCreate(DialogControls* controls, ReportSettings* settings,
+                              OutputRefusal* refusal = nullptr);
 
 // The two report runs, in the order "Create" calls them: spots, then songs.
 using ReportRun = int (*)(const ReportSettings& settings, const char* logsdir, const char* path,

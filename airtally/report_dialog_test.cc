@@ -9,8 +9,10 @@
 
 #include "airtally/control_values.h"
 #include "airtally/report_settings.h"
+#include "airtally/run_outputs.h"
 #include "airtally/test_util.h"
 #include "common/text_util.h"
+#include "platform/home.h"
 
 namespace {
 
@@ -148,12 +150,17 @@ TEST(ReportDialog, CreateCopiesEveryControlAndRunsSpotsThenSongs) {
   EXPECT_EQ(s.DumpFields, kDumpCompilation + kDumpType);
 }
 
-// "Create" refuses outputs that would overwrite the period's day files or the
-// other report, as it refuses the other fields: focus, selection, one beep.
+// "Create" refuses outputs that would replace what the run reads or keeps (a
+// day file of the logs folder, whatever the period; the catalogue; the
+// settings; their backups) or the other report, as it refuses the other
+// fields: focus, selection, one beep; and says what it would replace.
 TEST(ReportDialog, CreateRefusesOutputsThatAreInputs) {
-  TempFolder logs;
+  TempFolder logs, data, home;
+  SetHomeFolder(home.Path().c_str());
   WriteFile(logs.Path("16072002.log"), "10:00:00.000   A: Song started\r\n");
   WriteFile(logs.Path("old.txt"), "an earlier report\n");
+  WriteFile(data.Path("Songs.db"), "RXDB");
+  WriteFile(home.Path("Orvo.cnf"), "Airtally/Top=100\n");
   std::filesystem::create_hard_link(logs.Path("16072002.log"), logs.Path("linked.txt"));
   const std::string log = ReadFile(logs.Path("16072002.log"));
   const std::string dot = logs.Path() + "/./old.txt";
@@ -161,21 +168,37 @@ TEST(ReportDialog, CreateRefusesOutputsThatAreInputs) {
     const char* name;
     std::string spots, songs;
     int refused;
+    std::string replaced;  // the end of the reason
   } cases[] = {
-      {"songs is an existing day file", "", logs.Path("16072002.log"), kIdSongs},
-      {"spots is a day file not there yet", logs.Path("17072002.log"), "", kIdSpots},
-      {"songs is a day file under another name", logs.Path("s.txt"), logs.Path("linked.txt"),
-       kIdSongs},
-      {"both reports one new file", logs.Path("r.txt"), logs.Path("r.txt"), kIdSongs},
-      {"both reports one file spelled twice", logs.Path("old.txt"), dot, kIdSongs},
-      {"a day file outside the period", logs.Path("18072002.log"), logs.Path("15072002.log"), 0},
-      {"two different files", logs.Path("spots.log"), logs.Path("songs.log"), 0},
+      {"songs is an existing day file", "", logs.Path("16072002.log"), kIdSongs,
+       "a day file \"" + logs.Path("16072002.log") + "\""},
+      {"spots is a day file not there yet", logs.Path("17072002.log"), "", kIdSpots,
+       "a day file \"" + logs.Path("17072002.log") + "\""},
+      {"a day file outside the period", logs.Path("18072002.log"), "", kIdSpots, "a day file"},
+      {"both reports one new file", logs.Path("r.txt"), logs.Path("r.txt"), kIdSongs,
+       "the spots report \"" + logs.Path("r.txt") + "\""},
+      {"both reports one file spelled twice", logs.Path("old.txt"), dot, kIdSongs,
+       "the spots report"},
+      {"songs is the catalogue", "", data.Path() + "/./Songs.db", kIdSongs,
+       "the catalogue \"" + data.Path("Songs.db") + "\""},
+      {"spots is the catalogue's backup", data.Path("Songs.bak"), "", kIdSpots,
+       "the catalogue's backup"},
+      {"songs is the settings file", "", home.Path("Orvo.cnf"), kIdSongs, "the settings file"},
+      {"spots is the settings' backup", home.Path("Orvo.cnf.bak"), "", kIdSpots,
+       "the settings file's backup"},
+      {"songs is a folder", "", data.Path(), kIdSongs, "a folder or a device, not a file"},
+      // A report never writes through a link: the link is replaced, the day
+      // file stays.
+      {"songs is a day file under another name", logs.Path("s.txt"), logs.Path("linked.txt"), 0,
+       ""},
+      {"two different files", logs.Path("spots.log"), logs.Path("songs.log"), 0, ""},
   };
   for (const Case& k : cases) {
     ReportSettings s = WholeDaySettings();
     ControlValues c;
     ReportDialogFill(&c, s);
     c.SetText(kIdLogsdir, logs.Path().c_str());
+    c.SetText(kIdDataFolder, data.Path().c_str());
     c.SetText(kIdSpots, k.spots.c_str());
     c.SetText(kIdSongs, k.songs.c_str());
     c.SetText(kIdFromDate, "16/7/2002");
@@ -187,8 +210,17 @@ TEST(ReportDialog, CreateRefusesOutputsThatAreInputs) {
     EXPECT_EQ(c.focused, k.refused) << k.name;
     EXPECT_EQ(c.selected, k.refused) << k.name;
     EXPECT_EQ(c.beeps, k.refused != 0 ? 1 : 0) << k.name;
+    if (k.refused == 0) continue;
+    ControlValues again;
+    ReportDialogFill(&again, s);
+    OutputRefusal refusal;
+    EXPECT_EQ(ReportDialogReadForCreate(&again, &s, &refusal), k.refused) << k.name;
+    EXPECT_EQ(refusal.controlId, k.refused) << k.name;
+    EXPECT_NE(refusal.reason.find(k.replaced), std::string::npos)
+        << k.name << ": " << refusal.reason;
   }
   EXPECT_EQ(ReadFile(logs.Path("16072002.log")), log);
+  SetHomeFolder(nullptr);
 }
 
 TEST(ReportDialog, CancelCopiesOnlyOpenFilesAndThePaths) {

@@ -12,11 +12,13 @@
 #include "airtally/catalogue.h"
 #include "airtally/log_scan.h"
 #include "airtally/report_settings.h"
+#include "airtally/run_outputs.h"
 #include "airtally/song_pairing.h"
 #include "common/tally.h"
 #include "common/text_util.h"
 #include "common/time_text.h"
 #include "platform/file.h"
+#include "platform/pending_file.h"
 
 namespace {
 
@@ -75,14 +77,6 @@ void OnReportLine(std::string_view line, void* context) {
   TallyPlayLine(static_cast<SongTallyTable*>(context), line);
 }
 
-// Reads the play lines back from the report file. False when it cannot be read.
-bool TallyReport(const char* songsPath, SongTallyTable* tally) {
-  FileBytes bytes;
-  if (ReadWholeFile(songsPath, &bytes) != 0) return false;
-  ForEachLogLine(bytes.data, bytes.size, OnReportLine, tally);
-  return true;
-}
-
 void WriteTopAndTotal(File* out, const ReportSettings& settings, const SongTallyTable& tally,
                       uint32_t totalSeconds) {
   int top = settings.Top;
@@ -97,23 +91,68 @@ void WriteTopAndTotal(File* out, const ReportSettings& settings, const SongTally
               static_cast<int>(totalSeconds / 60u % 60u), static_cast<int>(totalSeconds % 60u));
 }
 
+// The second pass: the play lines read back from the report's own temporary
+// file and tallied, then the Top list and the total appended to it or, with
+// Onlytop, written alone to a file of their own; then the report is put in
+// place. Returns 0 or what CreateOutput and CommitOutput return.
+int FinishSongsReport(const ReportSettings& settings, const char* songsPath, PendingFile* plays,
+                      uint32_t totalSeconds, int* error) {
+  File& file = plays->file();
+  if (file.HadError() || file.Seek(0, 2) != 0) {  // the seek hands the buffer to the system
+    *error = file.LastError();
+    return kOutputNotWritten;
+  }
+  SongTallyTable tally;
+  tally.entries.reset(new (std::nothrow) SongTally[kMaxTalliedSongs]);
+  if (!tally.entries) {
+    *error = OutOfMemoryError();
+    return kOutputNotWritten;
+  }
+  FileBytes bytes;
+  if (ReadWholeFile(plays->temporaryPath(), &bytes) != 0) {
+    *error = LastSystemError();
+    return kOutputNotWritten;
+  }
+  ForEachLogLine(bytes.data, bytes.size, OnReportLine, &tally);
+  std::stable_sort(
+      tally.entries.get(), tally.entries.get() + tally.count,
+      [](const SongTally& a, const SongTally& b) { return a.head.count > b.head.count; });
+
+  PendingFile onlyTop;  // the plays' file is then dropped
+  PendingFile* out = plays;
+  if (settings.Onlytop) {
+    int created = CreateOutput(&onlyTop, songsPath, true, error);
+    if (created != 0) return created;
+    out = &onlyTop;
+  }
+  WriteTopAndTotal(&out->file(), settings, tally, totalSeconds);
+  return CommitOutput(out, error);
+}
+
 }  // namespace
 
 int RunSongsReport(const ReportSettings& settings, const char* logsdir, const char* songsPath,
                    int fromDay, int toDay) {
-  return RunSongsReportAndExport(settings, logsdir, songsPath, fromDay, toDay, nullptr);
+  int error = 0;
+  return RunSongsReportAndExport(settings, logsdir, songsPath, fromDay, toDay, nullptr, &error);
 }
 
 int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
-                            const char* songsPath, int fromDay, int toDay, PlayExport* e) {
+                            const char* songsPath, int fromDay, int toDay, PlayExport* e,
+                            int* error) {
+  *error = 0;
   bool report = songsPath != nullptr && songsPath[0] != '\0';
   if (!report && e == nullptr) return 0;
+  PendingFile plays;
+  int created = report ? CreateOutput(&plays, songsPath, true, error) : 0;
+  if (created != 0) {
+    if (e == nullptr) return created;
+    report = false;  // the export is still written whole from the scan
+  }
   uint32_t totalSeconds = 0;
   {
-    File out;
-    if (report && out.Open(songsPath, FileMode::kWrite, true) != 0) return -1;
     SongRun run;
-    if (BeginSongRun(&run, &settings, report ? &out : nullptr) != 0) return -1;
+    BeginSongRun(&run, &settings, report ? &plays.file() : nullptr);
     run.exportTo = e;
     OpenCatalogue(settings);
     ForEachDayFile(
@@ -122,27 +161,8 @@ int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
         &run);
     totalSeconds = run.totalSeconds;
   }  // plays still open at the end of the period are not written
-  if (!report) {
-    CloseCatalogue();
-    return 0;
-  }
-
-  SongTallyTable tally;
-  tally.entries.reset(new (std::nothrow) SongTally[kMaxTalliedSongs]);
-  if (!tally.entries || !TallyReport(songsPath, &tally)) {
-    CloseCatalogue();
-    return 0;
-  }
-  std::stable_sort(tally.entries.get(), tally.entries.get() + tally.count,
-                   [](const SongTally& a, const SongTally& b) { return a.head.count > b.head.count; });
-
-  File out;
-  if (out.Open(songsPath, settings.Onlytop ? FileMode::kWrite : FileMode::kAppend, true) != 0) {
-    CloseCatalogue();
-    return -1;
-  }
-  WriteTopAndTotal(&out, settings, tally, totalSeconds);
-  out.Close();
+  int result =
+      report ? FinishSongsReport(settings, songsPath, &plays, totalSeconds, error) : created;
   CloseCatalogue();
-  return 0;
+  return result;
 }

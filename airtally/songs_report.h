@@ -27,13 +27,18 @@ struct SongTally {
 // Writes the songs report to songsPath for the days fromDay to toDay (both
 // included; none when fromDay is greater), reading the day files of logsdir.
 // Uses FromTime, ToTime, Top, Onlytop, DataFolder and DumpFields of settings.
-// An empty songsPath writes nothing and returns 0. Returns -1 when the report
-// file cannot be created or reopened for its second part, else 0.
+// The report is written through a temporary file beside songsPath (its play
+// lines are read back from there for the Top list) and put in place once
+// whole; a failure leaves the previous file as it was. An empty songsPath
+// writes nothing and returns 0. Returns 0, kOutputNotCreated,
+// kOutputNotAFile or kOutputNotWritten (run_outputs.h).
 int RunSongsReport(const ReportSettings& settings, const char* logsdir, const char* songsPath,
                    int fromDay, int toDay);
 
-// The same run feeding the plays export e as well (nullptr: none). With an
-// empty songsPath only the export is written (the scan runs for it alone).
-// The report is byte for byte what RunSongsReport writes.
+// The same run feeding the plays export e as well (nullptr: none), with the
+// system's code of a failure in *error. With an empty songsPath, or one that
+// cannot be created, only the export is written (the scan runs for it
+// alone). The report is byte for byte what RunSongsReport writes.
 int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
-                            const char* songsPath, int fromDay, int toDay, PlayExport* e);
+                            const char* songsPath, int fromDay, int toDay, PlayExport* e,
+                            int* error);

@@ -7,10 +7,12 @@
 #include "airtally/log_scan.h"
 #include "airtally/play_export.h"
 #include "airtally/report_settings.h"
+#include "airtally/run_outputs.h"
 #include "common/tally.h"
 #include "common/text_util.h"
 #include "common/time_text.h"
 #include "platform/file.h"
+#include "platform/pending_file.h"
 
 namespace {
 
@@ -186,16 +188,18 @@ void WriteSpotsReport(SpotTable* table, File* out) {
 
 int RunSpotsReport(const ReportSettings& settings, const char* logsdir, const char* spotsPath,
                    int fromDay, int toDay) {
-  int ignored = 0, ignoredError = 0;
-  return RunSpotsReportAndExport(settings, logsdir, spotsPath, fromDay, toDay, nullptr,
-                                 CsvFormat(), &ignored, &ignoredError);
+  int ignored = 0, ignoredError = 0, reportError = 0;
+  return RunSpotsReportAndExport(settings, logsdir, spotsPath, fromDay, toDay, nullptr, CsvFormat(),
+                                 &ignored, &ignoredError, &reportError);
 }
 
 int RunSpotsReportAndExport(const ReportSettings& settings, const char* logsdir,
                             const char* spotsPath, int fromDay, int toDay, const char* exportPath,
-                            const CsvFormat& format, int* exportResult, int* exportError) {
+                            const CsvFormat& format, int* exportResult, int* exportError,
+                            int* reportError) {
   *exportResult = 0;
   *exportError = 0;
+  *reportError = 0;
   SpotTable table;
   BeginSpotTable(&table, &settings);
   bool report = spotsPath != nullptr && spotsPath[0] != '\0';
@@ -206,13 +210,12 @@ int RunSpotsReportAndExport(const ReportSettings& settings, const char* logsdir,
       [](const char* path, void* context) { ScanSpotsLog(static_cast<SpotTable*>(context), path); },
       &table);
   if (exports) {
-    *exportResult = WriteSpotExport(table, exportPath, format);
-    if (*exportResult == -1) *exportError = LastSystemError();
+    *exportResult = WriteSpotExport(table, exportPath, format, exportError);
   }
   if (!report) return 0;
-  File out;
-  if (out.Open(spotsPath, FileMode::kWrite, true) != 0) return -1;
-  WriteSpotsReport(&table, &out);
-  out.Close();
-  return 0;
+  PendingFile out;
+  int created = CreateOutput(&out, spotsPath, true, reportError);
+  if (created != 0) return created;
+  WriteSpotsReport(&table, &out.file());
+  return CommitOutput(&out, reportError);
 }

@@ -59,17 +59,20 @@ void ScanSpotsLog(SpotTable* table, const char* path);
 void WriteSpotsReport(SpotTable* table, File* out);
 
 // Reads the days fromDay to toDay of logsdir and writes the report to
-// spotsPath. An empty spotsPath does nothing and returns 0. Returns -1 when
-// the report file cannot be created (nothing is written), else 0.
+// spotsPath through a temporary file put in place once whole, so that a
+// failure leaves the previous file as it was. An empty spotsPath does nothing
+// and returns 0. Returns 0, kOutputNotCreated, kOutputNotAFile or
+// kOutputNotWritten (run_outputs.h).
 int RunSpotsReport(const ReportSettings& settings, const char* logsdir, const char* spotsPath,
                    int fromDay, int toDay);
 
 // The same run writing the spots export to exportPath as well (empty or
 // nullptr: none); with an empty spotsPath only the export is written. The
-// report is byte for byte what RunSpotsReport writes. Returns -1 when the
-// report cannot be created (the system's code in LastSystemError());
-// *exportResult gets WriteSpotExport's result and *exportError the system's
-// code of its failure.
+// report is byte for byte what RunSpotsReport writes. Returns what
+// RunSpotsReport returns, with the system's code of a failure in
+// *reportError; *exportResult gets WriteSpotExport's result and *exportError
+// the system's code of its failure.
 int RunSpotsReportAndExport(const ReportSettings& settings, const char* logsdir,
                             const char* spotsPath, int fromDay, int toDay, const char* exportPath,
-                            const CsvFormat& format, int* exportResult, int* exportError);
+                            const CsvFormat& format, int* exportResult, int* exportError,
+                            int* reportError);

@@ -78,15 +78,19 @@ bool HasSeparator(const char* name) {
 #endif
 }
 
-void SetPath(const char* name) {
-  if (name != nullptr && HasSeparator(name)) {
-    g_store.path = name;
-    return;
-  }
-  g_store.path = HomeFolder();
-  g_store.path += PathSeparator();
-  g_store.path += (name != nullptr && name[0] != '\0') ? name : "Orvo.cnf";
+void SetPath(const char* name) { g_store.path = ConfigFilePath(name); }
+
+}  // namespace
+
+std::string ConfigFilePath(const char* name) {
+  if (name != nullptr && HasSeparator(name)) return name;
+  std::string path = HomeFolder();
+  path += PathSeparator();
+  path += (name != nullptr && name[0] != '\0') ? name : "Orvo.cnf";
+  return path;
 }
+
+namespace {
 
 // Text read in text mode: CR LF becomes one newline, a lone CR stays.
 void SetText(const uint8_t* data, size_t size) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Type flags: one type bit, optionally with CFG_NEXT. Bits above 32 are the
 // caller's own and ignored here.
@@ -40,6 +41,9 @@ struct ConfigEntry {
 // path. Falls back to the ".bak" file. Returns 0, or -1 when neither could be
 // read (the store is then empty and usable).
 int ConfigLoad(const char* name = nullptr);
+// The path ConfigLoad and ConfigSave use for name (same rules); the backup is
+// this path with ".bak" appended.
+std::string ConfigFilePath(const char* name = nullptr);
 // Loads the text from memory instead of a file (tests and fuzzing); the path
 // for a later ConfigSave is name as in ConfigLoad. Takes the lock like ConfigLoad.
 int ConfigLoadFromMemory(const uint8_t* data, size_t size, const char* name = nullptr);

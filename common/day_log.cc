@@ -24,6 +24,15 @@ char* FormatDayFileName(char* buffer, size_t capacity, int day, int month, int y
   return buffer;
 }
 
+bool IsDayFileName(const char* name) {
+  for (int i = 0; i < 8; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  const char* extension = name + 8;
+  return extension[0] == '.' && (extension[1] | 0x20) == 'l' && (extension[2] | 0x20) == 'o' &&
+         (extension[3] | 0x20) == 'g' && extension[4] == '\0';
+}
+
 char* DayFilePath(char* buffer, size_t capacity, const char* folder, int day, int month,
                   int year) {
   char name[64];

@@ -14,6 +14,10 @@ constexpr size_t kLogLineSize = 2000;
 
 // "DDMMYYYY.log" into buffer.
 char* FormatDayFileName(char* buffer, size_t capacity, int day, int month, int year);
+// True for a name of the day files' shape: eight digits, then ".log" (any
+// letter case, as Windows names the same file either way). The digits are not
+// checked to make a date: such a name is still no name for an output.
+bool IsDayFileName(const char* name);
 // The day file's path: folder, separator, name. Cut to capacity, never overrun.
 char* DayFilePath(char* buffer, size_t capacity, const char* folder, int day, int month, int year);
 // The time stamp with its three blanks.

@@ -32,6 +32,21 @@ TEST(DayLog, NamesAndTimeStamps) {
   }
 }
 
+TEST(DayLog, DayFileNamesAreRecognised) {
+  const struct {
+    const char* name;
+    bool dayFile;
+  } cases[] = {
+      {"16072002.log", true},   {"03032004.LOG", true},
+      {"99999999.Log", true},   {"1607202.log", false},
+      {"160720021.log", false}, {"16072002.log.bak", false},
+      {"16072002.txt", false},  {"1607200a.log", false},
+      {"16072002.lo", false},   {"", false},
+      {".log", false},          {"x16072002.log", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsDayFileName(c.name), c.dayFile) << c.name;
+}
+
 TEST(DayLog, LongFolderIsCutNotOverrun) {
   std::string folder(5000, 'f');
   char path[260];

@@ -91,6 +91,9 @@ int LastSystemError();
 // it (the file or its folder is not there, a bad name, a folder).
 bool IsFileInUseError(int code);
 bool IsPermanentFileError(int code);
+// The system's code for "not enough memory" (ENOMEM, ERROR_NOT_ENOUGH_MEMORY),
+// for failures that come from an allocation rather than a system call.
+int OutOfMemoryError();
 // The system's message text for an error code, cut to fit the buffer.
 const char* SystemErrorText(int code, char* buffer, size_t capacity);
 

@@ -288,6 +288,8 @@ int MakeFolder(const char* path) {
 
 int LastSystemError() { return g_lastError; }
 
+int OutOfMemoryError() { return ENOMEM; }
+
 const char* SystemErrorText(int code, char* buffer, size_t capacity) {
   if (capacity == 0) return buffer;
   std::snprintf(buffer, capacity, "%s", std::strerror(code));
@@ -304,7 +306,10 @@ int ReadWholeFile(const char* path, FileBytes* out) {
   std::free(out->data);
   out->data = static_cast<uint8_t*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
   out->size = 0;
-  if (out->data == nullptr) return -1;
+  if (out->data == nullptr) {
+    g_lastError = ENOMEM;
+    return -1;
+  }
   long long got = size > 0 ? f.Read(out->data, static_cast<size_t>(size)) : 0;
   if (got < 0) return -1;
   out->size = static_cast<size_t>(got);

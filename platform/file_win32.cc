@@ -280,6 +280,8 @@ int MakeFolder(const char* path) {
 
 int LastSystemError() { return static_cast<int>(g_lastError); }
 
+int OutOfMemoryError() { return static_cast<int>(ERROR_NOT_ENOUGH_MEMORY); }
+
 const char* SystemErrorText(int code, char* buffer, size_t capacity) {
   if (capacity == 0) return buffer;
   char* text = nullptr;

@@ -11,11 +11,11 @@
 #include "airtally/csv_writer.h"
 #include "airtally/export_settings.h"
 #include "airtally/log_scan.h"
-#include "airtally/output_check.h"
 #include "airtally/play_export.h"
 #include "airtally/report_dialog.h"
 #include "airtally/report_open.h"
 #include "airtally/report_settings.h"
+#include "airtally/run_outputs.h"
 #include "airtally/songs_report.h"
 #include "airtally/spots_report.h"
 #include "common/path.h"
@@ -78,22 +78,25 @@ constexpr char kHelp[] =
     "is not known). Any other time text, such as \"6.30\" (which the dialog would\n"
     "read as 6:00), is refused.\n"
     "\n"
-    "A report or export file may not be one of the period's day files, nor the\n"
-    "same file as another output. A missing logs folder, or one without a day file\n"
-    "of the period, gives a warning on stderr; the (empty) outputs are still\n"
-    "written. The exports come from the same reading of the logs as the reports;\n"
+    "A report or export file may not replace a day file of the logs folder (of\n"
+    "any date), the catalogue Songs.db of the data folder or its backup\n"
+    "Songs.bak, Orvo.cnf or Orvo.cnf.bak, nor another output of the same run.\n"
+    "Every output is written to a temporary file beside it and put in place once\n"
+    "whole: a run that fails or is cut leaves the previous file as it was. A\n"
+    "missing logs folder, or one without a day file of the period, gives a\n"
+    "warning on stderr; the (empty) outputs are still written. The exports come\n"
+    "from the same reading of the logs as the reports;\n"
 #if defined(_WIN32)
     "their columns are described in docs\\exports.txt beside the program.\n"
 #else
     "their columns are described in /usr/share/doc/orvo/exports.md.\n"
 #endif
     "\n"
-    "Exit codes: 0 the reports were written; 1 a report file could not be\n"
-    "created, an export could not be written, the songs catalogue asked for by\n"
-    "--fields could not be opened (the reports are written without its fields),\n"
-    "or --save could not write Orvo.cnf;\n"
-    "2 an option or a value was\n"
-    "refused (nothing was written).\n";
+    "Exit codes: 0 the reports were written; 1 a report or export could not be\n"
+    "created or written whole (the reason follows the message), the songs\n"
+    "catalogue asked for by --fields could not be opened (the reports are\n"
+    "written without its fields), or --save could not write Orvo.cnf; 2 an\n"
+    "option or a value was refused (nothing was written).\n";
 
 struct TextOption {
   const char* name;
@@ -351,10 +354,20 @@ int CatalogueMessage(const char* text, const char* /*caption*/, unsigned /*flags
   return 1;
 }
 
-void PrintFailure(FILE* err, const char* what, const char* path, int code) {
+
+// What became of one output that was not written, with the system's reason.
+void PrintFailure(FILE* err, const char* what, const char* path, int result, int code) {
+  if (result == kOutputNotAFile) {
+    std::fprintf(err,
+                 "airtally-cli: cannot create the %s \"%s\": it is a folder or a device, "
+                 "not a file\n",
+                 what, path);
+    return;
+  }
   char reason[256];
   SystemErrorText(code, reason, sizeof reason);
-  std::fprintf(err, "airtally-cli: cannot create the %s \"%s\": %s\n", what, path, reason);
+  std::fprintf(err, "airtally-cli: cannot %s the %s \"%s\": %s\n",
+               result == kOutputNotWritten ? "write" : "create", what, path, reason);
 }
 
 void PrintWritten(FILE* out, const char* what, const char* path) {
@@ -369,17 +382,18 @@ void PrintWritten(FILE* out, const char* what, const char* path) {
 // either could not be written.
 bool RunSpots(const ReportSettings& s, const CliRun& run, FILE* out, FILE* err) {
   const char* csv = run.exports.SpotsCsv;
-  int exportResult = 0, exportError = 0;
+  int exportResult = 0, exportError = 0, reportError = 0;
   bool ok = true;
-  if (RunSpotsReportAndExport(s, s.Logsdir, s.Spots, s.FromDate, s.ToDate, csv, run.format,
-                              &exportResult, &exportError) != 0) {
-    PrintFailure(err, "Spots report", s.Spots, LastSystemError());
+  int reportResult = RunSpotsReportAndExport(s, s.Logsdir, s.Spots, s.FromDate, s.ToDate, csv,
+                                             run.format, &exportResult, &exportError, &reportError);
+  if (reportResult != 0) {
+    PrintFailure(err, "Spots report", s.Spots, reportResult, reportError);
     ok = false;
   } else {
     PrintWritten(out, "Spots report", s.Spots);
   }
   if (exportResult != 0) {
-    PrintFailure(err, "spots export", csv, exportError);
+    PrintFailure(err, "spots export", csv, exportResult, exportError);
     ok = false;
   } else if (csv[0] != '\0') {
     PrintWritten(out, "Spots export", csv);
@@ -394,22 +408,27 @@ bool RunSongs(const ReportSettings& s, const CliRun& run, FILE* out, FILE* err) 
   PlayExport* e = nullptr;
   bool ok = true;
   if (csv[0] != '\0') {
-    if (BeginPlayExport(&playExport, csv, run.format, s) != 0) {
-      PrintFailure(err, "plays export", csv, LastSystemError());
+    int begun = BeginPlayExport(&playExport, csv, run.format, s);
+    if (begun != 0) {
+      PrintFailure(err, "plays export", csv, begun, playExport.csv.LastError());
       ok = false;
     } else {
       e = &playExport;
     }
   }
-  if (RunSongsReportAndExport(s, s.Logsdir, s.Songs, s.FromDate, s.ToDate, e) != 0) {
-    PrintFailure(err, "Songs report", s.Songs, LastSystemError());
+  int reportError = 0;
+  int reportResult =
+      RunSongsReportAndExport(s, s.Logsdir, s.Songs, s.FromDate, s.ToDate, e, &reportError);
+  if (reportResult != 0) {
+    PrintFailure(err, "Songs report", s.Songs, reportResult, reportError);
     ok = false;
   } else {
     PrintWritten(out, "Songs report", s.Songs);
   }
   if (e != nullptr) {
-    if (EndPlayExport(e) != 0) {
-      PrintFailure(err, "plays export", csv, LastSystemError());
+    int ended = EndPlayExport(e);
+    if (ended != 0) {
+      PrintFailure(err, "plays export", csv, ended, playExport.csv.LastError());
       ok = false;
     } else {
       PrintWritten(out, "Plays export", csv);
@@ -418,35 +437,10 @@ bool RunSongs(const ReportSettings& s, const CliRun& run, FILE* out, FILE* err) 
   return ok;
 }
 
-// Every output against the day files of the period and the outputs before
-// it. Returns false after printing the refusal.
-bool OutputsAreFree(const ReportSettings& s, const CliRun& run, FILE* err) {
-  struct Output {
-    const char* what;
-    const char* path;
-  } outputs[] = {
-      {"Output file for SPOTS", s.Spots},
-      {"Output file for SONGS", s.Songs},
-      {"--spots-csv", run.exports.SpotsCsv},
-      {"--plays-csv", run.exports.PlaysCsv},
-  };
-  for (size_t i = 0; i < 4; ++i) {
-    OutputClash clash = CheckReportOutput(s, outputs[i].path, nullptr);
-    for (size_t k = 0; k < i && clash == OutputClash::kNone; ++k) {
-      clash = CheckReportOutput(s, outputs[i].path, outputs[k].path);
-    }
-    if (clash == OutputClash::kOtherReport) {
-      std::fprintf(err, "airtally-cli: %s: refused \"%s\" (the same file as another output)\n",
-                   outputs[i].what, outputs[i].path);
-      return false;
-    }
-    if (clash == OutputClash::kDayFile) {
-      std::fprintf(err, "airtally-cli: %s: refused \"%s\" (%s)\n", outputs[i].what,
-                   outputs[i].path, OutputClashText(clash));
-      return false;
-    }
-  }
-  return true;
+int RefusedOutput(FILE* err, const OutputRefusal& refusal) {
+  std::fprintf(err, "airtally-cli: %s: refused \"%s\" (%s)\n", refusal.field, refusal.path.c_str(),
+               refusal.reason.c_str());
+  return kCliBadInput;
 }
 
 void CountDayFile(const char* path, void* context) {
@@ -485,19 +479,14 @@ int AirtallyCliMain(int argc, const char* const* argv, FILE* out, FILE* err) {
     std::fputs(kHelp, out);
     return kCliOk;
   }
-  int refused = ReportDialogReadForCreate(&run.controls, &settings);
-  if (refused == kIdSpots || refused == kIdSongs) {
-    OutputClash clash = refused == kIdSpots ? CheckReportOutput(settings, settings.Spots, nullptr)
-                                            : CheckReportOutput(settings, settings.Songs,
-                                                                settings.Spots);
-    std::fprintf(err, "airtally-cli: %s: refused \"%s\" (%s)\n", FieldOfControl(refused),
-                 run.controls.Text(refused).c_str(), OutputClashText(clash));
-    return kCliBadInput;
-  }
+  OutputRefusal refusal;
+  int refused = ReportDialogReadForCreate(&run.controls, &settings, &refusal);
+  if (refused == kIdSpots || refused == kIdSongs) return RefusedOutput(err, refusal);
   if (refused != 0) {
     return Refused(err, FieldOfControl(refused), run.controls.Text(refused).c_str());
   }
-  if (!OutputsAreFree(settings, run, err)) return kCliBadInput;
+  // The exports after the reports, against the same inputs and each other.
+  if (CheckRunOutputs(settings, &run.exports, &refusal) != 0) return RefusedOutput(err, refusal);
   if (!LogEncodingKnown(run.format)) {
     return Refused(err, "--log-encoding (not known to the system)", run.format.logEncoding);
   }

@@ -8,7 +8,7 @@
 
 // Exit codes.
 constexpr int kCliOk = 0;
-constexpr int kCliReportFailed = 1;  // a report file could not be created, or --save failed
+constexpr int kCliReportFailed = 1;  // an output could not be written whole, or --save failed
 constexpr int kCliBadInput = 2;      // an option or a field was refused
 
 // Runs the program on argv[1..argc-1]; messages go to out and err.

@@ -2,8 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -152,7 +163,86 @@ TEST_F(AirtallyCliTest, UncreatableReportExitsWithOne) {
 #endif
   // The songs report is still written.
   EXPECT_NE(out_.find("Songs report: "), std::string::npos) << out_;
+
+  // A plays export beside a songs report that cannot be created is still
+  // written whole from the same reading of the logs.
+  args = Period();
+  for (const std::string& a : {std::string("--songs"), home_.Path("missing/songs.txt"),
+                               std::string("--plays-csv"), home_.Path("plays.csv")}) {
+    args.push_back(a);
+  }
+  EXPECT_EQ(Run(args), kCliReportFailed);
+  EXPECT_NE(err_.find("cannot create the Songs report \""), std::string::npos) << err_;
+  EXPECT_NE(out_.find("Plays export: "), std::string::npos) << out_;
+  EXPECT_NE(ReadFile(home_.Path("plays.csv")).find(",Song A (File a.mp3),"), std::string::npos);
 }
+
+#if !defined(_WIN32)
+// Runs the airtally-cli program with the size of every file it writes held
+// to limit bytes (writes past it fail with EFBIG), the home folder given, in
+// the test's working folder; its stderr goes to errPath. Returns its exit code.
+int RunProgramWithFileLimit(const std::vector<std::string>& args, const std::string& home,
+                            rlim_t limit, const std::string& errPath) {
+  const char* build = std::getenv("ORVO_TEST_BUILD_DIR");
+  std::string program =
+      std::string(build != nullptr ? build : "../..") + "/airtally/cli/airtally-cli";
+  std::vector<const char*> argv{program.c_str()};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || dup2(err, 2) < 0) _exit(126);
+    int devnull = open("/dev/null", O_WRONLY);  // stdout is not looked at
+    if (devnull >= 0) dup2(devnull, 1);
+    setenv("ORVO_HOME", home.c_str(), 1);
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+    struct rlimit cap = {limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(126);
+    execv(program.c_str(), const_cast<char* const*>(argv.data()));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A report or export that cannot be written whole (here: no file may grow
+// past 2000 bytes) is an error: exit 1, the system's reason on stderr, and
+// the previous file of each output as it was, with no temporary file left
+// beside it.
+TEST_F(AirtallyCliTest, OutputsThatCannotBeWrittenWholeKeepThePreviousFile) {
+  TempFolder run;
+  const std::string previous = "the previous report\n";
+  for (const char* name : {"songs.txt", "spots.txt", "plays.csv"}) {
+    WriteFile(run.Path(name), previous);
+  }
+  std::string errPath = home_.Path("stderr.txt");
+  int code = RunProgramWithFileLimit(
+      {"--logs", "../../samples/logs", "--from", "15/7/2002", "--to", "21/7/2002", "--songs",
+       run.Path("songs.txt"), "--spots", run.Path("spots.txt"), "--plays-csv",
+       run.Path("plays.csv"), "--spot-details"},
+      run.Path(), 2000, errPath);
+  std::string err = ReadFile(errPath);
+  EXPECT_EQ(code, kCliReportFailed) << err;
+  const std::string reason = std::strerror(EFBIG);
+  for (const char* what : {"Spots report", "Songs report", "plays export"}) {
+    EXPECT_NE(err.find(std::string("cannot write the ") + what + " \""), std::string::npos)
+        << what << "\n"
+        << err;
+  }
+  EXPECT_NE(err.find("songs.txt\": " + reason + "\n"), std::string::npos) << err;
+  for (const char* name : {"songs.txt", "spots.txt", "plays.csv"}) {
+    EXPECT_EQ(ReadFile(run.Path(name)), previous) << name;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(run.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"plays.csv", "songs.txt", "spots.txt"}));
+}
+#endif
 
 TEST_F(AirtallyCliTest, TimeTextsTakenAsHelpSays) {
   for (const char* time : {"8", "08:15", "8:15 PM", "8pm", "12PM"}) {
@@ -163,30 +253,77 @@ TEST_F(AirtallyCliTest, TimeTextsTakenAsHelpSays) {
   }
 }
 
-// A songs or spots report that names a day file of the period, or the other
-// report, is refused before anything is written; the log stays intact.
+// An output that would replace what the run reads or keeps (a day file of
+// the logs folder, of the period or not; the catalogue and its backup; the
+// settings and their backup) or another output of the run, however it is
+// spelled, is refused before anything is written: exit 2, the field and the
+// file it would replace named, every file's bytes as they were.
 TEST_F(AirtallyCliTest, OutputsThatAreInputsAreRefused) {
-  const std::string log = ReadFile(home_.Path("16072002.log"));
+  std::filesystem::create_directory(home_.Path("data"));
+  WriteFile(home_.Path("data/Songs.db"), "the catalogue's bytes");
+  WriteFile(home_.Path("data/Songs.bak"), "the catalogue's backup");
+  WriteFile(home_.Path("Orvo.cnf"), "Airtally/Top=1000\r\n");
+  WriteFile(home_.Path("03032004.log"), "10:00:00.000   Orvo started\r\n");
+  const std::vector<std::string> kept = {"16072002.log", "03032004.log", "data/Songs.db",
+                                         "data/Songs.bak", "Orvo.cnf"};
+  std::vector<std::string> before;
+  for (const std::string& name : kept) before.push_back(ReadFile(home_.Path(name)));
+  const std::string dot = home_.Path() + "/./";
+  auto at = [this](const char* name) { return home_.Path(name); };
+  // Each case: the outputs, then the message expected: the field refused, the
+  // output as given (the later of two that clash) and what it would replace.
   struct Case {
     std::vector<std::string> outputs;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {{"--songs", home_.Path("16072002.log")},
-       "Output file for SONGS: refused \"%s\" (one of the period's day files)"},
-      {{"--spots", home_.Path("16072002.log")},
-       "Output file for SPOTS: refused \"%s\" (one of the period's day files)"},
-      {{"--spots", home_.Path("r.txt"), "--songs", home_.Path("r.txt")},
-       "Output file for SONGS: refused \"%s\" (the same file as the other report)"},
+      {{"--songs", at("16072002.log")},
+       "Output file for SONGS: refused \"" + at("16072002.log") +
+           "\" (it would replace a day file \"" + at("16072002.log") + "\")"},
+      {{"--spots", at("16072002.log")}, "Output file for SPOTS: refused \"" + at("16072002.log")},
+      {{"--plays-csv", at("03032004.log")},
+       "--plays-csv: refused \"" + at("03032004.log") + "\" (it would replace a day file \"" +
+           at("03032004.log") + "\")"},
+      {{"--songs", at("data/Songs.db")},
+       "Output file for SONGS: refused \"" + at("data/Songs.db") +
+           "\" (it would replace the catalogue \"" + at("data/Songs.db") + "\")"},
+      {{"--spots", dot + "data/Songs.db"},
+       "Output file for SPOTS: refused \"" + dot + "data/Songs.db\" (it would replace the cat"},
+      {{"--plays-csv", at("data/Songs.db")},
+       "--plays-csv: refused \"" + at("data/Songs.db") + "\" (it would replace the catalogue"},
+      {{"--spots-csv", at("data/Songs.bak")},
+       "--spots-csv: refused \"" + at("data/Songs.bak") +
+           "\" (it would replace the catalogue's backup"},
+      {{"--songs", at("Orvo.cnf")},
+       "Output file for SONGS: refused \"" + at("Orvo.cnf") +
+           "\" (it would replace the settings file \"" + at("Orvo.cnf") + "\")"},
+      {{"--spots", at("Orvo.cnf.bak")},
+       "Output file for SPOTS: refused \"" + at("Orvo.cnf.bak") +
+           "\" (it would replace the settings file's backup"},
+      {{"--spots", at("r.txt"), "--songs", at("r.txt")},
+       "Output file for SONGS: refused \"" + at("r.txt") + "\" (it would replace the spots report"},
+      {{"--songs", at("out.csv"), "--plays-csv", dot + "out.csv"},
+       "--plays-csv: refused \"" + dot + "out.csv\" (it would replace the songs report \"" +
+           at("out.csv") + "\")"},
+      {{"--songs", at("a.txt"), "--spots", dot + "a.txt"},
+       "Output file for SONGS: refused \"" + at("a.txt") + "\" (it would replace the spots report"},
+      {{"--plays-csv", at("a.csv"), "--spots-csv", dot + "a.csv"},
+       "--plays-csv: refused \"" + at("a.csv") + "\" (it would replace the spots export"},
+      {{"--songs", at("data")},
+       "Output file for SONGS: refused \"" + at("data") + "\" (it is a folder or a device"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = Period();
+    args.insert(args.end(), {"--data-folder", home_.Path("data"), "--fields", "music"});
     args.insert(args.end(), c.outputs.begin(), c.outputs.end());
     EXPECT_EQ(Run(args), kCliBadInput) << c.message;
-    char expected[1024];
-    std::snprintf(expected, sizeof expected, c.message, c.outputs.back().c_str());
-    EXPECT_NE(err_.find(expected), std::string::npos) << err_;
-    EXPECT_EQ(ReadFile(home_.Path("16072002.log")), log);
-    EXPECT_FALSE(PathExists(home_.Path("r.txt").c_str()));
+    EXPECT_NE(err_.find(c.message), std::string::npos) << c.message << "\n" << err_;
+    EXPECT_EQ(out_, "") << c.message;
+    for (size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(ReadFile(home_.Path(kept[i])), before[i]) << kept[i] << " " << c.message;
+    }
+    for (const char* name : {"r.txt", "out.csv", "a.txt", "a.csv", "Orvo.cnf.bak"}) {
+      EXPECT_FALSE(PathExists(home_.Path(name).c_str())) << name;
+    }
   }
 }
 
@@ -253,11 +390,11 @@ TEST_F(AirtallyCliTest, ExportOptionsAreChecked) {
       {{"--csv-encoding", "utf-8", "--log-encoding", "no-such-code-page"},
        "--log-encoding (not known to the system): refused \"no-such-code-page\""},
       {{"--plays-csv", home_.Path("16072002.log")},
-       "--plays-csv: refused \"%s\" (one of the period's day files)"},
+       "--plays-csv: refused \"%s\" (it would replace a day file"},
       {{"--songs", home_.Path("a.txt"), "--plays-csv", home_.Path("a.txt")},
-       "--plays-csv: refused \"%s\" (the same file as another output)"},
+       "--plays-csv: refused \"%s\" (it would replace the songs report"},
       {{"--plays-csv", home_.Path("a.csv"), "--spots-csv", home_.Path("a.csv")},
-       "--plays-csv: refused \"%s\" (the same file as another output)"},
+       "--plays-csv: refused \"%s\" (it would replace the spots export"},
       {{"--plays-csv"}, "--plays-csv needs a value"},
   };
   for (const Case& c : cases) {

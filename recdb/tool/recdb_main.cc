@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "common/output_guard.h"
 #include "platform/file.h"
-#include "platform/process.h"
+#include "platform/file_identity.h"
+#include "platform/pending_file.h"
 #include "recdb/rxdb_format.h"
 #include "recdb/songs_database.h"
 #include "recdb/tool/songs_text.h"
@@ -29,20 +29,29 @@ const char kUsage[] =
     "        catalogue builds them) as tab-separated text.\n"
     "export  writes every song of a songs catalogue as tab-separated text: a\n"
     "        header row of the catalogue type's field names, then one row per\n"
-    "        song. OUT.tsv is written through a temporary file and must not be\n"
-    "        FILE itself.\n"
+    "        song. A tab, carriage return or line feed inside a text is written\n"
+    "        as \\t, \\r or \\n, and a backslash before t, r, n or a backslash\n"
+    "        as \\\\; import reads these four back. OUT.tsv is written through a\n"
+    "        temporary file; it may not be FILE, its backup (FILE with the\n"
+    "        extension .bak) or its temporary file (extension .$$$).\n"
     "import  makes a new songs catalogue FILE from such text. The header row\n"
     "        may name any fields of one catalogue type, in any order, each once;\n"
     "        the catalogue gets the type the names belong to (\"Orvo Songs 1.1\"\n"
     "        when they belong to both), or the one --type names. A value a\n"
     "        field does not take (a date that does not exist, a number too large\n"
     "        for the field, a name the field does not know) is reported with its\n"
-    "        line and field, and nothing is written; with --lenient such values\n"
-    "        are stored as the field takes them (often empty) and still reported.\n"
-    "        FILE is written through a temporary file; an existing FILE is kept\n"
-    "        as its backup (FILE with the extension .bak). FILE must not itself\n"
-    "        end in .bak or .$$$. On success the number of songs written is\n"
+    "        line and field, and nothing is written; so is a text longer than\n"
+    "        its field (with its length and the field's limit). With --lenient\n"
+    "        such values are stored as the field takes them (a number often\n"
+    "        empty, a longer text whole) and still reported. FILE is written\n"
+    "        through a temporary file; an existing FILE is kept as its backup\n"
+    "        (FILE with the extension .bak). FILE may not itself end in .bak or\n"
+    "        .$$$, nor be IN.tsv. On success the number of songs written is\n"
     "        printed.\n"
+    "\n"
+    "Exit codes: 0 done; 1 a file could not be read or written (nothing was\n"
+    "changed), or import found values its fields do not take; 2 a usage error,\n"
+    "or an output refused because it would replace a kept file.\n"
     "\n"
     "A catalogue reported as corrupted is recovered by saving it as \"Tab\n"
     "delimited text\" and reloading it: recdb export Songs.db Songs.tsv, then\n"
@@ -56,30 +65,61 @@ bool ReadAll(const char* path, std::string* out) {
 }
 
 // Writes text to path through a temporary file beside it and one rename, so
-// that path holds either what it held or the whole text.
-bool WriteAll(const char* path, const std::string& text) {
-  std::string temporary = std::string(path) + "." + std::to_string(CurrentProcessId()) + ".$$$";
-  File file;
-  if (file.Open(temporary.c_str(), FileMode::kWrite, false) != 0) return false;
-  bool ok = file.Write(text.data(), text.size()) == text.size();
-  ok = file.Sync() == 0 && ok;
-  ok = file.Close() == 0 && ok;
-  if (!ok || RenamePath(temporary.c_str(), path) != 0) {
-    DeletePath(temporary.c_str());
-    return false;
+// that path holds either what it held or the whole text. 0, or -1 after a
+// message with the system's reason.
+int WriteAll(const char* path, const std::string& text) {
+  PendingFile file;
+  int created = file.Create(path, false);
+  if (created == kPendingNotAFile) {
+    std::fprintf(stderr, "recdb: cannot write %s: it is a folder or a device, not a file\n", path);
+    return -1;
   }
-  return true;
+  if (created != 0 || file.file().Write(text.data(), text.size()) != text.size() ||
+      file.Commit() != 0) {
+    char reason[256];
+    int code = file.LastError() != 0 ? file.LastError() : file.file().LastError();
+    SystemErrorText(code, reason, sizeof reason);
+    std::fprintf(stderr, "recdb: cannot write %s: %s\n", path, reason);
+    return -1;
+  }
+  return 0;
 }
 
-// True when both paths name one file: the same file where both exist, the
-// same text otherwise.
-bool SameFile(const char* a, const char* b) {
-  std::error_code error;
-  if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error)) {
-    bool same = std::filesystem::equivalent(a, b, error);
-    if (!error) return same;
+// What a catalogue's save keeps beside it: its backup and its temporary
+// files' name.
+void KeepCatalogue(OutputGuard* guard, const char* path) {
+  guard->Keep(path, "the catalogue");
+  char companion[kRecordDatabasePathSize + 40];
+  if (CompanionPath(path, ".bak", companion, sizeof companion)) {
+    guard->Keep(companion, "the catalogue's backup");
   }
-  return std::strcmp(a, b) == 0;
+  if (CompanionPath(path, ".$$$", companion, sizeof companion)) {
+    guard->Keep(companion, "the catalogue's temporary file");
+  }
+}
+
+// An output the guard refuses, named with what it would replace.
+int Refused(const char* path, const OutputClash& clash) {
+  std::fprintf(stderr, "recdb: %s: refused: it would replace %s \"%s\"\n", path, clash.what.c_str(),
+               clash.path.c_str());
+  return 2;
+}
+
+// True for a name that ends in an extension a save keeps for itself.
+bool HasCompanionExtension(const char* path) {
+  size_t n = std::strlen(path);
+  for (const char* extension : {".bak", ".$$$"}) {
+    size_t e = std::strlen(extension);
+    if (n < e) continue;
+    bool same = true;
+    for (size_t i = 0; i < e; ++i) {
+      char c = path[n - e + i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      same = same && c == extension[i];
+    }
+    if (same) return true;
+  }
+  return false;
 }
 
 int Dump(const char* path, int view) {
@@ -123,14 +163,13 @@ int Dump(const char* path, int view) {
 }
 
 int Export(const char* path, const char* out) {
-  if (SameFile(path, out)) {
-    std::fprintf(stderr, "recdb: %s: the output would overwrite the catalogue it is made from\n",
-                 out);
-    return 1;
-  }
-  if (IsDirectoryPath(out)) {
-    std::fprintf(stderr, "recdb: %s: is a folder\n", out);
-    return 1;
+  OutputGuard guard;
+  KeepCatalogue(&guard, path);
+  OutputClash clash;
+  if (guard.Check(out, &clash) != 0) return Refused(out, clash);
+  if (IsNonFileEntry(out)) {
+    std::fprintf(stderr, "recdb: %s: refused: it is a folder or a device, not a file\n", out);
+    return 2;
   }
   SongsDatabase db(nullptr);
   if (db.Load(path) != 0) {
@@ -139,14 +178,25 @@ int Export(const char* path, const char* out) {
   }
   std::string text;
   WriteSongsText(db, 0, &text);
-  if (!WriteAll(out, text)) {
-    std::fprintf(stderr, "recdb: cannot write %s\n", out);
-    return 1;
-  }
-  return 0;
+  return WriteAll(out, text) == 0 ? 0 : 1;
 }
 
 int Import(const char* in, const char* path, const SongsTextOptions& options, bool lenient) {
+  if (HasCompanionExtension(path)) {
+    std::fprintf(stderr,
+                 "recdb: %s: refused: a catalogue's name may not end in .bak or .$$$, which its "
+                 "saves keep for its backup and temporary files\n",
+                 path);
+    return 2;
+  }
+  OutputGuard guard;
+  guard.Keep(in, "the text it is made from");
+  OutputClash clash;
+  if (guard.Check(path, &clash) != 0) return Refused(path, clash);
+  if (IsNonFileEntry(path)) {
+    std::fprintf(stderr, "recdb: %s: refused: it is a folder or a device, not a file\n", path);
+    return 2;
+  }
   std::string text;
   if (!ReadAll(in, &text)) {
     std::fprintf(stderr, "recdb: cannot read %s\n", in);
@@ -160,8 +210,16 @@ int Import(const char* in, const char* path, const SongsTextOptions& options, bo
     return 1;
   }
   for (const RefusedValue& r : refused) {
-    std::fprintf(stderr, "recdb: %s: line %d, field \"%s\": value \"%s\" not taken%s\n", in,
-                 r.line, r.field.c_str(), r.text.c_str(), lenient ? "; stored as the field took it" : "");
+    const char* stored = lenient ? "; stored as the field took it" : "";
+    if (r.limit > 0) {
+      std::fprintf(stderr,
+                   "recdb: %s: line %d, field \"%s\": text of %zu characters, longer than the "
+                   "field's %d%s\n",
+                   in, r.line, r.field.c_str(), r.length, r.limit, stored);
+    } else {
+      std::fprintf(stderr, "recdb: %s: line %d, field \"%s\": value \"%s\" not taken%s\n", in,
+                   r.line, r.field.c_str(), r.text.c_str(), stored);
+    }
   }
   if (!refused.empty() && !lenient) {
     std::fprintf(stderr, "recdb: %s: %zu value(s) not taken; nothing written (--lenient stores them)\n",

@@ -48,12 +48,34 @@ bool IsWholeInteger(const char* text, int64_t low, int64_t high) {
   return value >= low && value <= high;
 }
 
+size_t TrimmedLength(const char* text) {
+  size_t n = std::strlen(text);
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return n;
+}
+
+// The limit of a text or character field that text is too long for; 0 when
+// it is not (or the field is of another type).
+int LengthLimitExceeded(RecordDatabase& db, int field, const char* text) {
+  const FieldDescriptor& d = db.fieldTable()[field];
+  if (d.size == kComputedField) return 0;
+  if (d.type == FieldType::Text) {
+    return std::strlen(text) > static_cast<size_t>(d.size) ? d.size : 0;
+  }
+  if (d.type == FieldType::Chars) {
+    int width = db.FieldWidth(field);
+    return TrimmedLength(text) > static_cast<size_t>(width) ? width : 0;
+  }
+  return 0;
+}
+
 // True when the field would store what text says: its parser accepts it, an
 // integer fits the field, a character field holds it whole, and a converted
 // value reads back as the same text.
 bool FieldTakesText(RecordDatabase& db, int field, const char* text) {
   const FieldDescriptor& d = db.fieldTable()[field];
-  if (d.type == FieldType::Text || d.size == kComputedField) return true;
+  if (d.size == kComputedField) return true;
+  if (d.type == FieldType::Text) return std::strlen(text) <= static_cast<size_t>(d.size);
   size_t width = static_cast<size_t>(db.FieldWidth(field));
   switch (d.type) {
     case FieldType::Short:
@@ -66,11 +88,8 @@ bool FieldTakesText(RecordDatabase& db, int field, const char* text) {
     case FieldType::Byte:
     case FieldType::ByteOrBlank:
       return IsWholeInteger(text, INT8_MIN, INT8_MAX);
-    case FieldType::Chars: {
-      size_t n = std::strlen(text);
-      while (n > 0 && text[n - 1] == ' ') --n;
-      return n <= width;
-    }
+    case FieldType::Chars:
+      return TrimmedLength(text) <= width;
     default:
       break;
   }
@@ -113,6 +132,55 @@ bool SelectTypeOfNames(RecordDatabase& db, const std::vector<std::string>& names
 
 }  // namespace
 
+void AppendEscapedCell(const char* text, std::string* out) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    switch (*p) {
+      case '\t':
+        *out += "\\t";
+        break;
+      case '\r':
+        *out += "\\r";
+        break;
+      case '\n':
+        *out += "\\n";
+        break;
+      case '\\': {
+        char next = p[1];
+        bool ambiguous = next == 't' || next == 'r' || next == 'n' || next == '\\' ||
+                         next == '\t' || next == '\r' || next == '\n';
+        *out += ambiguous ? "\\\\" : "\\";
+        break;
+      }
+      default:
+        *out += *p;
+    }
+  }
+}
+
+std::string UnescapeCell(const std::string& cell) {
+  if (cell.find('\\') == std::string::npos) return cell;
+  std::string text;
+  text.reserve(cell.size());
+  for (size_t i = 0; i < cell.size(); ++i) {
+    char c = cell[i];
+    if (c == '\\' && i + 1 < cell.size()) {
+      char next = cell[i + 1];
+      char decoded = next == 't'    ? '\t'
+                     : next == 'r'  ? '\r'
+                     : next == 'n'  ? '\n'
+                     : next == '\\' ? '\\'
+                                    : '\0';
+      if (decoded != '\0') {
+        text += decoded;
+        ++i;
+        continue;
+      }
+    }
+    text += c;
+  }
+  return text;
+}
+
 void WriteSongsText(RecordDatabase& db, int view, std::string* out) {
   int fields = db.fieldCount();
   for (int f = 0; f < fields; ++f) {
@@ -126,10 +194,7 @@ void WriteSongsText(RecordDatabase& db, int view, std::string* out) {
       text[0] = '\0';
       db.GetFieldTextByPos(view, r, f, text, sizeof text);
       if (f > 0) *out += '\t';
-      for (char* p = text; *p != '\0'; ++p) {
-        if (*p == '\t' || *p == '\n' || *p == '\r') *p = ' ';
-      }
-      *out += text;
+      AppendEscapedCell(text, out);
     }
     *out += '\n';
   }
@@ -191,10 +256,14 @@ bool ReadSongsText(const std::string& text, RecordDatabase& db, const SongsTextO
     }
     int position = db.currentRecord(db.currentView());
     for (size_t c = 0; c < cells.size(); ++c) {
-      if (!FieldTakesText(db, columns[c], cells[c].c_str())) {
-        refused->push_back({static_cast<int>(row + 1), names[c], cells[c]});
+      std::string value = UnescapeCell(cells[c]);
+      if (!FieldTakesText(db, columns[c], value.c_str())) {
+        RefusedValue r{static_cast<int>(row + 1), names[c], value};
+        r.limit = LengthLimitExceeded(db, columns[c], value.c_str());
+        if (r.limit > 0) r.length = value.size();
+        refused->push_back(r);
       }
-      db.SetFieldTextByPos(db.currentView(), position, columns[c], cells[c].c_str());
+      db.SetFieldTextByPos(db.currentView(), position, columns[c], value.c_str());
     }
   }
   return true;

@@ -9,9 +9,19 @@
 class RecordDatabase;
 
 // Writes the records of view (all fields of the database's type, in
-// field-table order) to out, one row per record. Tabs and line breaks inside
-// texts become blanks, since they cannot be told apart from the separators.
+// field-table order) to out, one row per record. Tabs, carriage returns and
+// line feeds inside texts are written as the escapes \t, \r and \n; a
+// backslash is written doubled where the reader would otherwise take it for
+// the start of an escape (before t, r, n, a backslash, or a tab or line
+// break), and as it is everywhere else, so that a path such as C:\Music\a.mp2
+// reads the same with or without this rule.
 void WriteSongsText(RecordDatabase& db, int view, std::string* out);
+
+// Escapes one text for a cell as WriteSongsText does (appended to out), and
+// the reverse: only \t, \r, \n and \\ are escapes; a backslash before any
+// other character, or at the end, is a backslash.
+void AppendEscapedCell(const char* text, std::string* out);
+std::string UnescapeCell(const std::string& cell);
 
 struct SongsTextOptions {
   // Catalogue type to build: 0, 1, or -1 for the type the header's names
@@ -20,14 +30,20 @@ struct SongsTextOptions {
 };
 
 // A value the field's parser refuses (or would store as another value):
-// its line in the text (1 = the header row), the field's name, the cell.
+// its line in the text (1 = the header row), the field's name, the cell
+// (unescaped); for a text longer than the field takes, its length and the
+// field's limit (limit 0 otherwise).
 struct RefusedValue {
   int line;
   std::string field;
   std::string text;
+  size_t length = 0;
+  int limit = 0;
 };
 
-// Adds one record per row of text to db, an empty songs database. A UTF-8
+// Adds one record per row of text to db, an empty songs database. Cells are
+// unescaped (UnescapeCell) before they are stored. A text longer than its
+// field's size is listed as refused and stored whole. A UTF-8
 // byte-order mark before the header row is skipped. The header row names the
 // fields (any order, any subset of one type's fields, each at most once).
 // Refused values are stored as the parsers leave them and listed in

@@ -1,0 +1,48 @@
+// The outputs of a report run against everything the run reads or keeps: every
+// day file of the logs folder, whatever the period; the catalogue Songs.db and
+// its backup; Orvo.cnf and its backup; and the outputs claimed before each
+// one. The dialog's "Create" and airtally-cli fill the guard here, in one
+// place, before any output is created. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "common/output_guard.h"
+
+struct ExportSettings;
+struct ReportSettings;
+
+// How writing one output ended, besides 0 (written, or none asked for). The
+// system's code of the failure travels beside it.
+constexpr int kOutputNotCreated = -1;  // its temporary file could not be created
+constexpr int kOutputNotWritten = -3;  // a write, the flush, the close or the rename failed
+constexpr int kOutputNotAFile = -4;    // the path names a folder or a device (no system code)
+
+class PendingFile;
+
+// Creates the temporary file of the output path (pending_file.h): 0,
+// kOutputNotCreated with the system's code in *error, or kOutputNotAFile.
+int CreateOutput(PendingFile* file, const char* path, bool text, int* error);
+// Puts the output in place: 0, or kOutputNotWritten with the system's code in
+// *error (the previous file is then as it was).
+int CommitOutput(PendingFile* file, int* error);
+
+// Keeps in guard what a run on settings reads or keeps.
+void KeepRunInputs(const ReportSettings& settings, OutputGuard* guard);
+
+// The first output refused, and why.
+struct OutputRefusal {
+  const char* field = "";  // "Output file for SPOTS", ..., "--plays-csv"
+  int controlId = 0;       // the dialog's edit; 0 for the exports, which have none
+  std::string path;        // the output as given
+  std::string reason;      // "it would replace the catalogue \"...\"" and the like
+};
+
+// Claims the outputs in the order the run writes them: the spots report, the
+// songs report, then, with exports, the spots export and the plays export.
+// An empty path is no output. An output is refused when it would replace
+// something kept or claimed before it, or when it names a folder or a device.
+// 0 when every output is free; -1 with *refusal filled for the first that is
+// not.
+int CheckRunOutputs(const ReportSettings& settings, const ExportSettings* exports,
+                    OutputRefusal* refusal);
