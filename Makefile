@@ -7,7 +7,7 @@ CMAKE_GEN := -G Ninja
 WERROR    := $(if $(CI),ON,OFF)
 
 DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev \
-                libtwolame-dev twolame libebur128-dev ffmpeg lame python3 libgtk-3-dev \
+                libtwolame-dev twolame libebur128-dev libsoxr-dev ffmpeg lame python3 libgtk-3-dev \
                 xvfb xauth libxtst-dev fonts-dejavu-core fonts-liberation
 # make package: CPack's dependency search (dpkg-shlibdeps, file).
 DEB_PACKAGES += dpkg-dev file
