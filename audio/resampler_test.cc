@@ -132,6 +132,38 @@ TEST(AudioResampler, ToneAtOneKilohertzAndNothingElse) {
   }
 }
 
+// The filter's delay is taken out: an impulse in the middle of a second of
+// silence comes out at the same moment, and the whole stream keeps its
+// duration.
+TEST(AudioResampler, OutputIsTimeAligned) {
+  const int pairs[][2] = {{96000, 48000}, {22050, 48000}, {44100, 48000}, {48000, 32000}};
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(testing::Message() << pair[0] << " Hz to " << pair[1] << " Hz");
+    Resampler resampler;
+    ASSERT_EQ(resampler.Open(pair[0], pair[1], 1), AudioResult::kOk);
+    std::vector<float> in(static_cast<size_t>(pair[0]), 0.0f);
+    in[in.size() / 2] = 1.0f;
+    std::vector<float> buffer(resampler.OutputRoomFor(in.size()));
+    std::vector<float> out;
+    size_t consumed = 0, produced = 0;
+    ASSERT_EQ(
+        resampler.Process(in.data(), in.size(), buffer.data(), buffer.size(), &consumed, &produced),
+        AudioResult::kOk);
+    ASSERT_EQ(consumed, in.size());
+    out.insert(out.end(), buffer.begin(), buffer.begin() + produced);
+    do {
+      ASSERT_EQ(resampler.Flush(buffer.data(), buffer.size(), &produced), AudioResult::kOk);
+      out.insert(out.end(), buffer.begin(), buffer.begin() + produced);
+    } while (produced > 0);
+    EXPECT_EQ(out.size(), static_cast<size_t>(pair[1]));
+    size_t peak = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (std::fabs(out[i]) > std::fabs(out[peak])) peak = i;
+    }
+    EXPECT_EQ(peak, static_cast<size_t>(pair[1] / 2));
+  }
+}
+
 TEST(AudioResampler, RefusesWhatItCannotDo) {
   Resampler resampler;
   float frame[2] = {};
