@@ -251,6 +251,12 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
     MarkTaken(inPath, taken);
     return Outcome::kFailed;
   }
+  // An output that would be the input itself takes no name from another file.
+  if (std::strcmp(inPath, outPath) == 0 || IsSameFile(inPath, outPath)) {
+    LogLine("%s: Output would overwrite the input file, skipped", inPath);
+    MarkTaken(inPath, taken);
+    return Outcome::kFailed;
+  }
   if (OutputTaken(*state, outPath)) {
     LogLine("%s: Output %s already made from another file in this pass, skipped", inPath,
             outPath);

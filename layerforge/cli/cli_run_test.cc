@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -198,7 +199,9 @@ TEST_F(CliRun, AnEarlierOutputOfAnotherInputIsKeptWhileTheConverterRuns) {
 }
 
 TEST_F(CliRun, ANameNearTheLimitIsConverted) {
-  fs::path in = fs::path(::testing::TempDir()) / "lfc", out = in / "o";
+  // A short folder, so that the name fits the 259 characters of a path.
+  fs::path in = fs::temp_directory_path() / ("lfc" + std::to_string(std::random_device{}() % 100000));
+  fs::path out = in / "o";
   fs::remove_all(in);
   fs::create_directories(out);
   std::string name = std::string(240 - 4, 'n') + ".wav";
