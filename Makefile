@@ -9,8 +9,9 @@ WERROR    := $(if $(CI),ON,OFF)
 DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev \
                 libtwolame-dev twolame ffmpeg lame python3 libgtk-3-dev xvfb xauth \
                 libxtst-dev fonts-dejavu-core fonts-liberation
-# make package: CPack's dependency search (dpkg-shlibdeps, file).
-DEB_PACKAGES += dpkg-dev file
+# make package: CPack's dependency search (dpkg-shlibdeps, file); make
+# test-package: lintian.
+DEB_PACKAGES += dpkg-dev file lintian
 
 # The release's version, as CMakeLists.txt's project() gives it.
 VERSION := $(shell grep -m 1 -o 'orvo VERSION [0-9.]*' CMakeLists.txt | cut -d ' ' -f 3)
@@ -86,14 +87,16 @@ test-package: package
 # the i686 build leaves the tests out. The encoder library compiles twolame
 # from Debian's source package, which the first configure fetches (network,
 # dpkg-dev). `make windows` packs dist/orvo-<version>-win32.zip and
-# dist/orvo-<version>-win64.zip, with the licences inside, and puts twolame's
-# source package as fetched (compiled into Vendle2.Dll) beside them.
+# dist/orvo-<version>-win64.zip, with the licences and the documents inside,
+# and puts beside them dist/orvo-<version>-source.zip (the source of the
+# release, the encoder library's included) and twolame's source package as
+# fetched (compiled into Vendle2.Dll).
 # WINE_MODULES names the modules whose tests test-wine builds and runs;
 # tests/wine drives both programs' dialogs on a private Xvfb display.
 WIN_DEB_PACKAGES  := cmake ninja-build libgtest-dev g++-mingw-w64-i686-posix \
                      g++-mingw-w64-x86-64-posix dpkg-dev zip
 WINE_DEB_PACKAGES := wine wine64 fonts-wine xvfb imagemagick
-WINE_MODULES      ?= platform common recdb mpegdec vendle2 airtally layerforge tests/wine
+WINE_MODULES      ?= platform common recdb mpegdec vendle2 airtally layerforge tests/dialogs tests/wine
 DIST              ?= dist
 
 .PHONY: deps-windows deps-wine windows test-wine

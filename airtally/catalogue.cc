@@ -9,6 +9,7 @@
 #include <new>
 
 #include "airtally/report_settings.h"
+#include "common/path.h"
 #include "common/text_util.h"
 #include "common/time_text.h"
 #include "recdb/songs_database.h"

@@ -3,6 +3,7 @@
 // Other programs of the family carry them along untouched. Main thread only.
 #pragma once
 
+#include "common/path.h"
 #include "common/time_text.h"
 
 struct ExportSettings {

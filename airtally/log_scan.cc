@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/day_log.h"
+#include "common/path.h"
 #include "common/text_util.h"
 #include "common/time_text.h"
 

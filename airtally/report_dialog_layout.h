@@ -1,12 +1,13 @@
-// Dialog 101, the report program's main dialog, as data: its title, size and
-// font, and every control with its id, kind, text and position in dialog
-// units. The Win32 and GTK front ends both build the dialog from this table.
-// Constant data; any thread.
+// Dialog 101, the report program's main dialog, as data in the dialog schema
+// both programs share: its title, size and font, and every control with its
+// id, kind, text, position in dialog units and style. The Win32 and GTK front
+// ends both build the dialog from this table. Constant data; any thread.
 #pragma once
 
+#include "common/dialog_schema.h"
+
 // Control ids.
-constexpr int kIdCreate = 1;
-constexpr int kIdCancel = 2;
+constexpr int kIdCreate = kIdOk;  // kIdCancel is the standard one
 constexpr int kIdLogsdir = 1000;
 constexpr int kIdBrowseLogsdir = 1001;
 constexpr int kIdSpots = 1002;
@@ -31,36 +32,9 @@ constexpr int kIdFieldType = 1020;
 constexpr int kIdFieldMisc = 1021;
 constexpr int kIdFieldFile = 1022;
 constexpr int kIdTopAll = 1023;
-constexpr int kIdStatic = -1;  // labels and the group box have no id
-
-enum class ControlKind {
-  kLabel,          // static text, left-aligned
-  kEdit,           // single line, border, horizontal auto-scroll
-  kButton,
-  kDefaultButton,
-  kCheckBox,       // automatic
-  kRadioButton,    // automatic; the three Top buttons form one group
-  kGroupBox,
-};
-
-struct DialogControlLayout {
-  int id;
-  ControlKind kind;
-  const char* text;  // caption; empty for edits
-  int x, y, w, h;    // dialog units
-};
-
-struct DialogLayout {
-  int resourceId;
-  const char* title;
-  int width, height;  // dialog units
-  const char* font;
-  int fontSize;
-  const DialogControlLayout* controls;
-  int controlCount;
-};
+constexpr int kIdStatic = kIdNone;  // labels and the group box have no id
 
 extern const DialogLayout kReportDialogLayout;
 
 // The row of a control id, or nullptr (labels have no id and are not found).
-const DialogControlLayout* FindReportControl(int id);
+const ControlLayout* FindReportControl(int id);

@@ -248,10 +248,10 @@ TEST(ReportDialog, LayoutHoldsEveryBoundControl) {
                  kIdFieldLyrics, kIdFieldType, kIdFieldMisc}) {
     EXPECT_NE(FindReportControl(id), nullptr) << id;
   }
-  const DialogControlLayout* create = FindReportControl(kIdCreate);
-  EXPECT_EQ(create->kind, ControlKind::kDefaultButton);
+  const ControlLayout* create = FindReportControl(kIdCreate);
+  EXPECT_EQ(create->kind, ControlKind::kDefaultPushButton);
   EXPECT_STREQ(create->text, "Create");
-  EXPECT_EQ(kReportDialogLayout.resourceId, 101);
+  EXPECT_EQ(kReportDialogLayout.id, 101);
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 #include "airtally/report_open.h"
 
 #include "airtally/report_settings.h"
+#include "common/path.h"
 #include "platform/process.h"
 
 namespace {
-constexpr size_t kViewerPathCapacity = 260;
+constexpr size_t kViewerPathCapacity = kPathSize;
 }  // namespace
 
 int StartReportViewer(const char* program, const char* path) {

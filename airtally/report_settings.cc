@@ -7,6 +7,7 @@
 
 #include "airtally/export_settings.h"
 #include "common/config_store.h"
+#include "common/path.h"
 #include "common/text_util.h"
 
 #ifndef ORVO_STATION_SERVER

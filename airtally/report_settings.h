@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/time_text.h"
+#include "common/path.h"
 
 struct ReportSettings {
   char Logsdir[kPathSize];     // folder of the day files

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "common/path.h"
 #include "common/text_util.h"
 #include "common/time_text.h"
 #include "platform/file.h"

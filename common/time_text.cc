@@ -241,19 +241,6 @@ char* FormatClock(int32_t ms, char* buffer, size_t capacity) {
   return buffer;
 }
 
-char* JoinPath(char* destination, size_t capacity, const char* folder, const char* name) {
-  if (capacity == 0) return destination;
-  // The folder may be the destination itself.
-  std::string path = folder != nullptr ? folder : "";
-#ifdef _WIN32
-  if (path.size() == 3) path.erase(2);  // a drive root such as C:\ becomes C:
-#endif
-  path += PathSeparator();
-  path += name != nullptr ? name : "";
-  CopyText(destination, capacity, path.c_str());
-  return destination;
-}
-
 char* FormatThousands(double x, char* buffer, size_t capacity) {
   bool negative = x < 0;
   char digits[400];

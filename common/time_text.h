@@ -12,7 +12,6 @@
 #include <cstdint>
 
 constexpr uint32_t kMsError = 0xFFFFFFFFu;
-constexpr size_t kPathSize = 260;
 
 // FormatDuration flags.
 constexpr int kShowMilliseconds = 1;
@@ -30,9 +29,6 @@ int SplitDayNumber(int n, int* day, int* month, int* year);
 char* FormatDate(int n, char* buffer, size_t capacity);
 int TodayDayNumber();
 char* FormatClock(int32_t ms, char* buffer, size_t capacity);
-// folder + separator + name into destination[capacity] (normally kPathSize).
-// On Windows a 3-character folder (a drive root) loses its third character.
-char* JoinPath(char* destination, size_t capacity, const char* folder, const char* name);
 char* FormatThousands(double x, char* buffer, size_t capacity);
 double ParseThousands(const char* text);
 char* FormatHundredths(int32_t n, char* buffer, size_t capacity);

@@ -1,3 +1,4 @@
+#include "common/path.h"
 #include "common/time_text.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@ streams made with ffmpeg, twolame and lame, and writes them into the modules'
 testdata folders (committed; run again only to change them):
 
   mpegdec/testdata/fuzz_seeds/decode/   mpeg_decode_fuzz: a selector byte, then frames
-  mpegdec/testdata/fuzz_seeds/frame/    mpeg_frame_fuzz: the frame length (2 bytes, big
+  layerforge/testdata/fuzz_seeds/frame/    mpeg_frame_fuzz: the frame length (2 bytes, big
                                         endian), then the stream from its first header
   mpegdec/testdata/fuzz_seeds/layer3/   mpeg_layer3_fuzz: per frame two selector bytes
                                         describing the header, then the frame's body
@@ -92,7 +92,8 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     dec = os.path.join(root, "mpegdec", "testdata", "fuzz_seeds")
     lf = os.path.join(root, "layerforge", "testdata", "fuzz_seeds")
-    folders = {k: os.path.join(dec, k) for k in ("decode", "frame", "layer3")}
+    folders = {k: os.path.join(dec, k) for k in ("decode", "layer3")}
+    folders["frame"] = os.path.join(lf, "frame")
     folders.update({k: os.path.join(lf, k) for k in ("probe", "wave")})
     for f in folders.values():
         shutil.rmtree(f, ignore_errors=True)

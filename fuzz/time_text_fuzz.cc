@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/path.h"
 #include "common/time_text.h"
 
 namespace {

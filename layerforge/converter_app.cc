@@ -6,12 +6,15 @@
 
 #include "common/log_list.h"
 #include "layerforge/settings.h"
+#include "layerforge/settings_text.h"
 #include "layerforge/watcher.h"
 #include "mpegdec/mpeg_decoder.h"
+#include "platform/home.h"
 
 namespace {
 constexpr char kProductTitle[] = "Layerforge Converter";
 constexpr char kVersion[] = "v1.00";
+bool g_savedSettingsFound = false;
 }  // namespace
 
 const char* ProgramTitle() {
@@ -27,14 +30,25 @@ const char* ProgramTitle() {
 
 int ConverterStartup() {
   MpegDecoderInit();
-  LoadSettings();
+  g_savedSettingsFound = LoadSettings() == 0;
   return 0;
 }
+
+bool SavedSettingsFound() { return g_savedSettingsFound; }
 
 void MainWindowStarted(LogSink* log, StatusLine* status) {
   LogInit(log);
   SetStatusLine(status);
   LogLine("%s started", ProgramTitle());
+  if (!g_savedSettingsFound) {
+    LogLine("No saved settings in %s%c%s: the defaults are in force", HomeFolder(),
+            PathSeparator(), kSettingsFileName);
+  }
+  ConverterSettings settings;
+  GetSettings(&settings);
+  char text[kSettingTextSize * 3 + 300];
+  DescribeSettings(settings, text, sizeof text);
+  LogLine("%s", text);
 }
 
 void StartWatcherThread() { std::thread(WatcherThread).detach(); }

@@ -17,9 +17,13 @@ const char* ProgramTitle();
 // Initialises the MPEG decoder once and loads "Layerforge.cnf" from the home
 // folder over the defaults (a missing file or key keeps them). Returns 0.
 int ConverterStartup();
+// Whether ConverterStartup found a settings file to read.
+bool SavedSettingsFound();
 
 // Binds the log list to log and the status line to status, logs the start line
-// ("<title> started"). The windowed front ends then call StartWatcherThread;
+// ("<title> started"), then, when no settings file was found, a line that says
+// the defaults are in force, and a line with the settings in force
+// (DescribeSettings). The windowed front ends then call StartWatcherThread;
 // the command-line front end runs the watcher itself.
 void MainWindowStarted(LogSink* log, StatusLine* status);
 // Starts WatcherThread on a new thread that is never joined: it ends with the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -11,6 +12,7 @@
 #include "common/log_list.h"
 #include "layerforge/dialog_layout.h"
 #include "layerforge/settings.h"
+#include "layerforge/settings_text.h"
 #include "layerforge/watcher.h"
 #include "platform/home.h"
 
@@ -44,13 +46,78 @@ TEST(ConverterApp, StartUpReadsTheSettingsAndLogsTitledStartAndEndLines) {
   Lines log;
   MainWindowStarted(&log, nullptr);
   MainWindowClosing();
-  ASSERT_EQ(2u, log.lines.size());
+  ASSERT_EQ(3u, log.lines.size());
   EXPECT_NE(std::string::npos, log.lines[0].find("   " + title + " started"));
-  EXPECT_NE(std::string::npos, log.lines[1].find("   " + title + " terminated"));
+  EXPECT_NE(std::string::npos,
+            log.lines[1].find("   Settings: input folder /radio/in, output folder (none), 64 kbit/s "
+                              "as the source's channels are (joint stereo; 32 kbit/s for a mono "
+                              "source), outputs keep the input's extension, originals kept"))
+      << log.lines[1];
+  EXPECT_NE(std::string::npos, log.lines[2].find("   " + title + " terminated"));
 
   LogInit(nullptr);
   PutSettings(ConverterSettings{});
   SetHomeFolder(nullptr);
+}
+
+// A first start, with no settings file: the log says so once, then states the
+// defaults in force.
+TEST(ConverterApp, FirstStartSaysTheDefaultsAreInForce) {
+  std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / "lfapp_first";
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home);
+  SetHomeFolder(home.string().c_str());
+  PutSettings(ConverterSettings{});
+
+  EXPECT_EQ(0, ConverterStartup());
+  EXPECT_FALSE(SavedSettingsFound());
+  Lines log;
+  MainWindowStarted(&log, nullptr);
+  ASSERT_EQ(3u, log.lines.size());
+  std::string file = (home / "Layerforge.cnf").string();
+  EXPECT_NE(std::string::npos,
+            log.lines[1].find("No saved settings in " + file + ": the defaults are in force"))
+      << log.lines[1];
+  EXPECT_NE(std::string::npos,
+            log.lines[2].find("Settings: input folder (none), output folder (none), 32 kbit/s "
+                              "mono, outputs keep the input's extension, originals kept"))
+      << log.lines[2];
+
+  LogInit(nullptr);
+  SetHomeFolder(nullptr);
+}
+
+TEST(SettingsText, StatesBitrateChannelsExtensionAndFolders) {
+  struct Case {
+    int8_t bitRateIndex, channelsIndex, deleteAfter;
+    const char* extension;
+    const char* want;
+  } cases[] = {
+      {7, 1, 0, "mp2",
+       "Settings: input folder /in, output folder /out, 256 kbit/s stereo, outputs get the "
+       "extension mp2, originals kept"},
+      {5, 0, 1, "",
+       "Settings: input folder /in, output folder /out, 96 kbit/s mono, outputs keep the "
+       "input's extension, originals deleted after conversion"},
+      {9, 2, 0, "",
+       "Settings: input folder /in, output folder /out, 384 kbit/s as the source's channels are "
+       "(no channel choice saved; 192 kbit/s for a mono source), outputs keep the input's "
+       "extension, originals kept"},
+      {12, 1, 0, "", "Settings: input folder /in, output folder /out, 384 kbit/s stereo, outputs "
+                     "keep the input's extension, originals kept"},
+  };
+  for (const Case& c : cases) {
+    ConverterSettings s;
+    std::snprintf(s.InDir, sizeof s.InDir, "/in");
+    std::snprintf(s.OutDir, sizeof s.OutDir, "/out");
+    std::snprintf(s.Extension, sizeof s.Extension, "%s", c.extension);
+    s.BitRateIndex = c.bitRateIndex;
+    s.ChannelsIndex = c.channelsIndex;
+    s.DeleteAfterConversion = c.deleteAfter;
+    char text[1000];
+    DescribeSettings(s, text, sizeof text);
+    EXPECT_STREQ(c.want, text);
+  }
 }
 
 TEST(DialogLayout, TablesHoldTheWindowsControls) {
@@ -70,6 +137,7 @@ TEST(DialogLayout, TablesHoldTheWindowsControls) {
   EXPECT_EQ(13, radios);
   EXPECT_EQ(2u, MainMenuLayout().itemCount);
   EXPECT_EQ(0, std::string(kAboutText).find("MPEG Layer 2 encoder\n\n"));
+  EXPECT_NE(std::string::npos, std::string(kAboutText).find("\nOrvo release " ORVO_VERSION));
 }
 
 }  // namespace

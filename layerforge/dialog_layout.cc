@@ -81,7 +81,9 @@ const char kAboutText[] =
     "\n"
     "Watches the input folder and converts every new WAVE or MPEG audio file\n"
     "into an MPEG-1 Layer II file in the output folder.\n"
-    "Choose the folders, bitrate and channels under Options, Settings.";
+    "Choose the folders, bitrate and channels under Options, Settings.\n"
+    "\n"
+    "Orvo release " ORVO_VERSION;
 const char kStatusIdle[] = "Status: Idle";
 
 const DialogLayout& MainDialogLayout() { return kMainDialog; }

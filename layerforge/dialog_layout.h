@@ -7,15 +7,12 @@
 
 #include <cstddef>
 
+#include "common/dialog_schema.h"
+
 // Dialogs and menu.
 constexpr int kMainDialogId = 101;
 constexpr int kSettingsDialogId = 102;
 constexpr int kMainMenuId = 103;
-
-// Standard command ids.
-constexpr int kIdOk = 1;
-constexpr int kIdCancel = 2;
-constexpr int kIdNone = -1;  // a static control nobody addresses
 
 // Main dialog.
 constexpr int kIdLogList = 1000;
@@ -36,65 +33,6 @@ constexpr int kIdBitrateLast = 1013;
 constexpr int kIdMono = 1015;
 constexpr int kIdStereo = 1016;
 constexpr int kIdJointStereo = 1018;
-
-enum class ControlKind {
-  kStatic,
-  kEdit,
-  kPushButton,
-  kDefaultPushButton,
-  kAutoCheckBox,
-  kAutoRadioButton,
-  kGroupBox,
-  kListBox,
-};
-
-// Style bits beyond the kind.
-constexpr unsigned kStyleBorder = 0x1;
-constexpr unsigned kStyleAutoHScroll = 0x2;
-constexpr unsigned kStyleGroupStart = 0x4;  // first button of a radio group
-constexpr unsigned kStyleTabStop = 0x8;
-constexpr unsigned kStyleVScroll = 0x10;
-constexpr unsigned kStyleHScroll = 0x20;
-constexpr unsigned kStyleNotify = 0x40;
-constexpr unsigned kStyleNoIntegralHeight = 0x80;
-
-struct ControlLayout {
-  int id;
-  ControlKind kind;
-  const char* text;  // initial text; "" for none
-  int x, y, width, height;
-  unsigned style;
-};
-
-// Frame bits of a dialog.
-constexpr unsigned kFrameModal = 0x1;
-constexpr unsigned kFrameCaption = 0x2;
-constexpr unsigned kFrameSystemMenu = 0x4;
-constexpr unsigned kFrameMinimizeBox = 0x8;
-
-struct DialogLayout {
-  int id;
-  const char* caption;  // the main dialog's is set at start-up (ProgramTitle)
-  int width, height;    // dialog units
-  const char* font;
-  int pointSize;
-  int menuId;  // 0 for none
-  unsigned frame;
-  const ControlLayout* controls;
-  size_t controlCount;
-};
-
-struct MenuItemLayout {
-  const char* text;
-  int command;
-};
-
-struct MenuLayout {
-  int id;
-  const char* popupText;
-  const MenuItemLayout* items;
-  size_t itemCount;
-};
 
 const DialogLayout& MainDialogLayout();
 const DialogLayout& SettingsDialogLayout();

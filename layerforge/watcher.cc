@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/log_list.h"
+#include "common/path.h"
 #include "common/text_util.h"
 #include "common/time_text.h"
 #include "layerforge/decode_to_wave.h"

@@ -55,6 +55,10 @@ class File {
   int Sync();
   // Closes; returns -1 when buffered data could not be written.
   int Close();
+  // True when a read or write on the open file has failed (the stream's
+  // error indicator); a caller that did not check each write asks this before
+  // it takes the file for whole.
+  bool HadError() const;
 
   // The system's code of the last failure (errno or GetLastError).
   int LastError() const { return error_; }
@@ -81,6 +85,12 @@ long long PathSize(const char* path);
 // Creates a folder (one level); 0 also when it exists already.
 int MakeFolder(const char* path);
 int LastSystemError();
+// What a system code means, for code above this layer that must not know the
+// systems' numbers. In use: another process holds the file (a sharing or lock
+// violation on Windows; a busy file elsewhere). Permanent: waiting cannot mend
+// it (the file or its folder is not there, a bad name, a folder).
+bool IsFileInUseError(int code);
+bool IsPermanentFileError(int code);
 // The system's message text for an error code, cut to fit the buffer.
 const char* SystemErrorText(int code, char* buffer, size_t capacity);
 

@@ -6,6 +6,7 @@
 // Any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct FileIdentity {
@@ -30,8 +31,23 @@ int GetFileIdentity(const char* path, FileIdentity* out);
 // system: byte for byte on Linux, ASCII case folded on Windows.
 bool SameEntryName(const char* a, const char* b);
 
-// Whether two paths name the same file, links followed: by the file's identity
-// on its volume where both exist (hard links, different spellings of one
-// path), by name otherwise (byte for byte on Linux, letter case ignored on
-// Windows). 1: the same file; 0: different files.
+// The volume and file id of what path names, links followed; folders too.
+// 0, or -1 when nothing can be found under that name.
+int GetFollowedId(const char* path, uint64_t* device, uint64_t* fileId);
+
+// True when path, links followed, names something that is not a regular file:
+// a folder, a device, a FIFO or socket. False for a regular file or nothing.
+bool IsNonFileEntry(const char* path);
+
+// Whether two paths name the same file, links followed. Where both exist: by
+// the file's identity on its volume (hard links, different spellings of one
+// path). Where neither exists: by the folder each would be created in (its
+// identity where it exists, its text otherwise) and the entry name
+// (SameEntryName), so "out.csv" and "./out.csv" are one file before either is
+// written. Where only one exists they are different files.
+// 1: the same file; 0: different files.
 int SameFile(const char* a, const char* b);
+
+// Splits path at its last separator ('/' and, on Windows, '\\'): the folder
+// ("." when there is none, "/" for the root) and the entry name.
+void SplitFolderAndName(const char* path, char* folder, size_t folderCapacity, const char** name);

@@ -19,10 +19,15 @@ long long FileModifiedNanoseconds(const FileIdentity& identity) { return identit
 
 bool SameEntryName(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-int SameFile(const char* a, const char* b) {
-  struct stat sa, sb;
-  if (stat(a, &sa) == 0 && stat(b, &sb) == 0) {
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
-  }
-  return std::strcmp(a, b) == 0 ? 1 : 0;
+int GetFollowedId(const char* path, uint64_t* device, uint64_t* fileId) {
+  struct stat st;
+  if (stat(path, &st) != 0) return -1;
+  *device = static_cast<uint64_t>(st.st_dev);
+  *fileId = static_cast<uint64_t>(st.st_ino);
+  return 0;
+}
+
+bool IsNonFileEntry(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && !S_ISREG(st.st_mode);
 }

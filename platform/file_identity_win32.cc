@@ -41,26 +41,27 @@ long long FileModifiedNanoseconds(const FileIdentity& identity) {
 
 bool SameEntryName(const char* a, const char* b) { return _stricmp(a, b) == 0; }
 
-namespace {
+int GetFollowedId(const char* path, uint64_t* device, uint64_t* fileId) {
+  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return KeepLastError();
+  BY_HANDLE_FILE_INFORMATION info;
+  BOOL ok = GetFileInformationByHandle(h, &info);
+  if (!ok) KeepLastError();
+  CloseHandle(h);
+  if (!ok) return -1;
+  *device = info.dwVolumeSerialNumber;
+  *fileId = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return 0;
+}
 
-bool FollowedIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+bool IsNonFileEntry(const char* path) {
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = GetFileInformationByHandle(h, info) != 0;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool file = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+              (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   CloseHandle(h);
-  return ok;
-}
-
-}  // namespace
-
-int SameFile(const char* a, const char* b) {
-  BY_HANDLE_FILE_INFORMATION ia, ib;
-  if (FollowedIdentity(a, &ia) && FollowedIdentity(b, &ib)) {
-    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-                   ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow
-               ? 1
-               : 0;
-  }
-  return lstrcmpiA(a, b) == 0 ? 1 : 0;
+  return !file;
 }

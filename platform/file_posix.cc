@@ -166,6 +166,8 @@ int File::Sync() {
   return 0;
 }
 
+bool File::HadError() const { return handle_ != nullptr && std::ferror(Stream(handle_)) != 0; }
+
 int File::Close() {
   if (handle_ == nullptr) return 0;
   int r = std::fclose(Stream(handle_));
@@ -175,6 +177,12 @@ int File::Close() {
     return -1;
   }
   return 0;
+}
+
+bool IsFileInUseError(int code) { return code == EBUSY || code == ETXTBSY; }
+
+bool IsPermanentFileError(int code) {
+  return code == ENOENT || code == ENOTDIR || code == EISDIR || code == ENAMETOOLONG;
 }
 
 int DeletePath(const char* path) {

@@ -202,6 +202,8 @@ int File::Sync() {
   return 0;
 }
 
+bool File::HadError() const { return handle_ != nullptr && std::ferror(Stream(handle_)) != 0; }
+
 int File::Close() {
   if (handle_ == nullptr) return 0;
   SetLastError(ERROR_SUCCESS);
@@ -213,6 +215,15 @@ int File::Close() {
     return -1;
   }
   return 0;
+}
+
+bool IsFileInUseError(int code) {
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
+bool IsPermanentFileError(int code) {
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+         code == ERROR_INVALID_NAME || code == ERROR_DIRECTORY;
 }
 
 int DeletePath(const char* path) {

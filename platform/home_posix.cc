@@ -2,11 +2,14 @@
 #include "platform/home.h"
 
 #include <limits.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 
 #include "platform/file.h"
@@ -23,6 +26,28 @@ void CutAtLastSlash(char* path) {
   } else if (slash) {
     *slash = '\0';
   }
+}
+
+// True when folder is path or lies below it.
+bool IsAtOrBelow(const char* folder, const char* path) {
+  size_t n = std::strlen(path);
+  return std::strncmp(folder, path, n) == 0 && (folder[n] == '\0' || folder[n] == '/');
+}
+
+// The per-user configuration folder: $XDG_CONFIG_HOME/orvo, else
+// ~/.config/orvo with the home from $HOME or, without it, the user database.
+void UserConfigFolder(char* out, size_t capacity) {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') {
+    std::snprintf(out, capacity, "%s/orvo", xdg);
+    return;
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    const passwd* user = getpwuid(geteuid());
+    home = user && user->pw_dir && user->pw_dir[0] == '/' ? user->pw_dir : "/tmp";
+  }
+  std::snprintf(out, capacity, "%s/.config/orvo", std::strcmp(home, "/") == 0 ? "" : home);
 }
 
 // Creates every missing folder of path.
@@ -54,6 +79,18 @@ const char* ExecutableFolder() {
   return g_exeFolder;
 }
 
+bool IsOwnProgramFolder(const char* folder) {
+  // The system's program folders: root owns and may write them, but they are
+  // shared by every program and must not fill with one program's files.
+  for (const char* system : {"/bin", "/sbin", "/usr", "/lib", "/lib64", "/etc", "/var"}) {
+    if (IsAtOrBelow(folder, system)) return false;
+  }
+  if (std::strcmp(folder, "/") == 0 || std::strcmp(folder, ".") == 0) return false;
+  struct stat st;
+  if (stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return st.st_uid == geteuid() && access(folder, W_OK) == 0;
+}
+
 const char* HomeFolder() {
   const char* exe = ExecutableFolder();
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -62,16 +99,10 @@ const char* HomeFolder() {
   if (env && *env) {
     std::snprintf(g_home, sizeof g_home, "%s", env);
     MakeFolders(g_home);
-  } else if (access(exe, W_OK) == 0) {
+  } else if (IsOwnProgramFolder(exe)) {
     std::snprintf(g_home, sizeof g_home, "%s", exe);
   } else {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (xdg && *xdg) {
-      std::snprintf(g_home, sizeof g_home, "%s/orvo", xdg);
-    } else {
-      std::snprintf(g_home, sizeof g_home, "%s/.config/orvo", home && *home ? home : "/tmp");
-    }
+    UserConfigFolder(g_home, sizeof g_home);
     MakeFolders(g_home);
   }
   return g_home;

@@ -18,12 +18,10 @@
 // another program holding the file for a moment does not make them fail.
 // One thread per object.
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "common/text_util.h"
@@ -40,29 +38,8 @@ constexpr int64_t kDataSlack = 1000000;
 constexpr int64_t kRecordSlack = 1000;
 constexpr int64_t kMaxInt = 0x7FFFFFFF;
 
-// True when the system says a rename failed because another process holds
-// the file (a sharing violation on Windows; a busy file on other systems).
-bool IsFileInUse(int code) {
-#ifdef _WIN32
-  return code == 32 || code == 33;  // ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION
-#else
-  return code == static_cast<int>(std::errc::device_or_resource_busy) ||
-         code == static_cast<int>(std::errc::text_file_busy);
-#endif
-}
-
 constexpr int kFileTries = 5;
 constexpr unsigned kFileRetryWaitMs = 50;
-
-// True for failures that waiting cannot mend: the file or its folder is not
-// there, or the path names a folder.
-bool IsPermanentFailure(int code) {
-#ifdef _WIN32
-  return code == 2 || code == 3 || code == 123 || code == 267;  // not found, bad name, folder
-#else
-  return code == ENOENT || code == ENOTDIR || code == EISDIR || code == ENAMETOOLONG;
-#endif
-}
 
 // Runs operation (0 or -1 with the system's code in LastSystemError) up to
 // kFileTries times, kFileRetryWaitMs apart, while it fails for a reason that
@@ -72,7 +49,7 @@ int Retry(Operation operation) {
   for (int attempt = 1;; ++attempt) {
     if (operation() == 0) return 0;
     int code = LastSystemError();
-    if (attempt >= kFileTries || IsPermanentFailure(code)) return -1;
+    if (attempt >= kFileTries || IsPermanentFileError(code)) return -1;
     SleepMilliseconds(kFileRetryWaitMs);
   }
 }
@@ -329,20 +306,20 @@ int RecordDatabase::Save(const char* path, int view) {
   if (PathExists(path)) {
     DeletePath(linkPath);  // a leftover of an earlier process with our number
     if (Retry([&] { return LinkOrCopyPath(path, linkPath); }) != 0) {
-      return Fail(IsFileInUse(LastSystemError()) ? kErrFileLocked : kErrCannotDeleteBackup);
+      return Fail(IsFileInUseError(LastSystemError()) ? kErrFileLocked : kErrCannotDeleteBackup);
     }
     SaveStep(2);
     if (Retry([&] { return RenamePath(linkPath, backupPath); }) != 0) {
       int code = LastSystemError();
       DeletePath(linkPath);
-      return Fail(IsFileInUse(code) ? kErrFileLocked : kErrCannotDeleteBackup);
+      return Fail(IsFileInUseError(code) ? kErrFileLocked : kErrCannotDeleteBackup);
     }
   }
   SaveStep(3);
 
   // 3. The new file replaces the current one in one step.
   if (Retry([&] { return RenamePath(tempPath, path); }) != 0) {
-    return Fail(IsFileInUse(LastSystemError()) ? kErrFileLocked : kErrCannotRename);
+    return Fail(IsFileInUseError(LastSystemError()) ? kErrFileLocked : kErrCannotRename);
   }
   SaveStep(4);
   modified_ = 0;

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/path.h"
 #include "recdb/field_types.h"
 
 class File;
@@ -53,7 +54,7 @@ const char* RecordDatabaseErrorText(int code);
 constexpr int kMaxViews = 10;
 constexpr int kMaxSortKeys = 5;
 constexpr int kTypeNameSize = 20;
-constexpr int kRecordDatabasePathSize = 260;
+constexpr int kRecordDatabasePathSize = static_cast<int>(kPathSize);
 
 // A sort spec: up to kMaxSortKeys field positions ending with -1.
 struct SortSpec {

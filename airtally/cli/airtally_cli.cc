@@ -18,10 +18,12 @@
 #include "airtally/report_settings.h"
 #include "airtally/songs_report.h"
 #include "airtally/spots_report.h"
+#include "common/path.h"
 #include "common/text_util.h"
 #include "common/time_text.h"
 #include "platform/file.h"
 #include "platform/text_convert.h"
+#include "platform/ui_hooks.h"
 
 namespace {
 
@@ -30,8 +32,14 @@ constexpr char kHelp[] =
     "\n"
     "Writes the spots report and the songs report of a period from the daily log\n"
     "files, as the Airtally dialog's \"Create\" does. The settings are read from\n"
-    "Orvo.cnf in the home folder (the program's folder, or ORVO_HOME); the options\n"
-    "below override them for this run only.\n"
+#if defined(_WIN32)
+    "Orvo.cnf in the home folder (ORVO_HOME, else the program's folder); the\n"
+#else
+    "Orvo.cnf in the home folder: ORVO_HOME; else ~/.config/orvo of the user\n"
+    "running it ($XDG_CONFIG_HOME/orvo; /root/.config/orvo for root) when the\n"
+    "program is installed in a system folder; else the program's own folder. The\n"
+#endif
+    "options below override them for this run only.\n"
     "\n"
     "  --logs FOLDER        folder of the daily log files (DDMMYYYY.log)\n"
     "  --spots FILE         spots report to write; \"\" for none\n"
@@ -74,10 +82,16 @@ constexpr char kHelp[] =
     "same file as another output. A missing logs folder, or one without a day file\n"
     "of the period, gives a warning on stderr; the (empty) outputs are still\n"
     "written. The exports come from the same reading of the logs as the reports;\n"
-    "their columns are described in docs/exports.md.\n"
+#if defined(_WIN32)
+    "their columns are described in docs\\exports.txt beside the program.\n"
+#else
+    "their columns are described in /usr/share/doc/orvo/exports.md.\n"
+#endif
     "\n"
     "Exit codes: 0 the reports were written; 1 a report file could not be\n"
-    "created, an export could not be written, or --save could not write Orvo.cnf;\n"
+    "created, an export could not be written, the songs catalogue asked for by\n"
+    "--fields could not be opened (the reports are written without its fields),\n"
+    "or --save could not write Orvo.cnf;\n"
     "2 an option or a value was\n"
     "refused (nothing was written).\n";
 
@@ -324,6 +338,19 @@ int ParseOptions(int argc, const char* const* argv, CliRun* run, FILE* err) {
   return kCliOk;
 }
 
+// The songs catalogue's complaints (the record database's message boxes)
+// name the file and fail the run. Single-threaded, like the whole tool.
+FILE* g_catalogueErr = nullptr;
+char g_cataloguePath[kPathSize] = "";
+bool g_catalogueFailed = false;
+
+int CatalogueMessage(const char* text, const char* /*caption*/, unsigned /*flags*/) {
+  std::fprintf(g_catalogueErr ? g_catalogueErr : stderr, "airtally-cli: songs catalogue \"%s\": %s\n",
+               g_cataloguePath, text ? text : "");
+  g_catalogueFailed = true;
+  return 1;
+}
+
 void PrintFailure(FILE* err, const char* what, const char* path, int code) {
   char reason[256];
   SystemErrorText(code, reason, sizeof reason);
@@ -480,8 +507,13 @@ int AirtallyCliMain(int argc, const char* const* argv, FILE* out, FILE* err) {
   }
   // Spots first, then songs, as "Create" runs them.
   bool spotsOk = RunSpots(settings, run, out, err);
+  JoinPath(g_cataloguePath, sizeof g_cataloguePath, settings.DataFolder, "Songs.db");
+  g_catalogueErr = err;
+  g_catalogueFailed = false;
+  SetMessageBoxHook(CatalogueMessage);
   bool songsOk = RunSongs(settings, run, out, err);
-  bool ok = spotsOk && songsOk;
+  SetMessageBoxHook(nullptr);
+  bool ok = spotsOk && songsOk && !g_catalogueFailed;
   if (run.open && ok) OpenReports(settings, 1);
   if (run.save && SaveReportSettings(&settings, nullptr, &run.exports) != 0) {
     char reason[256];

@@ -87,6 +87,23 @@ TEST_F(AirtallyCliTest, SaveKeepsTheRunsSettings) {
   EXPECT_NE(ReadFile(home_.Path("songs.txt")).find("Song A\n"), std::string::npos);
 }
 
+// A catalogue asked for that cannot be opened is named, and the run fails;
+// the report is written all the same, without the fields.
+TEST_F(AirtallyCliTest, MissingCatalogueIsNamedAndFailsTheRun) {
+  std::vector<std::string> args = Period();
+  std::string missing = home_.Path("missing");
+  for (const std::string& a : {std::string("--songs"), home_.Path("songs.txt"),
+                               std::string("--data-folder"), missing, std::string("--fields"),
+                               std::string("music")}) {
+    args.push_back(a);
+  }
+  EXPECT_EQ(Run(args), kCliReportFailed) << err_;
+  EXPECT_NE(err_.find("songs catalogue \"" + missing + "/Songs.db\": File not found"),
+            std::string::npos)
+      << err_;
+  EXPECT_NE(ReadFile(home_.Path("songs.txt")).find("Song A"), std::string::npos);
+}
+
 TEST_F(AirtallyCliTest, RefusedInputExitsWithTwo) {
   struct Case {
     std::vector<std::string> args;

@@ -21,6 +21,7 @@
 #include "common/gtk/gtk_hooks.h"
 #include "common/gtk/gtk_layout_checks.h"
 #include "common/gtk/gtk_test_driver.h"
+#include "common/path.h"
 #include "common/time_text.h"
 #include "platform/home.h"
 #include "platform/ui_hooks.h"
@@ -109,7 +110,7 @@ int TextsFit(std::string* why) {
   size_t count = ReportLayoutItems(items, std::size(items));
   const DialogLayout& layout = kReportDialogLayout;
   std::string notes;
-  std::string misfit = DialogMisfitsWithFonts(kFitCheckFonts, kFitCheckFontCount, layout.title,
+  std::string misfit = DialogMisfitsWithFonts(kFitCheckFonts, kFitCheckFontCount, layout.caption,
                                               layout.width, layout.height, items, count,
                                               FillLongest, &notes);
   if (!notes.empty()) std::printf("%s", notes.c_str());

@@ -13,6 +13,8 @@
 #include "common/gtk/gtk_controls.h"
 #include "common/gtk/gtk_dialog.h"
 #include "common/gtk/gtk_hooks.h"
+#include "common/gtk/layout_items.h"
+#include "common/path.h"
 #include "common/time_text.h"
 
 namespace {
@@ -24,26 +26,6 @@ struct ReportWindow {
   ModalRun run;
 };
 ReportWindow* g_window = nullptr;
-
-GtkItemKind ItemKind(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::kLabel:
-      return GtkItemKind::kLabel;
-    case ControlKind::kEdit:
-      return GtkItemKind::kEdit;
-    case ControlKind::kButton:
-      return GtkItemKind::kButton;
-    case ControlKind::kDefaultButton:
-      return GtkItemKind::kDefaultButton;
-    case ControlKind::kCheckBox:
-      return GtkItemKind::kCheckBox;
-    case ControlKind::kRadioButton:
-      return GtkItemKind::kRadioButton;
-    case ControlKind::kGroupBox:
-      return GtkItemKind::kGroupBox;
-  }
-  return GtkItemKind::kLabel;
-}
 
 // The wait cursor is on from the start of the first report to the end of the last.
 int RunSpotsWaiting(const ReportSettings& s, const char* logsdir, const char* path, int from,
@@ -93,13 +75,7 @@ void OnEditChanged(void* user, int id) {
 }  // namespace
 
 size_t ReportLayoutItems(GtkLayoutItem* items, size_t capacity) {
-  const DialogLayout& layout = kReportDialogLayout;
-  size_t count = 0;
-  for (int i = 0; i < layout.controlCount && count < capacity; ++i) {
-    const DialogControlLayout& c = layout.controls[i];
-    items[count++] = GtkLayoutItem{c.id, ItemKind(c.kind), c.text, c.x, c.y, c.w, c.h, false};
-  }
-  return count;
+  return MakeLayoutItems(kReportDialogLayout, items, capacity);
 }
 
 int RunReportWindow(ReportSettings* settings) {
@@ -108,7 +84,7 @@ int RunReportWindow(ReportSettings* settings) {
   size_t count = ReportLayoutItems(items, std::size(items));
   ReportWindow window;
   window.settings = settings;
-  window.dialog = BuildDialog(layout.title, layout.width, layout.height, nullptr, items, count,
+  window.dialog = BuildDialog(layout.caption, layout.width, layout.height, nullptr, items, count,
                               &window.controls, GtkDialogEvents{OnCommand, OnEditChanged, &window});
   ReportDialogFill(&window.controls, *settings);
 

@@ -9,7 +9,7 @@
 #include "airtally/report_settings.h"
 #include "airtally/songs_report.h"
 #include "airtally/spots_report.h"
-#include "common/win32/dialog_template.h"
+#include "common/win32/layout_template.h"
 #include "common/win32/hwnd_controls.h"
 #include "common/win32/win32_choosers.h"
 
@@ -19,41 +19,6 @@ struct ReportDialog {
   ReportSettings* settings;
   HwndControls controls{nullptr};
 };
-
-// The automatic radio buttons of one group: the first of a run of radio
-// buttons starts the group, and so does every other control.
-TemplateControl ToTemplate(const DialogControlLayout& c, bool previousWasRadio) {
-  TemplateControl t{c.id, kClassStatic, SS_LEFT | WS_GROUP, c.text, c.x, c.y, c.w, c.h};
-  switch (c.kind) {
-    case ControlKind::kLabel:
-      break;
-    case ControlKind::kEdit:
-      t.classAtom = kClassEdit;
-      t.style = ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP;
-      break;
-    case ControlKind::kButton:
-      t.classAtom = kClassButton;
-      t.style = BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP;
-      break;
-    case ControlKind::kDefaultButton:
-      t.classAtom = kClassButton;
-      t.style = BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP;
-      break;
-    case ControlKind::kCheckBox:
-      t.classAtom = kClassButton;
-      t.style = BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP;
-      break;
-    case ControlKind::kRadioButton:
-      t.classAtom = kClassButton;
-      t.style = BS_AUTORADIOBUTTON | (previousWasRadio ? 0 : WS_GROUP | WS_TABSTOP);
-      break;
-    case ControlKind::kGroupBox:
-      t.classAtom = kClassButton;
-      t.style = BS_GROUPBOX | WS_GROUP;
-      break;
-  }
-  return t;
-}
 
 // The wait cursor is on from the start of the first report to the end of the last.
 int RunSpotsWaiting(const ReportSettings& s, const char* logsdir, const char* path, int from,
@@ -128,25 +93,8 @@ INT_PTR CALLBACK ReportDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
 }  // namespace
 
 int RunReportDialog(HINSTANCE instance, ReportSettings* settings) {
-  const DialogLayout& layout = kReportDialogLayout;
-  TemplateControl controls[64];
-  size_t count = 0;
-  bool previousWasRadio = false;
-  for (int i = 0; i < layout.controlCount && count < std::size(controls); ++i) {
-    controls[count++] = ToTemplate(layout.controls[i], previousWasRadio);
-    previousWasRadio = layout.controls[i].kind == ControlKind::kRadioButton;
-  }
-  TemplateDialog dialog{DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                        layout.title,
-                        layout.width,
-                        layout.height,
-                        layout.font,
-                        layout.fontSize,
-                        controls,
-                        count};
-  DialogTemplateBuffer buffer(dialog);
   ReportDialog state{settings};
-  INT_PTR result = DialogBoxIndirectParamA(instance, buffer.Get(), nullptr, ReportDialogProc,
-                                           reinterpret_cast<LPARAM>(&state));
+  INT_PTR result = RunLayoutDialog(instance, kReportDialogLayout, nullptr, ReportDialogProc,
+                                   reinterpret_cast<LPARAM>(&state));
   return result == 1 ? 1 : 0;
 }

@@ -235,6 +235,32 @@ TEST_F(CliRun, SubcommandsWorkOnSingleFiles) {
   EXPECT_TRUE(fs::file_size(wave) > 300000);
 }
 
+// The saved bitrate is a position in the list: one of --bitrate and --channels
+// without the other is answered with the bitrate and channels that follow.
+TEST_F(CliRun, SaysWhichBitrateFollowsFromTheSavedSetting) {
+  CopySample("tone-stereo-44k.wav");
+  std::string probe = " probe '" + (root_ / "in" / "tone-stereo-44k.wav").string() + "'";
+  struct Case {
+    const char* options;
+    const char* said;  // nullptr: nothing said
+  } cases[] = {
+      {"--channels mono --bitrate 96 --save", nullptr},
+      {"--channels stereo",
+       "--channels with the saved bitrate setting gives 192 kbit/s stereo (saved: 96 kbit/s "
+       "mono); --bitrate chooses another"},
+      {"--bitrate 192", "--bitrate with the saved channels setting gives 192 kbit/s mono"},
+      {"--channels mono", nullptr},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(0, Run(std::string(c.options) + probe)) << c.options << err_;
+    if (c.said) {
+      EXPECT_NE(std::string::npos, err_.find(c.said)) << c.options << ": " << err_;
+    } else {
+      EXPECT_EQ("", err_) << c.options;
+    }
+  }
+}
+
 TEST_F(CliRun, InterruptEndsTheWatcherWithTheEndLine) {
   fs::path out = root_ / "watch.txt";
   // Start watching, wait (generously) for the start line, then Ctrl-C.

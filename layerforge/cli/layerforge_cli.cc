@@ -16,6 +16,7 @@
 #include "layerforge/probe.h"
 #include "layerforge/quiet_time.h"
 #include "layerforge/settings.h"
+#include "layerforge/settings_text.h"
 #include "layerforge/watcher.h"
 #include "platform/file.h"
 #include "platform/clock.h"
@@ -161,6 +162,27 @@ int RunWatch(bool once) {
 
 void LogNotice(const char* text) { LogLine("%s", text); }
 
+// The saved bitrate is a position in the bitrate list, whose meaning depends
+// on the channels: when one of --bitrate and --channels comes without the
+// other, say what the output gets.
+void SayWhatFollows(const CliOptions& o, const ConverterSettings& saved,
+                    const ConverterSettings& now) {
+  if ((o.bitrateKbps > 0) == (o.channelsIndex >= 0)) return;
+  char before[200], after[200];
+  DescribeOutput(saved, before, sizeof before);
+  DescribeOutput(now, after, sizeof after);
+  if (o.channelsIndex >= 0) {
+    if ((saved.ChannelsIndex == 0) == (now.ChannelsIndex == 0)) return;  // same bitrate
+    std::fprintf(stderr,
+                 "layerforge-cli: --channels with the saved bitrate setting gives %s (saved: %s); "
+                 "--bitrate chooses another\n",
+                 after, before);
+  } else {
+    std::fprintf(stderr, "layerforge-cli: --bitrate with the saved channels setting gives %s\n",
+                 after);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,10 +205,12 @@ int main(int argc, char** argv) {
   ConverterStartup();
   ConverterSettings settings;
   GetSettings(&settings);
+  const ConverterSettings saved = settings;
   if (ApplyCliOverrides(options, &settings, error, sizeof error) != 0) {
     std::fprintf(stderr, "layerforge-cli: %s\n", error);
     return kExitUsage;
   }
+  SayWhatFollows(options, saved, settings);
   PutSettings(settings);
   if (options.quietSeconds > 0) {
     WatchSettings watch;

@@ -21,7 +21,7 @@
 #include "common/gtk/gtk_test_driver.h"
 #include "layerforge/converter_app.h"
 #include "layerforge/dialog_layout.h"
-#include "layerforge/gtk/layout_items.h"
+#include "common/gtk/layout_items.h"
 #include "layerforge/gtk/main_window.h"
 #include "layerforge/gtk/settings_window.h"
 #include "platform/home.h"

@@ -11,7 +11,7 @@
 #include "common/gtk/gtk_log_view.h"
 #include "layerforge/converter_app.h"
 #include "layerforge/dialog_layout.h"
-#include "layerforge/gtk/layout_items.h"
+#include "common/gtk/layout_items.h"
 #include "layerforge/gtk/settings_window.h"
 #include "layerforge/watcher.h"
 #include "platform/ui_hooks.h"

@@ -9,7 +9,7 @@
 #include "common/gtk/gtk_dialog.h"
 #include "common/gtk/gtk_hooks.h"
 #include "layerforge/dialog_layout.h"
-#include "layerforge/gtk/layout_items.h"
+#include "common/gtk/layout_items.h"
 #include "layerforge/settings_dialog.h"
 
 namespace {

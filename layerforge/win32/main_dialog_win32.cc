@@ -11,7 +11,7 @@
 #include "common/win32/list_box_log.h"
 #include "layerforge/converter_app.h"
 #include "layerforge/dialog_layout.h"
-#include "layerforge/win32/layout_template.h"
+#include "common/win32/layout_template.h"
 #include "layerforge/win32/window_status_line.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "common/win32/win32_choosers.h"
 #include "layerforge/dialog_layout.h"
 #include "layerforge/settings_dialog.h"
-#include "layerforge/win32/layout_template.h"
+#include "common/win32/layout_template.h"
 #include "layerforge/win32/main_dialog_win32.h"
 
 namespace {

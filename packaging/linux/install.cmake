@@ -2,19 +2,27 @@
 # command-line tools, the encoder library and the desktop entries.
 #
 #   <prefix>/bin/             airtally, layerforge, airtally-cli, layerforge-cli, recdb
-#   <prefix>/<libdir>/orvo/   libvendle2.so, the converter's encoder library (private)
+#   <prefix>/lib/<multiarch>/orvo/  libvendle2.so, the converter's encoder
+#                              library (private; <libdir>/orvo without multiarch)
 #   <prefix>/share/applications/  airtally.desktop, layerforge.desktop
 #   <prefix>/share/icons/hicolor/  the programs' icons: scalable/apps/<program>.svg
 #                                  and <size>x<size>/apps/<program>.png
 #
 # The converter looks for the encoder library in its own folder first and
 # then by name through the loader, which searches the program's run path:
-# $ORIGIN/../<libdir>/orvo. Runs once, at the end of the top directory, when
+# $ORIGIN/../<that folder>. Runs once, at the end of the top directory, when
 # every target exists.
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
-set(ORVO_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/orvo)
+# The private library's folder is below the multiarch folder where there is
+# one (lib/x86_64-linux-gnu/orvo): the loader's cache has no business with it,
+# and a package then triggers no ldconfig run for it.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(ORVO_PRIVATE_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/orvo)
+else()
+  set(ORVO_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/orvo)
+endif()
 
 foreach(program airtally_gtk layerforge_gtk airtally-cli layerforge-cli recdb_tool)
   if(TARGET ${program})

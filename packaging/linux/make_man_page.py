@@ -34,6 +34,56 @@ def blocks(lines):
         yield block
 
 
+PROGRAMS = ["airtally", "layerforge", "airtally-cli", "layerforge-cli", "recdb"]
+
+DOCUMENTS = [
+    ("installing.md", "installing, where the settings are kept, removing"),
+    ("settings-and-outputs.md", "the settings and their defaults"),
+    ("formats.md", "the files the converter takes and writes"),
+    ("linux.md", "the programs on Linux, the converter as a service"),
+    ("exports.md", "the CSV exports of airtally-cli"),
+    ("converter-safety.md", "how the converter keeps every file"),
+    ("CHANGELOG.md", "what each release changes"),
+]
+
+# The same for every page: where an installed program keeps its files, the
+# service's state folder, and what stays after the package is purged.
+COMMON_SECTIONS = [
+    ".SH ENVIRONMENT",
+    ".TP",
+    ".B ORVO_HOME",
+    "The home folder, which then holds the settings and working files of every",
+    "Orvo program.",
+    ".TP",
+    ".B XDG_CONFIG_HOME",
+    "Without ORVO_HOME, an installed program keeps its files in",
+    "$XDG_CONFIG_HOME/orvo (by default ~/.config/orvo).",
+    ".SH FILES",
+    ".TP",
+    ".I ~/.config/orvo/",
+    "The home folder of an installed program (in /usr/bin) for the user running",
+    "it, root included (/root/.config/orvo); made on first use. It holds",
+    "Orvo.cnf (Airtally's settings), Layerforge.cnf (the converter's settings),",
+    "their .bak copies, Crash.log, and the converter's Layerforge.marks,",
+    "mpegdecoded.tmp and mpegdecoded.lock. A copy of the programs in a folder",
+    "of the user's own keeps these files in that folder instead.",
+    ".TP",
+    ".I /var/lib/orvo/",
+    "The home folder of the converter's service, layerforge.service (its state",
+    "folder; systemd keeps it in /var/lib/private/orvo).",
+    ".TP",
+    ".I /usr/share/doc/orvo/",
+    "The documents of the release.",
+    ".SH REMOVING",
+    "apt\\-get purge orvo removes the programs but not what they wrote. To remove",
+    "every trace, delete afterwards ~/.config/orvo of every user who ran a",
+    "program (and /root/.config/orvo), any folder that ORVO_HOME named, and,",
+    "after systemctl disable \\-\\-now layerforge.service, the service's",
+    "/var/lib/orvo and /var/lib/private/orvo. Reports, exports and converted",
+    "files stay where the settings put them.",
+]
+
+
 def page(name, summary, version, help_text):
     lines = help_text.splitlines()
     synopsis = []
@@ -72,10 +122,18 @@ def page(name, summary, version, help_text):
             out.append(".nf")
             out.extend(escape(line) for line in block[split:])
             out.append(".fi")
+    out.extend(COMMON_SECTIONS)
     out.append(".SH VERSION")
-    out.append(escape(version))
+    out.append("Orvo release " + escape(version) + ".")
     out.append(".SH SEE ALSO")
-    out.append("The tools of Orvo: airtally\\-cli(1), layerforge\\-cli(1), recdb(1).")
+    others = [p for p in PROGRAMS if p != name]
+    out.append("The other programs of Orvo: %s." % ", ".join(escape(p) + "(1)" for p in others))
+    out.append(".br")
+    out.append("The documents of the release:")
+    for doc, what in DOCUMENTS:
+        out.append(".TP")
+        out.append(".I /usr/share/doc/orvo/" + escape(doc))
+        out.append(what)
     return "\n".join(out) + "\n"
 
 

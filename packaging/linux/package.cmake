@@ -12,6 +12,8 @@ find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND AND NOT ORVO_SANITIZE AND NOT ORVO_FUZZ)
   set(man_pages "")
   foreach(entry
+      "airtally_gtk|airtally|the songs and spots reports of the radio play logs, in a window"
+      "layerforge_gtk|layerforge|convert the audio files of a watched folder to MPEG-1 Layer II, in a window"
       "airtally-cli|airtally-cli|write the songs and spots reports of the radio play logs"
       "layerforge-cli|layerforge-cli|convert the audio files of a watched folder to MPEG-1 Layer II"
       "recdb_tool|recdb|look into RXDB files and move songs catalogues to and from text")
@@ -36,9 +38,10 @@ if(Python3_Interpreter_FOUND AND NOT ORVO_SANITIZE AND NOT ORVO_FUZZ)
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-# Every tool answers --version with the project's version.
+# Every program answers --version with the project's version.
 if(ORVO_TESTS)
-  foreach(entry airtally-cli|airtally-cli layerforge-cli|layerforge-cli recdb_tool|recdb)
+  foreach(entry airtally_gtk|airtally layerforge_gtk|layerforge airtally-cli|airtally-cli
+                layerforge-cli|layerforge-cli recdb_tool|recdb)
     string(REPLACE "|" ";" fields "${entry}")
     list(GET fields 0 target)
     list(GET fields 1 name)
@@ -75,9 +78,42 @@ if(TARGET layerforge-cli)
   endif()
 endif()
 
+# The documents for users (user_docs.py: builders' sections left out, pointers
+# to other documents made to name the shipped file), the changes, the
+# third-party list, the licence as Debian's copyright file, and the Debian
+# changelog (changelog.gz: the package is a native one, its version without a
+# Debian revision).
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/user_docs.list user_doc_names REGEX "^[a-z]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/packaging/user_docs.list)
+set(user_doc_sources "")
+foreach(doc ${user_doc_names})
+  list(APPEND user_doc_sources ${PROJECT_SOURCE_DIR}/docs/${doc}.md)
+endforeach()
+list(APPEND user_doc_sources ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/THIRD-PARTY.md)
+if(Python3_Interpreter_FOUND)
+  set(user_docs "")
+  foreach(source ${user_doc_sources})
+    get_filename_component(base ${source} NAME)
+    list(APPEND user_docs ${CMAKE_BINARY_DIR}/doc/${base})
+  endforeach()
+  add_custom_command(OUTPUT ${user_docs}
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/packaging/user_docs.py make --format md
+            ${CMAKE_BINARY_DIR}/doc ${user_doc_sources}
+    DEPENDS ${user_doc_sources} ${PROJECT_SOURCE_DIR}/packaging/user_docs.py
+    COMMENT "Documents for users"
+    VERBATIM)
+  set(debian_changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+  add_custom_command(OUTPUT ${debian_changelog}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/make_debian_changelog.py
+            ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${debian_changelog}
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/make_debian_changelog.py
+    COMMENT "Debian changelog"
+    VERBATIM)
+  add_custom_target(orvo_user_docs ALL DEPENDS ${user_docs} ${debian_changelog})
+  install(FILES ${user_docs} ${debian_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
-install(FILES ${PROJECT_SOURCE_DIR}/THIRD-PARTY.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package: dist/orvo_<version>_<arch>.deb by make package. Its
 # dependencies are found by dpkg-shlibdeps from the libraries the programs
@@ -88,8 +124,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Orvo contributors")
 set(CPACK_PACKAGE_CONTACT "Orvo contributors <support@orvo.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "radio play-log reports and an MPEG-1 Layer II converter")
+# Lines of at most 80 characters, as Debian's tools want them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Airtally reads the daily play logs of a radio station's on-air automation and writes songs and spots reports. Layerforge watches a folder and converts every WAVE or MPEG audio file written there into MPEG-1 Layer II. GTK programs, command-line tools (airtally-cli, layerforge-cli, recdb), the encoder library and a systemd service for the converter.")
+    "Airtally reads the daily play logs of a radio station's on-air automation
+and writes songs and spots reports. Layerforge watches a folder and converts
+every WAVE or MPEG audio file written there into MPEG-1 Layer II. GTK
+programs, command-line tools (airtally-cli, layerforge-cli, recdb), the
+encoder library and a systemd service for the converter.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

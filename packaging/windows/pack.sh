@@ -3,9 +3,10 @@
 # the encoder library, the command-line tools, README.txt and the licences
 # (Orvo's, the third-party list, the LGPL 2.1 beside Vendle2.Dll and the
 # notices of the statically linked mingw-w64 runtime), debug information
-# stripped. The version is the build's (CMakeLists.txt's project()). Puts the
-# twolame source package that Vendle2.Dll was compiled from into DIST beside
-# the zip. Checks each file's resources (version, manifest) first. Needs zip
+# stripped, and the documents for users in its docs folder. The version is the
+# build's (CMakeLists.txt's project()). Puts beside the zip the twolame source
+# package that Vendle2.Dll was compiled from and orvo-VERSION-source.zip, the
+# source of the release with that of the encoder library. Checks each file's resources (version, manifest) first. Needs zip
 # and python3.
 #   packaging/windows/pack.sh BUILD_DIR ARCH DIST
 set -eu
@@ -49,12 +50,18 @@ for file in bin/Airtally.exe bin/Layerforge.exe bin/Vendle2.Dll bin/layerforge-c
 done
 python3 "$here/check_resources.py" "$version" "$stage/$name"/*.exe "$stage/$name/Vendle2.Dll"
 
-# Text files with Windows line ends.
+# Text files with Windows line ends. The documents for users go into docs as
+# .txt (packaging/user_docs.py: builders' sections left out, pointers made to
+# name the shipped files).
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$stage/$name/$2"; }
 crlf "$here/README.txt" README.txt
 crlf "$top/LICENSE" LICENSE.txt
-crlf "$top/THIRD-PARTY.md" THIRD-PARTY.txt
-crlf "$top/CHANGELOG.md" CHANGELOG.txt
+docs=$(grep '^[a-z]' "$top/packaging/user_docs.list" | sed "s|.*|$top/docs/&.md|")
+# shellcheck disable=SC2086
+python3 "$top/packaging/user_docs.py" make --format txt --known "$top/docs" \
+  "$stage/$name/docs" $docs
+python3 "$top/packaging/user_docs.py" make --format txt --known "$top/docs" --docs-prefix 'docs\' \
+  "$stage/$name" "$top/CHANGELOG.md" "$top/THIRD-PARTY.md"
 # The LGPL 2.1 as twolame's sources carry it, else Debian's copy.
 if [ -f "$twolame_source/COPYING" ]; then
   crlf "$twolame_source/COPYING" LGPL-2.1.txt
@@ -73,8 +80,37 @@ if [ ! -f "$runtime_notice" ]; then
 fi
 crlf "$runtime_notice" MINGW-W64-RUNTIME.txt
 
+# Every document a text of the zip points to is in the zip.
+python3 "$top/packaging/user_docs.py" check --ext txt --docs-dir "$stage/$name" \
+  "$stage/$name"/*.txt "$stage/$name"/docs/*.txt || {
+  echo "$0: a text of the zip points to a file that is not in it" >&2
+  exit 1
+}
+
 rm -f "$dist/$name.zip"
 (cd "$stage" && zip -q -r "$dist/$name.zip" "$name")
 cp "$package_dir"/twolame_* "$dist/"
+
+# The source of the release beside the zips: every file git knows in the
+# source tree as it is now (what was compiled), else the tree without build
+# and dist folders.
+source_name=orvo-$version-source
+rm -f "$dist/$source_name.zip"
+python3 - "$top" "$dist/$source_name.zip" "$source_name" <<'PY'
+import os, subprocess, sys, zipfile
+top, out, prefix = sys.argv[1:]
+try:
+    names = subprocess.run(["git", "-C", top, "ls-files", "-z"], check=True,
+                           capture_output=True).stdout.decode().split("\0")
+except (OSError, subprocess.CalledProcessError):
+    names = []
+    for folder, dirs, files in os.walk(top):
+        dirs[:] = [d for d in dirs if d not in (".git", "build", "dist")]
+        names += [os.path.relpath(os.path.join(folder, f), top) for f in files]
+with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+    for n in sorted(x for x in names if x and os.path.isfile(os.path.join(top, x))):
+        z.write(os.path.join(top, n), prefix + "/" + n)
+PY
 echo "$dist/$name.zip"
+echo "$dist/$source_name.zip"
 ls "$package_dir" | sed "s|^|$dist/|"

@@ -41,7 +41,8 @@ const char kUsage[] =
     "        are stored as the field takes them (often empty) and still reported.\n"
     "        FILE is written through a temporary file; an existing FILE is kept\n"
     "        as its backup (FILE with the extension .bak). FILE must not itself\n"
-    "        end in .bak or .$$$.\n"
+    "        end in .bak or .$$$. On success the number of songs written is\n"
+    "        printed.\n"
     "\n"
     "A catalogue reported as corrupted is recovered by saving it as \"Tab\n"
     "delimited text\" and reloading it: recdb export Songs.db Songs.tsv, then\n"
@@ -171,6 +172,7 @@ int Import(const char* in, const char* path, const SongsTextOptions& options, bo
     std::fprintf(stderr, "recdb: %s: %s\n", path, RecordDatabaseErrorText(db.lastError()));
     return 1;
   }
+  std::printf("recdb: %s: %d songs written from %s\n", path, db.recordCount(0), in);
   return 0;
 }
 

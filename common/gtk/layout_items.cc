@@ -1,5 +1,5 @@
 // Dialog table rows to GTK layout rows.
-#include "layerforge/gtk/layout_items.h"
+#include "common/gtk/layout_items.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Turns the converter's dialog tables (dialog_layout.h) into in-memory Win32
-// dialog templates and shows them. User-interface thread.
+// Turns a dialog table of either program (common/dialog_schema.h) into an
+// in-memory Win32 dialog template and shows it. User-interface thread.
 #pragma once
 
 #include <windows.h>

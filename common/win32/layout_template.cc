@@ -1,10 +1,10 @@
 // Control kinds and style bits of the layout tables as Win32 styles.
-#include "layerforge/win32/layout_template.h"
+#include "common/win32/layout_template.h"
 
 #include <iterator>
 
 #include "common/win32/dialog_template.h"
-#include "layerforge/dialog_layout.h"
+#include "common/dialog_schema.h"
 
 namespace {
 

@@ -1,0 +1,129 @@
+// Outputs put in place whole; see pending_file.h.
+#include "platform/pending_file.h"
+
+#include <atomic>
+#include <cctype>
+#include <cstring>
+
+#include "platform/durable.h"
+#include "platform/file_identity.h"
+#include "platform/file_replace.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr size_t kEntryLimit = 255;  // bytes of one entry name
+#ifdef _WIN32
+constexpr size_t kPathLimit = 259;  // characters of a path the ANSI calls take
+#endif
+constexpr char kSuffix[] = ".tmp";
+
+std::atomic<unsigned> g_serial{0};
+
+}  // namespace
+
+std::string TemporaryPathFor(const char* target) {
+  std::string folderPart(target);
+  const char* name = nullptr;
+  std::string folder(folderPart.size() + 2, '\0');
+  SplitFolderAndName(target, folder.data(), folder.size(), &name);
+  std::string head(target, static_cast<size_t>(name - target));  // folder with its separator
+  std::string tail = "." + std::to_string(CurrentProcessId()) + "-" +
+                     std::to_string(g_serial.fetch_add(1)) + kSuffix;
+  size_t room = kEntryLimit - 1 - tail.size();
+#ifdef _WIN32
+  if (head.size() + 1 + tail.size() < kPathLimit) {
+    size_t pathRoom = kPathLimit - head.size() - 1 - tail.size();
+    if (pathRoom < room) room = pathRoom;
+  } else {
+    room = 0;
+  }
+#endif
+  std::string kept(name);
+  if (kept.size() > room) kept.resize(room);
+  return head + "." + kept + tail;
+}
+
+bool IsPendingFileName(const char* name) {
+  size_t n = std::strlen(name);
+  size_t suffix = sizeof kSuffix - 1;
+  if (n < 1 + suffix + 4 || name[0] != '.' || std::strcmp(name + n - suffix, kSuffix) != 0)
+    return false;
+  // ".<name>.<digits>-<digits>.tmp"
+  size_t i = n - suffix;
+  size_t digits = 0;
+  while (i > 0 && std::isdigit(static_cast<unsigned char>(name[i - 1]))) --i, ++digits;
+  if (digits == 0 || i == 0 || name[i - 1] != '-') return false;
+  --i;
+  digits = 0;
+  while (i > 0 && std::isdigit(static_cast<unsigned char>(name[i - 1]))) --i, ++digits;
+  return digits > 0 && i > 0 && name[i - 1] == '.';
+}
+
+PendingFile::~PendingFile() { Abandon(); }
+
+int PendingFile::Create(const char* target, bool text, bool readable) {
+  Abandon();
+  target_ = target;
+  if (IsNonFileEntry(target)) {
+    error_ = 0;
+    return kPendingNotAFile;
+  }
+  temporary_ = TemporaryPathFor(target);
+  if (file_.Open(temporary_.c_str(), readable ? FileMode::kCreateRW : FileMode::kWrite, text,
+                 FileShare::kRead) != 0) {
+    error_ = file_.LastError();
+    temporary_.clear();
+    return -1;
+  }
+  error_ = 0;
+  return 0;
+}
+
+int PendingFile::Finish() {
+  if (temporary_.empty()) {
+    return -1;
+  }
+  bool failed = file_.HadError();
+  if (failed) error_ = file_.LastError();
+  if (file_.Close() != 0 && !failed) {
+    error_ = file_.LastError();
+    failed = true;
+  }
+  if (!failed && FlushFileToDisk(temporary_.c_str()) != 0) {
+    error_ = LastSystemError();
+    failed = true;
+  }
+  if (failed && error_ == 0) error_ = LastSystemError();
+  return failed ? -1 : 0;
+}
+
+int PendingFile::Commit() {
+  if (Finish() != 0 || ReplaceWithFlushed(temporary_.c_str(), target_.c_str()) != 0) {
+    if (error_ == 0) error_ = LastSystemError();
+    int code = error_;
+    Abandon();
+    error_ = code;
+    return -1;
+  }
+  temporary_.clear();
+  return 0;
+}
+
+int PendingFile::CommitKeepingBackup(const char* backup) {
+  if (Finish() != 0 || ReplaceKeepingBackup(temporary_.c_str(), target_.c_str(), backup) != 0) {
+    if (error_ == 0) error_ = LastSystemError();
+    int code = error_;
+    Abandon();
+    error_ = code;
+    return -1;
+  }
+  temporary_.clear();
+  return 0;
+}
+
+void PendingFile::Abandon() {
+  file_.Close();
+  if (!temporary_.empty()) DeletePath(temporary_.c_str());
+  temporary_.clear();
+}
