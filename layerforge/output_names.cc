@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/file.h"
-#include "platform/home.h"
 
 namespace {
 
@@ -12,33 +11,19 @@ namespace {
 // backup files the settings and marks are saved through, which begin so).
 constexpr const char* kHomePrefixes[] = {"Layerforge.cnf", "Layerforge.marks", "mpegdecoded"};
 
-std::string FolderOf(const std::string& path, std::string* name) {
-  size_t cut = path.find_last_of("/\\");
-  if (cut == std::string::npos) {
-    *name = path;
-    return ".";
+bool IsConverterFileName(const char* name) {
+  for (const char* prefix : kHomePrefixes) {
+    size_t n = std::strlen(prefix);
+    if (std::strlen(name) >= n && SameEntryName(std::string(name, n).c_str(), prefix)) return true;
   }
-  *name = path.substr(cut + 1);
-  return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
-}
-
-bool StartsWithFolded(const std::string& name, const char* prefix) {
-  size_t n = std::strlen(prefix);
-  return name.size() >= n && SameEntryName(name.substr(0, n).c_str(), prefix);
+  return false;
 }
 
 }  // namespace
 
-bool IsConverterOwnFile(const char* outPath, const char* homeFolder, const char* temporary) {
-  if (temporary != nullptr && temporary[0] != '\0' && SameFile(outPath, temporary) == 1)
-    return true;
-  std::string name;
-  std::string folder = FolderOf(outPath, &name);
-  if (homeFolder == nullptr || SameFile(folder.c_str(), homeFolder) != 1) return false;
-  for (const char* prefix : kHomePrefixes) {
-    if (StartsWithFolded(name, prefix)) return true;
-  }
-  return false;
+void KeepConverterFiles(OutputGuard* guard, const char* homeFolder, const char* temporary) {
+  guard->Keep(temporary, "the temporary file");
+  guard->KeepFolder(homeFolder, "a file of the converter's own", IsConverterFileName);
 }
 
 void OutputRecord::Made(const std::string& outPath, const std::string& inPath,
@@ -63,9 +48,9 @@ const std::string* OutputRecord::MadeFrom(const std::string& outPath) const {
   return nullptr;
 }
 
-std::string OutputRefusal(const OutputRecord& record, const char* inPath, const char* outPath,
-                          bool oneFolder, const char* homeFolder, const char* temporary) {
-  if (IsConverterOwnFile(outPath, homeFolder, temporary)) {
+std::string OutputRefusal(const OutputRecord& record, const OutputGuard& own, const char* inPath,
+                          const char* outPath, bool oneFolder) {
+  if (own.Check(outPath, nullptr) != 0) {
     return std::string("Output ") + outPath + " would replace a file of the converter's own, skipped";
   }
   // The input itself: ConvertFile refuses that with a line of its own.

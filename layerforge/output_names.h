@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/output_guard.h"
 #include "platform/file_identity.h"
 
 class OutputRecord {
@@ -32,11 +33,11 @@ class OutputRecord {
   std::vector<Entry> entries_;
 };
 
-// True when path names a file the converter keeps: its temporary file, or in
+// Fills guard with the files the converter keeps: its temporary file, and in
 // homeFolder its settings, marks and their backup, lock and temporary files.
-bool IsConverterOwnFile(const char* path, const char* homeFolder, const char* temporary);
+void KeepConverterFiles(OutputGuard* guard, const char* homeFolder, const char* temporary);
 
 // A refusal: the text after "<input path>: " of the log line, or empty when
-// the output may be written.
-std::string OutputRefusal(const OutputRecord& record, const char* inPath, const char* outPath,
-                          bool oneFolder, const char* homeFolder, const char* temporary);
+// the output may be written. own: filled by KeepConverterFiles.
+std::string OutputRefusal(const OutputRecord& record, const OutputGuard& own, const char* inPath,
+                          const char* outPath, bool oneFolder);

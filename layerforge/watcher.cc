@@ -107,6 +107,7 @@ struct PassState {
   long long now = 0;                 // the pass's clock reading (ns since 1970)
   bool oneFolder = false;            // the input folder is the output folder
   bool inHome = false;               // the input folder is the home folder
+  OutputGuard own;                   // the converter's own files
   std::vector<std::string> outputs;  // output paths taken in this pass
 };
 
@@ -205,8 +206,7 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
   JoinPath(inPath, sizeof inPath, inDir, entry.name);
   if (!IsArchiveSet(inPath)) return Outcome::kSkipped;
   // The converter's own files, when the input folder is its home folder.
-  if (state->inHome && IsConverterOwnFile(inPath, HomeFolder(), temporary))
-    return Outcome::kSkipped;
+  if (state->inHome && state->own.Check(inPath, nullptr) != 0) return Outcome::kSkipped;
 
   // Finished: quiet for the quiet time (longer for a recording whose header
   // promised nothing yet) and no writer seen.
@@ -264,8 +264,8 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
     MarkTaken(inPath, taken);
     return Outcome::kFailed;
   }
-  std::string refusal = OutputRefusal(watcher->outputs, inPath, outPath, state->oneFolder,
-                                      HomeFolder(), temporary);
+  std::string refusal =
+      OutputRefusal(watcher->outputs, state->own, inPath, outPath, state->oneFolder);
   if (!refusal.empty()) {
     LogLine("%s: %s", inPath, refusal.c_str());
     MarkTaken(inPath, taken);
@@ -469,6 +469,7 @@ void WatcherPass(PassSummary* summary) {
     char temporary[kSettingTextSize];
     CopyText(temporary, TemporaryFilePath());
     DeletePath(temporary);
+    KeepConverterFiles(&state.own, HomeFolder(), temporary);
     for (const FolderEntry& entry : entries) {
       if (WatcherStopRequested()) break;
       Count(ConvertEntry(settings.InDir, entry, temporary, &state), summary);

@@ -43,7 +43,7 @@
 #include "platform/file_lock.h"
 #include "platform/home.h"
 #include "platform/process.h"
-#include "common/time_text.h"
+#include "common/path.h"
 
 namespace fs = std::filesystem;
 
