@@ -51,7 +51,8 @@ const std::string* OutputRecord::MadeFrom(const std::string& outPath) const {
 std::string OutputRefusal(const OutputRecord& record, const OutputGuard& own, const char* inPath,
                           const char* outPath, bool oneFolder) {
   if (own.Check(outPath, nullptr) != 0) {
-    return std::string("Output ") + outPath + " would replace a file of the converter's own, skipped";
+    return std::string("Output ") + outPath +
+           " would replace a file of the converter's own, skipped";
   }
   // The input itself: ConvertFile refuses that with a line of its own.
   if (!PathExists(outPath) || SameFile(inPath, outPath) == 1) return "";

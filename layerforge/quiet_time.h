@@ -32,10 +32,10 @@ constexpr int kInProgressFactor = 6;
 
 // What the system tells of a file at one look.
 struct FileLook {
-  FileIdentity identity;       // device, file id, size, time as the system keeps it
-  long long modified = 0;      // modification time, ns since 1970 (FileModifiedNanoseconds)
-  bool writerSeen = false;     // the system tells that a program has it open for writing
-  bool inProgress = false;     // a recording whose header promised nothing yet
+  FileIdentity identity;    // device, file id, size, time as the system keeps it
+  long long modified = 0;   // modification time, ns since 1970 (FileModifiedNanoseconds)
+  bool writerSeen = false;  // the system tells that a program has it open for writing
+  bool inProgress = false;  // a recording whose header promised nothing yet
 };
 
 enum class QuietVerdict {

@@ -14,12 +14,12 @@ constexpr long long kStart = 1800000000LL * kSecond;  // a present time, ns sinc
 // One look at the file: when (seconds after kStart), what was seen, what the
 // tracker must answer. size changes stand for any change of identity.
 struct Step {
-  double at;             // seconds after kStart
-  long long size;        // the file's size at that look
-  double modified;       // its modification time, seconds after kStart
-  bool writer;           // a writer seen
-  bool inProgress;       // header-only recording
-  QuietVerdict verdict;  // expected answer
+  double at;                   // seconds after kStart
+  long long size;              // the file's size at that look
+  double modified;             // its modification time, seconds after kStart
+  bool writer;                 // a writer seen
+  bool inProgress;             // header-only recording
+  QuietVerdict verdict;        // expected answer
   bool changedBefore = false;  // a close-after-write reported just before
 };
 

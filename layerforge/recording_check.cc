@@ -22,9 +22,8 @@ RecordingState CheckRecording(const char* path, long long size) {
   if (size == 0) return RecordingState::kNoData;
   File file;
   if (file.Open(path, FileMode::kRead, false) != 0) return RecordingState::kUnreadable;
-  std::vector<uint8_t> head(static_cast<size_t>(size < static_cast<long long>(kHeaderLook)
-                                                    ? size
-                                                    : static_cast<long long>(kHeaderLook)));
+  std::vector<uint8_t> head(static_cast<size_t>(
+      size < static_cast<long long>(kHeaderLook) ? size : static_cast<long long>(kHeaderLook)));
   long long got = file.Read(head.data(), head.size());
   if (got < 0) return RecordingState::kUnreadable;
   head.resize(static_cast<size_t>(got));

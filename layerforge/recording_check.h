@@ -5,11 +5,11 @@
 #pragma once
 
 enum class RecordingState {
-  kComplete,   // sizes filled in and audio behind them, or not a PCM WAVE at all
-  kUnpatched,  // data size 0 or 0xFFFFFFFF: the header promises nothing
-  kNoAudio,    // a data chunk with no sample behind it
-  kNoData,     // empty, or a RIFF WAVE header with no data chunk yet
-  kUnreadable, // the file could not be read
+  kComplete,    // sizes filled in and audio behind them, or not a PCM WAVE at all
+  kUnpatched,   // data size 0 or 0xFFFFFFFF: the header promises nothing
+  kNoAudio,     // a data chunk with no sample behind it
+  kNoData,      // empty, or a RIFF WAVE header with no data chunk yet
+  kUnreadable,  // the file could not be read
 };
 
 // The state of the file at path, whose size is size bytes.

@@ -81,8 +81,8 @@ struct WatcherState {
   QuietTime quiet;
   OutputRecord outputs;
   std::set<std::string> unopenable;
-  FolderWatch events;      // files closed after writing, where the system tells
-  std::string eventsFor;   // the input folder events were asked for
+  FolderWatch events;     // files closed after writing, where the system tells
+  std::string eventsFor;  // the input folder events were asked for
 };
 
 // A close after writing restarts the quiet time of that file.
@@ -259,8 +259,7 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
     return Outcome::kFailed;
   }
   if (OutputTaken(*state, outPath)) {
-    LogLine("%s: Output %s already made from another file in this pass, skipped", inPath,
-            outPath);
+    LogLine("%s: Output %s already made from another file in this pass, skipped", inPath, outPath);
     MarkTaken(inPath, taken);
     return Outcome::kFailed;
   }
@@ -424,8 +423,8 @@ int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings
     return -1;
   }
   char outcome[2 * kPathSize + 160];
-  int encoded = EncodeWaveToMpegAs(waveIn, partial, outPath, &info, ShowProgress, nullptr,
-                                   outcome, sizeof outcome);
+  int encoded = EncodeWaveToMpegAs(waveIn, partial, outPath, &info, ShowProgress, nullptr, outcome,
+                                   sizeof outcome);
   if (encoded != 0 && encoded != kEncodedIncomplete) {
     DeletePath(partial);  // a failed or stopped conversion leaves no output behind
     return WatcherStopRequested() ? kConvertStopped : -1;

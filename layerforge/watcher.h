@@ -36,14 +36,14 @@ int ShowProgress(void* user, const char* text);
 
 // What one pass did.
 struct PassSummary {
-  bool listed = false;  // both folders set and the input folder could be listed
-  int converted = 0;    // complete outputs
-  int failed = 0;       // files that gave a failure line (or cannot be opened)
-  int busy = 0;         // skipped because another program still writes them
-  int waiting = 0;      // new or changed lately: not yet quiet for the quiet time
+  bool listed = false;        // both folders set and the input folder could be listed
+  int converted = 0;          // complete outputs
+  int failed = 0;             // files that gave a failure line (or cannot be opened)
+  int busy = 0;               // skipped because another program still writes them
+  int waiting = 0;            // new or changed lately: not yet quiet for the quiet time
   int recordingsWaiting = 0;  // of those, recordings whose header promised nothing yet
-  int claimed = 0;      // being converted by another converter
-  int stopped = 0;      // cut short by a stop request; their marks stay set
+  int claimed = 0;            // being converted by another converter
+  int stopped = 0;            // cut short by a stop request; their marks stay set
 };
 
 // One pass over the input folder (no sleep). A file is taken once it has been

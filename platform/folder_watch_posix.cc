@@ -1,8 +1,8 @@
 // Linux side of folder_watch.h: one non-blocking inotify instance watching one
 // folder for IN_CLOSE_WRITE. Elsewhere among POSIX systems: no events.
-#include "platform/folder_watch.h"
-
 #include <unistd.h>
+
+#include "platform/folder_watch.h"
 
 #if defined(__linux__)
 #include <sys/inotify.h>
