@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "common/log_list.h"
+#include "common/text_util.h"
 #include "layerforge/wave_file.h"
 #include "platform/file.h"
 #include "platform/home.h"
@@ -299,7 +300,8 @@ bool WriteOutput(File* out, const uint8_t* data, size_t n, const char* outPath) 
 }  // namespace
 
 int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* shownPath,
-                       const StreamInfo* request, ProgressCallback progress, void* user) {
+                       const StreamInfo* request, ProgressCallback progress, void* user,
+                       char* outcome, size_t outcomeCapacity) {
   int layer = request->layer;
   if (layer != 2 && layer != 3) {
     LogLine("ERROR Parameters wrong: cannot encode MPEG layer %d", layer);
@@ -335,7 +337,9 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
   }
   File out;
   if (out.Open(outPath, FileMode::kWrite, false, FileShare::kRead) != 0) {
-    LogLine("ERROR %s: Cannot create", shownPath);
+    char reason[256];
+    SystemErrorText(out.LastError(), reason, sizeof reason);
+    LogLine("ERROR %s: Cannot create: %s", shownPath, reason);
     WaveClose(&in);
     UnloadEncoder();
     return -1;
@@ -406,14 +410,24 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
     return -1;
   }
   UnloadEncoder();
+  char line[2 * kPathCapacity + 160];
+  int result = 0;
   if (read < promised || beyond) {
-    LogLine("INCOMPLETE %s --> %s MPEG software encoded, but the input holds only %lu of the %lu bytes of "
-            "audio its header names",
-            inPath, shownPath, static_cast<unsigned long>(read), static_cast<unsigned long>(promised));
-    return kEncodedIncomplete;
+    FormatText(line, sizeof line,
+               "INCOMPLETE %s --> %s MPEG software encoded, but the input holds only %lu of the %lu "
+               "bytes of audio its header names",
+               inPath, shownPath, static_cast<unsigned long>(read),
+               static_cast<unsigned long>(promised));
+    result = kEncodedIncomplete;
+  } else {
+    FormatText(line, sizeof line, "%s --> %s MPEG software encoded Ok", inPath, shownPath);
   }
-  LogLine("%s --> %s MPEG software encoded Ok", inPath, shownPath);
-  return 0;
+  if (outcome != nullptr) {
+    CopyText(outcome, outcomeCapacity, line);
+  } else {
+    LogLine("%s", line);
+  }
+  return result;
 }
 
 int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* request,

@@ -7,6 +7,7 @@
 // only caller in the converter.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "layerforge/stream_info.h"
@@ -66,6 +67,10 @@ constexpr int kEncodedIncomplete = 1;
 int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* request,
                      ProgressCallback progress, void* user);
 // The same, writing outPath but naming shownPath in every log line: the
-// watcher encodes into a partial file and shows the name it will have.
+// watcher encodes into a partial file and shows the name it will have. With
+// outcome given, the closing line of a whole output ("... encoded Ok" or
+// "INCOMPLETE ...") is stored there (cut to capacity) instead of logged, for
+// the caller to log once the output is in place; failure lines are logged.
 int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* shownPath,
-                       const StreamInfo* request, ProgressCallback progress, void* user);
+                       const StreamInfo* request, ProgressCallback progress, void* user,
+                       char* outcome = nullptr, size_t outcomeCapacity = 0);

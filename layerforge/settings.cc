@@ -7,6 +7,15 @@ namespace {
 
 std::mutex g_settingsMutex;
 ConverterSettings g_settings;
+WatchSettings g_watch;
+
+constexpr char kQuietKey[] = "QuietSeconds";
+
+int ClampQuiet(int seconds) {
+  if (seconds < kMinQuietSeconds) return kMinQuietSeconds;
+  if (seconds > kMaxQuietSeconds) return kMaxQuietSeconds;
+  return seconds;
+}
 
 // The dialog's part of each row: main id, second id, caption.
 struct RowText {
@@ -64,11 +73,15 @@ int LoadSettings(const char* name) {
   GetSettings(&values);
   SettingsTable table;
   MakeSettingsTable(&values, table);
+  WatchSettings watch;
+  GetWatchSettings(&watch);
   int result = ConfigLoad(name);
   ConfigGetAll(table);
+  ConfigGet(kQuietKey, &watch.QuietSeconds, CFG_INT);
   ConfigRelease();
   // Texts from the store are cut to 259 characters and NUL-terminated.
   PutSettings(values);
+  PutWatchSettings(watch);
   return result;
 }
 
@@ -80,6 +93,27 @@ int SaveSettings(const char* name) {
   MakeSettingsTable(&values, table);
   ConfigLoad(name);
   ConfigSetAll(table);
+  int result = ConfigSave();
+  ConfigRelease();
+  return result;
+}
+
+void GetWatchSettings(WatchSettings* out) {
+  std::lock_guard<std::mutex> lock(g_settingsMutex);
+  *out = g_watch;
+}
+
+void PutWatchSettings(const WatchSettings& in) {
+  std::lock_guard<std::mutex> lock(g_settingsMutex);
+  g_watch = in;
+  g_watch.QuietSeconds = ClampQuiet(in.QuietSeconds);
+}
+
+int SaveWatchSettings(const char* name) {
+  WatchSettings watch;
+  GetWatchSettings(&watch);
+  ConfigLoad(name);
+  ConfigSet(kQuietKey, &watch.QuietSeconds, CFG_INT);
   int result = ConfigSave();
   ConfigRelease();
   return result;

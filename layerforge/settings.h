@@ -47,12 +47,28 @@ void GetSettings(ConverterSettings* out);
 void PutSettings(const ConverterSettings& in);
 
 // Reads the settings file (name as for ConfigLoad; the default is
-// "Layerforge.cnf" in the home folder) over the present values: a missing key
-// keeps its value. Returns ConfigLoad's result (-1: no file, nothing changed).
+// "Layerforge.cnf" in the home folder) over the present values, the watch
+// settings included: a missing key keeps its value. Returns ConfigLoad's result (-1: no file, nothing changed).
 int LoadSettings(const char* name = kSettingsFileName);
 // Writes all six keys into the settings file, keeping its other lines.
 // Returns ConfigSave's result.
 int SaveSettings(const char* name = kSettingsFileName);
+
+// The watcher's settings beyond the six: their own record and keys in the same
+// file, not shown in the settings dialog. "QuietSeconds": how long a new file
+// must have been quiet before it is taken (layerforge/quiet_time.h).
+constexpr int kDefaultQuietSeconds = 5;
+constexpr int kMinQuietSeconds = 1;
+constexpr int kMaxQuietSeconds = 3600;
+struct WatchSettings {
+  int QuietSeconds = kDefaultQuietSeconds;
+};
+// Copies of the process-wide record, under the settings' mutex. A value out of
+// range is taken as the nearest limit.
+void GetWatchSettings(WatchSettings* out);
+void PutWatchSettings(const WatchSettings& in);
+// Writes "QuietSeconds" into the settings file, keeping its other lines.
+int SaveWatchSettings(const char* name = kSettingsFileName);
 
 // Bitrates in kbps for a stereo output; a mono output gets half.
 constexpr int kBitrateCount = 10;

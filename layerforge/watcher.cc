@@ -1,20 +1,22 @@
 // The watcher pass and its loops. See watcher.h.
 //
 // Per file, in this order: skip folders, links, partial outputs and files
-// without the archive mark; let a new or changed file stand still one pass;
-// skip a file another program still writes or another converter has claimed
-// (mark untouched, a later pass takes it); claim it; give each output name to
-// one file per pass; refuse a file whose output would be the file itself;
-// probe; decode MPEG input into the temporary file; encode into a partial
-// output and put it in place; clear the mark as of the moment the file was
-// taken; delete the original when asked, only if it was read whole and is
-// still the file that was taken.
+// without the archive mark; log once a file that cannot be opened; wait until
+// a new or changed file has been quiet for the quiet time and no writer holds
+// it (quiet_time.h), or another converter has claimed it (mark untouched, a
+// later pass takes it); claim it; give each output name to one file per pass
+// and refuse outputs that would replace what must stay (output_names.h);
+// refuse a recording with no audio and a file whose output would be the file
+// itself; probe; decode MPEG input into the temporary file; encode into a
+// partial output and put it in place; clear the mark as of the moment the file
+// was taken; delete the original when asked, only if it was read whole, its
+// header promised its size, and it is still the file that was taken.
 #include "layerforge/watcher.h"
 
 #include <atomic>
 #include <cstring>
-#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,13 +28,19 @@
 #include "layerforge/dialog_layout.h"
 #include "layerforge/encoder_binding.h"
 #include "layerforge/output_file.h"
+#include "layerforge/output_names.h"
 #include "layerforge/probe.h"
+#include "layerforge/quiet_time.h"
+#include "layerforge/recording_check.h"
 #include "layerforge/settings.h"
 #include "platform/archive.h"
+#include "platform/busy.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
 #include "platform/file_lock.h"
 #include "platform/folder.h"
+#include "platform/folder_watch.h"
 #include "platform/home.h"
 #include "platform/process.h"
 
@@ -55,18 +63,58 @@ std::string g_temporaryHome;
 char g_temporaryPath[kSettingTextSize] = "";
 FileLock g_temporaryLock;
 
-enum class Outcome { kSkipped, kWaiting, kBusy, kClaimed, kConverted, kFailed, kStopped };
-
-// What a pass keeps while it runs; what it looked at becomes the next pass's
-// reference for the stand-still rule.
-struct PassState {
-  std::map<std::string, FileIdentity> looked;  // new files and their identity now
-  std::vector<std::string> outputs;            // output paths taken in this pass
+enum class Outcome {
+  kSkipped,
+  kWaiting,
+  kRecordingWaiting,
+  kBusy,
+  kClaimed,
+  kConverted,
+  kFailed,
+  kStopped
 };
 
-// One pass at a time in a process; the new files as the previous pass saw them.
+// What the watcher keeps from pass to pass: when each new file last changed,
+// which input made which output, the files that could not be opened (logged
+// once per run).
+struct WatcherState {
+  QuietTime quiet;
+  OutputRecord outputs;
+  std::set<std::string> unopenable;
+  FolderWatch events;     // files closed after writing, where the system tells
+  std::string eventsFor;  // the input folder events were asked for
+};
+
+// A close after writing restarts the quiet time of that file.
+void TakeCloseEvents(WatcherState* watcher, const char* inDir, long long now) {
+  if (watcher->eventsFor != inDir) {
+    watcher->eventsFor = inDir;
+    watcher->events.Open(inDir);
+  }
+  std::vector<std::string> names;
+  bool overflowed = false;
+  watcher->events.Closed(&names, &overflowed);
+  char path[kPathSize];
+  for (const std::string& name : names) {
+    JoinPath(path, sizeof path, inDir, name.c_str());
+    watcher->quiet.Changed(path, now);
+  }
+}
+
+// What a pass keeps while it runs.
+struct PassState {
+  WatcherState* watcher = nullptr;
+  long long now = 0;                 // the pass's clock reading (ns since 1970)
+  bool oneFolder = false;            // the input folder is the output folder
+  bool inHome = false;               // the input folder is the home folder
+  OutputGuard own;                   // the converter's own files
+  std::vector<std::string> outputs;  // output paths taken in this pass
+};
+
+// One pass at a time in a process.
 std::mutex g_passMutex;
-std::map<std::string, FileIdentity> g_previousLook;
+WatcherState g_watcher;
+std::atomic<WatcherClock> g_clock{nullptr};
 std::atomic<bool> g_markErrorLogged{false};
 
 void SetStatusDirect(const char* text) {
@@ -106,9 +154,10 @@ void DeleteOriginal(const char* inPath) {
 }
 
 // After a conversion: deletes the original only when it is still the file that
-// was taken (same identity, size and time) and was read whole.
+// was taken (same identity, size and time), was read whole and its header
+// stated how much audio it holds.
 void FinishOriginal(const char* inPath, const FileIdentity& taken, int result,
-                    const ConverterSettings& settings) {
+                    RecordingState recording, const ConverterSettings& settings) {
   if (settings.DeleteAfterConversion != 1) return;
   FileIdentity now;
   if (GetFileIdentity(inPath, &now) != 0 || !(now == taken)) {
@@ -119,7 +168,19 @@ void FinishOriginal(const char* inPath, const FileIdentity& taken, int result,
     LogLine("%s: Holds less audio than its header gives, not deleted", inPath);
     return;
   }
+  if (recording == RecordingState::kUnpatched) {
+    LogLine("%s: Its header does not give the size of its audio, not deleted", inPath);
+    return;
+  }
   DeleteOriginal(inPath);
+}
+
+// A file that cannot be opened: logged once per run with the system's reason.
+void ReportUnopenable(WatcherState* watcher, const char* inPath, int error) {
+  if (!watcher->unopenable.insert(inPath).second) return;
+  char reason[256];
+  SystemErrorText(error, reason, sizeof reason);
+  LogLine("%s: cannot be opened: %s", inPath, reason);
 }
 
 bool OutputTaken(const PassState& state, const char* outPath) {
@@ -144,15 +205,32 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
   char inPath[kPathSize];
   JoinPath(inPath, sizeof inPath, inDir, entry.name);
   if (!IsArchiveSet(inPath)) return Outcome::kSkipped;
+  // The converter's own files, when the input folder is its home folder.
+  if (state->inHome && state->own.Check(inPath, nullptr) != 0) return Outcome::kSkipped;
 
-  // Stand-still: size and time as at the previous pass; a new or changed file
-  // waits one pass.
+  // Finished: quiet for the quiet time (longer for a recording whose header
+  // promised nothing yet) and no writer seen.
   FileIdentity look;
   if (GetFileIdentity(inPath, &look) != 0) return Outcome::kSkipped;
-  state->looked[inPath] = look;
-  auto previous = g_previousLook.find(inPath);
-  if (previous == g_previousLook.end() || !(previous->second == look)) return Outcome::kWaiting;
-  if (IsFileBusy(inPath)) return Outcome::kBusy;
+  WatcherState* watcher = state->watcher;
+  int openError = 0;
+  WriterState writer = CheckWriter(inPath, &openError);
+  if (writer == WriterState::kCannotOpen) {
+    if (!PathExists(inPath)) return Outcome::kSkipped;
+    ReportUnopenable(watcher, inPath, openError);
+    return Outcome::kFailed;
+  }
+  watcher->unopenable.erase(inPath);
+  RecordingState recording = CheckRecording(inPath, look.size);
+  FileLook facts;
+  facts.identity = look;
+  facts.modified = FileModifiedNanoseconds(look);
+  facts.writerSeen = writer == WriterState::kWriting;
+  facts.inProgress = RecordingInProgress(recording);
+  QuietVerdict verdict = watcher->quiet.Look(inPath, facts, state->now);
+  if (verdict == QuietVerdict::kWriting) return Outcome::kBusy;
+  if (verdict == QuietVerdict::kWaiting)
+    return facts.inProgress ? Outcome::kRecordingWaiting : Outcome::kWaiting;
 
   // The other settings are read per file, so a confirmed dialog counts at once.
   ConverterSettings settings;
@@ -174,9 +252,26 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
     MarkTaken(inPath, taken);
     return Outcome::kFailed;
   }
+  // An output that would be the input itself takes no name from another file.
+  if (std::strcmp(inPath, outPath) == 0 || IsSameFile(inPath, outPath)) {
+    LogLine("%s: Output would overwrite the input file, skipped", inPath);
+    MarkTaken(inPath, taken);
+    return Outcome::kFailed;
+  }
   if (OutputTaken(*state, outPath)) {
-    LogLine("%s: Output %s already made from another file in this pass, skipped", inPath,
-            outPath);
+    LogLine("%s: Output %s already made from another file in this pass, skipped", inPath, outPath);
+    MarkTaken(inPath, taken);
+    return Outcome::kFailed;
+  }
+  std::string refusal =
+      OutputRefusal(watcher->outputs, state->own, inPath, outPath, state->oneFolder);
+  if (!refusal.empty()) {
+    LogLine("%s: %s", inPath, refusal.c_str());
+    MarkTaken(inPath, taken);
+    return Outcome::kFailed;
+  }
+  if (recording == RecordingState::kNoAudio) {
+    LogLine("%s: Holds no audio, not converted", inPath);
     MarkTaken(inPath, taken);
     return Outcome::kFailed;
   }
@@ -189,8 +284,15 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
   // holds: a write since then leaves it new. Stored only now, so a converter
   // that dies in the middle leaves the file to the next one.
   MarkTaken(inPath, taken);
+  watcher->quiet.Forget(inPath);
   if (result != 0 && result != kEncodedIncomplete) return Outcome::kFailed;
-  FinishOriginal(inPath, taken, result, settings);
+  FileIdentity made;
+  if (GetFileIdentity(outPath, &made) == 0) {
+    watcher->outputs.Made(outPath, inPath, made);
+    // An output in the input folder is not new input.
+    if (state->oneFolder) MarkTaken(outPath, made);
+  }
+  FinishOriginal(inPath, taken, result, recording, settings);
   return Outcome::kConverted;
 }
 
@@ -207,6 +309,10 @@ void Count(Outcome outcome, PassSummary* summary) {
       break;
     case Outcome::kWaiting:
       ++summary->waiting;
+      break;
+    case Outcome::kRecordingWaiting:
+      ++summary->waiting;
+      ++summary->recordingsWaiting;
       break;
     case Outcome::kClaimed:
       ++summary->claimed;
@@ -244,6 +350,8 @@ int ShowProgress(void*, const char* text) {
   }
   return WatcherStopRequested() ? 1 : 0;
 }
+
+void SetWatcherClock(WatcherClock clock) { g_clock.store(clock); }
 
 void RequestWatcherStop() { g_stop.store(true); }
 void ClearWatcherStop() { g_stop.store(false); }
@@ -310,18 +418,31 @@ int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings
 
   char partial[kPathSize];
   if (!MakePartialOutputPath(partial, sizeof partial, outPath)) {
-    LogLine("ERROR %s: Cannot create", outPath);
+    LogLine("ERROR %s: Cannot create: the folder's path leaves no room for a partial file",
+            outPath);
     return -1;
   }
-  int encoded = EncodeWaveToMpegAs(waveIn, partial, outPath, &info, ShowProgress, nullptr);
+  char outcome[2 * kPathSize + 160];
+  int encoded = EncodeWaveToMpegAs(waveIn, partial, outPath, &info, ShowProgress, nullptr, outcome,
+                                   sizeof outcome);
   if (encoded != 0 && encoded != kEncodedIncomplete) {
     DeletePath(partial);  // a failed or stopped conversion leaves no output behind
     return WatcherStopRequested() ? kConvertStopped : -1;
   }
-  if (PutOutputInPlace(partial, outPath) != 0) {
-    LogLine("ERROR writing file %s", outPath);
+  if (PathSize(partial) == 0) {
+    DeletePath(partial);  // no audio: no output, and nothing to delete an original for
+    LogLine("%s: Holds no audio, not converted", inPath);
     return -1;
   }
+  int error = 0;
+  if (PutOutputInPlace(partial, outPath, &error) != 0) {
+    char reason[256];
+    SystemErrorText(error, reason, sizeof reason);
+    LogLine("ERROR writing file %s: %s", outPath, reason);
+    return -1;
+  }
+  // The outcome line only now that the output is in place.
+  LogLine("%s", outcome);
   return encoded;
 }
 
@@ -331,20 +452,30 @@ void WatcherPass(PassSummary* summary) {
   ConverterSettings settings;
   GetSettings(&settings);
   if (settings.InDir[0] == '\0' || settings.OutDir[0] == '\0') return;
+  WatchSettings watch;
+  GetWatchSettings(&watch);
+  g_watcher.quiet.SetQuiet(watch.QuietSeconds * kNanosecondsPerSecond);
   std::vector<FolderEntry> entries;
   PassState state;
+  state.watcher = &g_watcher;
+  WatcherClock clock = g_clock.load();
+  state.now = clock != nullptr ? clock() : WallClockNanoseconds();
+  state.oneFolder = SameFile(settings.InDir, settings.OutDir) == 1;
+  state.inHome = SameFile(settings.InDir, HomeFolder()) == 1;
+  TakeCloseEvents(&g_watcher, settings.InDir, state.now);
   if (ListFolder(settings.InDir, &entries) == 0) {
     summary->listed = true;
     char temporary[kSettingTextSize];
     CopyText(temporary, TemporaryFilePath());
     DeletePath(temporary);
+    KeepConverterFiles(&state.own, HomeFolder(), temporary);
     for (const FolderEntry& entry : entries) {
       if (WatcherStopRequested()) break;
       Count(ConvertEntry(settings.InDir, entry, temporary, &state), summary);
     }
     FlushArchiveMarks();
   }
-  g_previousLook = std::move(state.looked);
+  g_watcher.quiet.EndPass();
   SetStatusDirect(kStatusIdle);
 }
 

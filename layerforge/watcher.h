@@ -1,10 +1,11 @@
 // The watcher: the converter's one worker thread. Once a second it lists the
 // input folder and converts every new file (archive mark set) into an MPEG-1
-// Layer II file in the output folder once it has stood still for a pass:
+// Layer II file in the output folder once it is finished (quiet for the quiet
+// time, no writer holding it; quiet_time.h):
 // claim it, clear the mark, probe, decode MPEG input to the temporary WAVE
 // file, encode into a partial output put in place whole, delete the original
-// when asked and only after a complete read of the file that was taken. Every outcome becomes a log line
-// (LogLine); progress texts go to the status line.
+// when asked and only after a complete read of the file that was taken. Every
+// outcome becomes a log line (LogLine); progress texts go to the status line.
 //
 // Threads: WatcherThread / RunWatcher / WatcherPass run on the worker only;
 // they read the settings through GetSettings. The status line is the front
@@ -35,19 +36,28 @@ int ShowProgress(void* user, const char* text);
 
 // What one pass did.
 struct PassSummary {
-  bool listed = false;  // both folders set and the input folder could be listed
-  int converted = 0;    // complete outputs
-  int failed = 0;       // files that gave a failure line
-  int busy = 0;         // skipped because another program still writes them
-  int waiting = 0;      // new or changed since the previous pass: wait one pass
-  int claimed = 0;      // being converted by another converter
-  int stopped = 0;      // cut short by a stop request; their marks stay set
+  bool listed = false;        // both folders set and the input folder could be listed
+  int converted = 0;          // complete outputs
+  int failed = 0;             // files that gave a failure line (or cannot be opened)
+  int busy = 0;               // skipped because another program still writes them
+  int waiting = 0;            // new or changed lately: not yet quiet for the quiet time
+  int recordingsWaiting = 0;  // of those, recordings whose header promised nothing yet
+  int claimed = 0;            // being converted by another converter
+  int stopped = 0;            // cut short by a stop request; their marks stay set
 };
 
-// One pass over the input folder (no sleep). A file is taken only when its
-// size and time are those the previous pass saw, so a new file is taken on the
-// second pass that sees it.
+// One pass over the input folder (no sleep). A file is taken once it has been
+// quiet for the quiet time ("QuietSeconds", WatchSettings) since this watcher
+// first saw it, since a pass saw it change and since its modification time, and
+// no writer holds it; a WAVE whose header promised nothing yet waits
+// kInProgressFactor times as long.
 void WatcherPass(PassSummary* summary);
+
+// The clock of the quiet time, in nanoseconds since 1970 (the unit of
+// FileModifiedNanoseconds); nullptr: the system's (WallClockNanoseconds).
+// Tests replace it to let time pass without waiting.
+using WatcherClock = long long (*)();
+void SetWatcherClock(WatcherClock clock);
 
 // The thread procedure of the windowed front ends: passes with a one-second
 // sleep between them, for the whole life of the process.

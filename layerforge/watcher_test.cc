@@ -29,17 +29,21 @@
 
 #include "common/log_list.h"
 #include "layerforge/encoder_binding.h"
+#include "layerforge/output_file.h"
+#include "layerforge/quiet_time.h"
 #include "layerforge/settings.h"
 #include "layerforge/test_bytes.h"
 #include "mpegdec/mpeg_decoder.h"
 #include "platform/archive.h"
 #include "platform/archive_marks.h"
 #include "platform/busy.h"
+#include "platform/clock.h"
 #include "platform/file_identity.h"
 #include "platform/file.h"
 #include "platform/file_lock.h"
 #include "platform/home.h"
 #include "platform/process.h"
+#include "common/path.h"
 
 namespace fs = std::filesystem;
 
@@ -105,6 +109,14 @@ class VectorStatus : public StatusLine {
 
 VectorLog g_log;
 VectorStatus g_status;
+
+// The watcher's clock: the system's, moved on by the tests (LetTimePass) so
+// that a quiet time passes without waiting for it.
+std::atomic<long long> g_clockAhead{0};
+long long TestClock() { return WallClockNanoseconds() + g_clockAhead.load(); }
+void LetTimePass(double seconds) {
+  g_clockAhead += static_cast<long long>(seconds * 1e9);
+}
 
 // A tone of seconds at frequency, 16-bit PCM.
 Bytes ToneWave(int channels, int frequency, double seconds) {
@@ -269,6 +281,9 @@ class Watcher : public ::testing::Test {
     g_status.stopOnEncoding = false;
     g_status.onEncoding = nullptr;
     SetFileLeasesUsable(true);
+    g_clockAhead = 0;
+    SetWatcherClock(TestClock);
+    UseQuietSeconds(1);
     settings_ = ConverterSettings{};
     std::snprintf(settings_.InDir, sizeof settings_.InDir, "%s", In().c_str());
     std::snprintf(settings_.OutDir, sizeof settings_.OutDir, "%s", Out().c_str());
@@ -279,6 +294,8 @@ class Watcher : public ::testing::Test {
     ClearWatcherStop();
     SetFileLeasesUsable(true);
     g_status.onEncoding = nullptr;
+    SetWatcherClock(nullptr);
+    UseQuietSeconds(kDefaultQuietSeconds);
     PutSettings(ConverterSettings{});
     SetEncoderLibraryFolder(nullptr);
     SetHomeFolder(nullptr);
@@ -299,12 +316,22 @@ class Watcher : public ::testing::Test {
     PutSettings(settings_);
   }
 
-  // A pass; when files waited to stand still, a second one right after (as the
-  // command line's --once does, less the second's wait), counted together.
+  static void UseQuietSeconds(int seconds) {
+    WatchSettings watch;
+    watch.QuietSeconds = seconds;
+    PutWatchSettings(watch);
+  }
+
+  // A pass; when files waited to be quiet, a second one once the longest quiet
+  // time has passed on the watcher's clock (as the command line's --once does,
+  // less the wait), counted together.
   PassSummary Pass() {
     PassSummary s;
     WatcherPass(&s);
     if (s.waiting == 0) return s;
+    WatchSettings watch;
+    GetWatchSettings(&watch);
+    LetTimePass(watch.QuietSeconds * kInProgressFactor + 1);
     PassSummary t;
     WatcherPass(&t);
     t.converted += s.converted;
@@ -554,55 +581,130 @@ TEST_F(Watcher, BusyFileIsTakenOnALaterPassAndMarksSurviveARestart) {
   EXPECT_EQ(1, s.converted) << g_log.All();
 }
 
-// Writes bytes into path in pieces, each with its own open and close (a copy
-// tool, a transfer server, `dd >>` in a loop), pause ms apart.
-void AppendInPieces(const std::string& path, const Bytes& bytes, int pieces, unsigned pause) {
+// The ways recorders and copy tools write a file: each writes the final bytes
+// of its file, pausing as it goes, then records that it stopped.
+struct Writer {
+  const char* name;
+  std::function<void(const std::string& path, const Bytes& bytes)> write;
+};
+
+void Pause(double seconds) { SleepMilliseconds(static_cast<unsigned>(seconds * 1000)); }
+
+// Keeps the file open and pauses between its pieces.
+void WriteHeldOpen(const std::string& path, const Bytes& bytes, int pieces, double pause) {
+  File f;
+  if (f.Open(path.c_str(), FileMode::kWrite, false) != 0) return;
   size_t step = (bytes.size() + pieces - 1) / pieces;
   for (size_t at = 0; at < bytes.size(); at += step) {
+    if (at > 0) Pause(pause);
+    f.Write(bytes.data() + at, std::min(step, bytes.size() - at));
+    f.Sync();
+  }
+  f.Close();
+}
+
+// A recorder: a header with no sizes, a pre-roll with the file open, the audio,
+// then the sizes filled in.
+void WritePreRoll(const std::string& path, const Bytes& bytes, double preRoll) {
+  File f;
+  if (f.Open(path.c_str(), FileMode::kCreateRW, false) != 0) return;
+  Bytes header(bytes.begin(), bytes.begin() + 44);
+  for (int at : {4, 40}) std::fill(header.begin() + at, header.begin() + at + 4, 0);
+  f.Write(header.data(), header.size());
+  f.Sync();
+  Pause(preRoll);
+  size_t half = (bytes.size() - 44) / 2;
+  f.Write(bytes.data() + 44, half);
+  f.Sync();
+  Pause(1.0);
+  f.Write(bytes.data() + 44 + half, bytes.size() - 44 - half);
+  f.Seek(0, 0);
+  f.Write(bytes.data(), 44);
+  f.Close();
+}
+
+// Separate open, write and close steps with the given pauses between them.
+void WriteInSteps(const std::string& path, const Bytes& bytes, std::vector<double> pauses) {
+  size_t pieces = pauses.size() + 1;
+  size_t step = (bytes.size() + pieces - 1) / pieces;
+  for (size_t i = 0, at = 0; at < bytes.size(); ++i, at += step) {
+    if (i > 0) Pause(pauses[i - 1]);
     File f;
     if (f.Open(path.c_str(), FileMode::kAppend, false) != 0) return;
     f.Write(bytes.data() + at, std::min(step, bytes.size() - at));
     f.Close();
-    SleepMilliseconds(pause);
   }
 }
 
-TEST_F(Watcher, AFileStillBeingWrittenIsConvertedOnceWholeAfterTheWriterStops) {
-  RequireEncoder();
-  Use(1, 3, "mp2", 1);
-  Bytes appended = ToneWave(1, 44100, 3.0);
-  Bytes held = ToneWave(2, 44100, 2.0);
-  std::atomic<bool> written{false};
-  // One writer appends in separate steps 0.3 s apart; the other keeps its file
-  // open and pauses 1.2 s between pieces, with leases unavailable, so only the
-  // file's standing still tells.
-  SetFileLeasesUsable(false);
-  std::thread writers([&] {
-    std::thread pausing([&] {
-      File f;
-      if (f.Open(InFile("held.wav").c_str(), FileMode::kWrite, false) != 0) return;
-      size_t step = held.size() / 3 + 1;
-      for (size_t at = 0; at < held.size(); at += step) {
-        f.Write(held.data() + at, std::min(step, held.size() - at));
-        f.Sync();
-        SleepMilliseconds(1200);
-      }
-      f.Close();
-    });
-    AppendInPieces(InFile("appended.wav"), appended, 10, 300);
-    pausing.join();
-    written = true;
-  });
-  WatchUntil([&] { return written && g_log.Count(" deleted") == 2; });
-  writers.join();
-  EXPECT_EQ(2, g_log.Count("MPEG software encoded Ok")) << g_log.All();
-  EXPECT_EQ(0, g_log.Count("Unknown file format")) << g_log.All();
-  if (HaveTool("ffprobe")) {
-    EXPECT_NEAR(3.0, FfProbe(OutFile("appended.mp2")).duration, 0.15);
-    EXPECT_NEAR(2.0, FfProbe(OutFile("held.mp2")).duration, 0.15);
+// The whole file allocated first (header with its sizes, silence), then filled
+// in separate open, seek, write and close steps.
+void WritePreallocated(const std::string& path, const Bytes& bytes, int pieces, double pause) {
+  Bytes empty(bytes.size(), 0);
+  std::copy(bytes.begin(), bytes.begin() + 44, empty.begin());
+  WriteBytes(path, empty);
+  size_t step = (bytes.size() - 44 + pieces - 1) / pieces;
+  for (size_t at = 44; at < bytes.size(); at += step) {
+    Pause(pause);
+    File f;
+    if (f.Open(path.c_str(), FileMode::kReadWrite, false) != 0) return;
+    f.Seek(static_cast<long long>(at), 0);
+    f.Write(bytes.data() + at, std::min(step, bytes.size() - at));
+    f.Close();
   }
-  EXPECT_FALSE(fs::exists(InFile("appended.wav")));
-  EXPECT_FALSE(fs::exists(InFile("held.wav")));
+}
+
+TEST_F(Watcher, FilesStillBeingWrittenAreConvertedOnceWholeAfterTheWritersStop) {
+  RequireEncoder();
+  const std::vector<Writer> writers = {
+      {"held-1.5s.wav", [](auto& p, auto& b) { WriteHeldOpen(p, b, 3, 1.5); }},
+      {"held-3s.wav", [](auto& p, auto& b) { WriteHeldOpen(p, b, 2, 3.0); }},
+      {"preroll.wav", [](auto& p, auto& b) { WritePreRoll(p, b, 2.5); }},
+      {"steps.wav", [](auto& p, auto& b) { WriteInSteps(p, b, {1.0, 2.0, 1.5}); }},
+      {"appended.wav", [](auto& p, auto& b) { WriteInSteps(p, b, std::vector<double>(9, 0.3)); }},
+      {"preallocated.wav", [](auto& p, auto& b) { WritePreallocated(p, b, 3, 1.5); }},
+  };
+  // The default quiet time, longer than any writer's pause, on the real clock.
+  SetWatcherClock(nullptr);
+  UseQuietSeconds(kDefaultQuietSeconds);
+  Use(1, 3, "mp2", 1);
+  for (bool leases : {true, false}) {
+    SCOPED_TRACE(leases ? "leases granted" : "leases unavailable");
+    g_log.Clear();
+    SetFileLeasesUsable(leases);
+    std::vector<Bytes> bytes;
+    for (size_t i = 0; i < writers.size(); ++i)
+      bytes.push_back(ToneWave(static_cast<int>(1 + i % 2), 44100, 1.0 + 0.25 * i));
+    std::atomic<int> stopped{0};
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < writers.size(); ++i) {
+      threads.emplace_back([&, i] {
+        writers[i].write(InFile(writers[i].name), bytes[i]);
+        ++stopped;
+      });
+    }
+    WatchUntil([&] {
+      return stopped == static_cast<int>(writers.size()) &&
+             g_log.Count(" deleted") == static_cast<int>(writers.size());
+    });
+    for (std::thread& t : threads) t.join();
+    // Each output is the one the whole file makes.
+    std::filesystem::create_directories(root_ / "ref");
+    for (size_t i = 0; i < writers.size(); ++i) {
+      const char* name = writers[i].name;
+      std::string base = std::string(name).substr(0, std::strlen(name) - 4);
+      EXPECT_EQ(1, g_log.Count(base + ".mp2 MPEG software encoded Ok")) << name << "\n"
+                                                                         << g_log.All();
+      EXPECT_EQ(1, g_log.Count(std::string(name) + " deleted")) << name;
+      EXPECT_FALSE(fs::exists(InFile(name))) << name;
+      std::string refIn = (root_ / "ref" / name).string();
+      std::string refOut = (root_ / "ref" / (base + ".mp2")).string();
+      WriteBytes(refIn, bytes[i]);
+      ASSERT_EQ(0, ConvertFile(refIn.c_str(), refOut.c_str(), settings_, TemporaryFilePath()));
+      EXPECT_TRUE(ReadBytes(refOut) == ReadBytes(OutFile((base + ".mp2").c_str())))
+          << name << ": the output is not that of the whole file";
+    }
+    EXPECT_EQ(0, g_log.Count("ERROR")) << g_log.All();
+  }
 }
 
 TEST_F(Watcher, AFileReplacedWhileItConvertsIsKeptAndConvertedAgain) {
@@ -748,8 +850,223 @@ TEST_F(Watcher, OutputThatWouldOverwriteTheInputIsRefused) {
   WriteBytes(InFile("other.wav"), bytes);
   EXPECT_EQ(1, Pass().converted);
   s = Pass();
-  EXPECT_EQ(1, s.failed);
+  EXPECT_EQ(0, s.converted + s.failed + s.waiting) << "an output is not new input\n" << g_log.All();
   EXPECT_EQ("mp2", FfProbe(InFile("other.mp2")).codec);
+}
+
+// A WAVE header with its sizes as a recorder leaves them until it stops.
+Bytes WithDataSize(Bytes wave, uint32_t size) {
+  for (int i = 0; i < 4; ++i) wave[40 + i] = static_cast<uint8_t>(size >> (8 * i));
+  return wave;
+}
+
+TEST_F(Watcher, RecordingsInProgressWaitLongerAndTheirHeaderNeverAllowsADeletion) {
+  RequireEncoder();
+  Use(1, 3, "mp2", 1);
+  Bytes tone = ToneWave(1, 44100, 0.5);
+  Bytes header(tone.begin(), tone.begin() + 44);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool waitsLonger;    // still waiting once the plain quiet time has passed
+    bool converts;       // an output appears
+    const char* line;    // the line that says why the original stays (nullptr: deleted)
+  } cases[] = {
+      {"headeronly.wav", WithDataSize(header, 0), true, false, "Holds no audio, not converted"},
+      {"sized-empty.wav", WithDataSize(header, 0x100), true, false,
+       "Holds no audio, not converted"},
+      {"unpatched.wav", WithDataSize(tone, 0xFFFFFFFFu), true, true,
+       "Its header does not give the size of its audio, not deleted"},
+      {"zero.wav", WithDataSize(tone, 0), true, true,
+       "Its header does not give the size of its audio, not deleted"},
+      {"complete.wav", tone, false, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    g_log.Clear();
+    std::string base = std::string(c.name).substr(0, std::strlen(c.name) - 4);
+    WriteBytes(InFile(c.name), c.bytes);
+    PassSummary s;
+    WatcherPass(&s);
+    EXPECT_EQ(1, s.waiting) << c.name;
+    LetTimePass(1.5);  // the plain quiet time
+    WatcherPass(&s);
+    EXPECT_EQ(c.waitsLonger ? 1 : 0, s.waiting) << c.name;
+    EXPECT_EQ(c.waitsLonger ? 1 : 0, s.recordingsWaiting) << c.name;
+    LetTimePass(kInProgressFactor * 1.0);
+    PassSummary last;
+    WatcherPass(&last);
+    EXPECT_EQ(0, last.waiting) << c.name;
+    EXPECT_EQ(c.converts, fs::exists(OutFile((base + ".mp2").c_str()))) << c.name;
+    EXPECT_EQ(c.line != nullptr, fs::exists(InFile(c.name))) << c.name << "\n" << g_log.All();
+    if (c.line) {
+      EXPECT_EQ(1, g_log.Count(c.line)) << c.name << "\n" << g_log.All();
+      EXPECT_EQ(c.bytes, ReadBytes(InFile(c.name))) << c.name;
+    }
+    EXPECT_EQ(0, g_log.Count("encoded Ok") - (c.converts ? 1 : 0)) << c.name << "\n" << g_log.All();
+    fs::remove(InFile(c.name));
+  }
+}
+
+TEST_F(Watcher, OutputOfAnotherInputWhoseOriginalIsGoneIsNeverReplaced) {
+  RequireEncoder();
+  Use(3, 3, "mp2", 1);
+  Bytes first = ToneWave(2, 44100, 0.5);
+  Bytes second = ToneWave(1, 44100, 0.7);
+  WriteBytes(InFile("take.wav"), first);
+  ASSERT_EQ(1, Pass().converted) << g_log.All();
+  Bytes made = ReadBytes(OutFile("take.mp2"));
+  ASSERT_FALSE(fs::exists(InFile("take.wav")));
+
+  // Another input with the same output name in a later pass: kept, and so is
+  // the only copy of the first recording.
+  WriteBytes(InFile("take.wave"), second);
+  PassSummary s = Pass();
+  EXPECT_EQ(1, s.failed);
+  EXPECT_EQ(1, g_log.Count("take.wave: Output " + OutFile("take.mp2") + " was made from " +
+                           InFile("take.wav") + ", whose original is gone: kept, skipped"))
+      << g_log.All();
+  EXPECT_EQ(made, ReadBytes(OutFile("take.mp2")));
+  EXPECT_EQ(second, ReadBytes(InFile("take.wave")));
+  EXPECT_EQ(0, Pass().failed) << "logged once";
+
+  // The same input again (the hourly news) replaces its own output.
+  WriteBytes(InFile("take.wav"), second);
+  EXPECT_EQ(1, Pass().converted) << g_log.All();
+  EXPECT_NE(made, ReadBytes(OutFile("take.mp2")));
+  EXPECT_FALSE(fs::exists(InFile("take.wav")));
+
+  // With the other original still there, its output can be made again: replaced.
+  Use(3, 3, "mp2", 0);
+  WriteBytes(InFile("keep.wav"), first);
+  ASSERT_EQ(1, Pass().converted);
+  WriteBytes(InFile("keep.wave"), second);
+  EXPECT_EQ(1, Pass().converted) << g_log.All();
+}
+
+TEST_F(Watcher, InOneFolderAnOutputNeverReplacesAnotherInput) {
+  RequireEncoder();
+  std::snprintf(settings_.OutDir, sizeof settings_.OutDir, "%s", In().c_str());
+  PutSettings(settings_);
+  Use(1, 3, "mp2", 0);
+  Bytes recording = ToneWave(1, 44100, 0.4);
+  Bytes other = ToneWave(2, 44100, 0.3);
+  WriteBytes(InFile("a.wav"), recording);
+  WriteBytes(InFile("a.mp2"), other);  // a different recording, named so
+  Pass();
+  EXPECT_EQ(other, ReadBytes(InFile("a.mp2")));
+  EXPECT_EQ(recording, ReadBytes(InFile("a.wav")));
+  EXPECT_EQ(1, g_log.Count(InFile("a.wav") + ": Output would replace " + InFile("a.mp2") +
+                           ", another input file of this folder, skipped"))
+      << g_log.All();
+  EXPECT_EQ(0, g_log.Count("encoded Ok")) << g_log.All();
+
+  // Its own output of an earlier pass is not another input: replaced.
+  WriteBytes(InFile("b.wav"), recording);
+  EXPECT_EQ(1, Pass().converted) << g_log.All();
+  Bytes made = ReadBytes(InFile("b.mp2"));
+  WriteBytes(InFile("b.wav"), other);
+  EXPECT_EQ(1, Pass().converted) << g_log.All();
+  EXPECT_NE(made, ReadBytes(InFile("b.mp2")));
+}
+
+TEST_F(Watcher, OutputsNeverLandOnTheConvertersOwnFiles) {
+  RequireEncoder();
+  std::string home = (root_ / "home").string();
+  std::snprintf(settings_.OutDir, sizeof settings_.OutDir, "%s", home.c_str());
+  PutSettings(settings_);
+  WriteBytes(home + "/Layerforge.cnf", Bytes{'I', 'n', 'D', 'i', 'r', '=', 'x', '\n'});
+  struct Case {
+    const char* name;
+    const char* extension;
+    const char* kept;  // the converter's file the output would have replaced
+  } cases[] = {
+      {"mpegdecoded.wav", "tmp", "mpegdecoded.tmp"},
+      {"Layerforge.wav", "cnf", "Layerforge.cnf"},
+      {"Layerforge.wav", "marks", "Layerforge.marks"},
+  };
+  for (const Case& c : cases) {
+    g_log.Clear();
+    Use(1, 3, c.extension, 1);
+    std::string kept = home + "/" + c.kept;
+    bool existed = fs::exists(kept);
+    Bytes before = existed ? ReadBytes(kept) : Bytes{};
+    WriteBytes(InFile(c.name), ToneWave(1, 44100, 0.2));
+    PassSummary s = Pass();
+    EXPECT_EQ(1, s.failed) << c.name << "\n" << g_log.All();
+    EXPECT_EQ(1, g_log.Count("would replace a file of the converter's own, skipped")) << g_log.All();
+    EXPECT_TRUE(fs::exists(InFile(c.name))) << c.name;
+    if (existed) {  // the marks grow by the refused file's mark, nothing else changes
+      Bytes after = ReadBytes(kept);
+      EXPECT_TRUE(after.size() >= before.size() &&
+                  std::equal(before.begin(), before.end(), after.begin()))
+          << c.kept;
+    }
+    fs::remove(InFile(c.name));
+  }
+}
+
+TEST_F(Watcher, OkIsLoggedOnlyOnceTheOutputIsInPlace) {
+  RequireEncoder();
+  Use(1, 3, "mp2", 1);
+  WriteBytes(InFile("a.wav"), ToneWave(2, 44100, 1.0));
+  g_status.onEncoding = [&] { fs::remove_all(Out()); };  // the output folder goes
+  PassSummary s = Pass();
+  EXPECT_EQ(1, s.failed) << g_log.All();
+  EXPECT_EQ(0, g_log.Count("encoded Ok")) << g_log.All();
+  EXPECT_EQ(1, g_log.Count("ERROR writing file " + OutFile("a.mp2") + ": ")) << g_log.All();
+  EXPECT_TRUE(fs::exists(InFile("a.wav")));
+}
+
+TEST_F(Watcher, LongNamesAreConvertedWithTheirPartialFileWithinTheLimits) {
+  RequireEncoder();
+  // Short folders, so that a name near the 255-byte limit still fits a path.
+  fs::path shortRoot = fs::temp_directory_path() / ("lf" + std::to_string(CurrentProcessId()));
+  fs::remove_all(shortRoot);
+  fs::create_directories(shortRoot / "i");
+  fs::create_directories(shortRoot / "o");
+  std::snprintf(settings_.InDir, sizeof settings_.InDir, "%s", (shortRoot / "i").string().c_str());
+  std::snprintf(settings_.OutDir, sizeof settings_.OutDir, "%s", (shortRoot / "o").string().c_str());
+  PutSettings(settings_);
+  Use(1, 3, "mp2", 1);
+  size_t longest = std::min<size_t>(255, kPathSize - 1 - (shortRoot / "i").string().size() - 1);
+  ASSERT_GE(longest, 200u) << "no room for long names under " << shortRoot;
+  for (size_t length : std::vector<size_t>{200, 239, 240, longest}) {
+    if (length > longest) continue;
+    std::string name = std::string(length - 4, 'n') + ".wav";
+    std::string in = (shortRoot / "i" / name).string();
+    std::string out = (shortRoot / "o" / (name.substr(0, name.size() - 3) + "mp2")).string();
+    WriteBytes(in, ToneWave(1, 44100, 0.2));
+    PassSummary s = Pass();
+    EXPECT_EQ(1, s.converted) << length << "\n" << g_log.All();
+    EXPECT_TRUE(fs::exists(out)) << length;
+    EXPECT_FALSE(fs::exists(in)) << length;
+  }
+  for (const auto& entry : fs::directory_iterator(shortRoot / "o"))
+    EXPECT_NE(0u, entry.path().filename().string().rfind(".lfpart", 0)) << "partial file left";
+  fs::remove_all(shortRoot);
+}
+
+TEST_F(Watcher, AFileThatCannotBeOpenedIsLoggedOnceWithTheReason) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no permission bits to take away here";
+#else
+  std::string path = InFile("locked.wav");
+  WriteBytes(path, ToneWave(1, 44100, 0.2));
+  fs::permissions(path, fs::perms::none);
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fclose(f);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    GTEST_SKIP() << "this user reads any file";
+  }
+  PassSummary s = Pass();
+  EXPECT_EQ(1, s.failed);
+  s = Pass();
+  EXPECT_EQ(1, s.failed) << "a failure on every pass";
+  EXPECT_EQ(1, g_log.Count(path + ": cannot be opened: Permission denied")) << g_log.All();
+  EXPECT_EQ(1u, g_log.Lines().size()) << g_log.All();
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(fs::exists(path));
+#endif
 }
 
 TEST_F(Watcher, StopCutsAConversionShortAndKeepsItsMark) {
@@ -818,6 +1135,49 @@ TEST(WatcherNames, OutputNameTakesTheExtensionAfterTheLastDotOfTheName) {
   }
   char small[12];
   EXPECT_FALSE(MakeOutputPath(small, sizeof small, "/out", "long-name.wav", "mp2"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WatcherNames, PartialNamesStayWithinTheNameAndPathLimits) {
+  const std::string pid = std::to_string(CurrentProcessId());
+  struct Case {
+    std::string folder;
+    std::string name;
+    bool shortened;
+  } cases[] = {
+      {"/out", "song.mp2", false},
+      {"/out", std::string(200, 'a') + ".mp2", false},
+      {"/out", std::string(240, 'a') + ".mp2", true},
+      {"/out", std::string(251, 'a') + ".mp2", true},
+      {"/" + std::string(150, 'f'), std::string(100, 'b') + ".mp2", true},  // the path's limit
+      {"/out", std::string(120, 'a') + "\xc3\xa9" + std::string(120, 'a') + ".mp2", true},
+  };
+  for (const Case& c : cases) {
+    std::string outPath = c.folder + kSep + c.name;
+    char partial[kPathSize];
+    ASSERT_TRUE(MakePartialOutputPath(partial, sizeof partial, outPath.c_str())) << c.name;
+    std::string p = partial;
+    ASSERT_EQ(0u, p.rfind(c.folder + kSep, 0)) << p;
+    std::string name = p.substr(c.folder.size() + 1);
+    EXPECT_TRUE(IsPartialOutputName(name.c_str())) << name;
+    EXPECT_LE(name.size(), kMaxFileNameBytes) << name;
+    EXPECT_LT(p.size(), kPathSize) << name;
+    EXPECT_EQ(!c.shortened, name == ".lfpart-" + pid + "-" + c.name) << name;
+    if (c.shortened) {
+      for (unsigned char ch : name) EXPECT_LT(ch, 0x80) << "no character cut in two: " << name;
+    }
+  }
+  // Two long names that share their beginning get different partial files.
+  char a[kPathSize], b[kPathSize];
+  ASSERT_TRUE(MakePartialOutputPath(a, sizeof a, ("/out/" + std::string(240, 'x') + "1.mp2").c_str()));
+  ASSERT_TRUE(MakePartialOutputPath(b, sizeof b, ("/out/" + std::string(240, 'x') + "2.mp2").c_str()));
+  EXPECT_STRNE(a, b);
+  // No room at all for a partial file: refused.
+  char small[24];
+  EXPECT_FALSE(MakePartialOutputPath(small, sizeof small, "/a/long/folder/out.mp2"));
 }
 
 }  // namespace

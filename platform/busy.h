@@ -1,7 +1,23 @@
-// Controls of IsFileBusy (declared in file.h) for tests.
+// Whether another program holds a file open for writing, as far as the system
+// can tell. The platform reports what it sees; when a file counts as finished
+// is the converter's rule (layerforge/quiet_time.h), not this file's.
+// Any thread.
 #pragma once
 
-// false makes IsFileBusy behave as where no lease can be taken (a file of
-// another user, a file system without leases): only the time of the file's
-// last change tells. No effect on Windows, which has no leases. Any thread.
+enum class WriterState {
+  kNone,        // the system tells that no program has it open for writing
+  kWriting,     // another program has it open for writing
+  kUnknown,     // the system cannot tell (Linux: no lease for this file)
+  kCannotOpen,  // the file cannot be opened for reading; *error holds the reason
+};
+
+// Opens and closes path, reads nothing. *error (may be nullptr) receives the
+// system's code for kCannotOpen, 0 otherwise. IsFileBusy (file.h) is true for
+// kWriting and kCannotOpen.
+WriterState CheckWriter(const char* path, int* error);
+
+// false makes CheckWriter behave as where no lease can be taken (a file of
+// another user, a file system without leases): it answers kUnknown instead of
+// kNone or kWriting. No effect on Windows, which tells through share modes.
+// For tests; any thread.
 void SetFileLeasesUsable(bool usable);

@@ -1,12 +1,9 @@
-// POSIX side of IsFileBusy. Linux has no share modes; a read lease stands in
-// for "open for reading, others may only read": the kernel refuses it while
-// any process has the file open for writing. Where no lease can be taken (not
-// the file's owner, a file system without leases), a file changed within the
-// last two seconds counts as still being written. Any thread.
+// POSIX side of busy.h. Linux has no share modes; a read lease stands in for
+// "open for reading, others may only read": the kernel refuses it while any
+// process has the file open for writing. Where no lease can be taken (not the
+// file's owner, a file system without leases) nothing tells. Any thread.
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,7 +13,6 @@
 
 namespace {
 
-constexpr time_t kRecentSeconds = 2;
 std::atomic<bool> g_leasesUsable{true};
 
 class Descriptor {
@@ -33,28 +29,29 @@ class Descriptor {
   int fd_;
 };
 
-bool ChangedRecently(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return true;
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  time_t age = now.tv_sec - st.st_mtim.tv_sec;
-  return age > -kRecentSeconds && age < kRecentSeconds;
-}
-
 }  // namespace
 
-bool IsFileBusy(const char* path) {
+WriterState CheckWriter(const char* path, int* error) {
+  if (error) *error = 0;
   Descriptor file(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) return true;
-#ifdef F_SETLEASE
-  if (g_leasesUsable.load() && fcntl(file.get(), F_SETLEASE, F_RDLCK) == 0) {
-    fcntl(file.get(), F_SETLEASE, F_UNLCK);
-    return false;
+  if (file.get() < 0) {
+    if (error) *error = errno;
+    return WriterState::kCannotOpen;
   }
-  if (g_leasesUsable.load() && errno == EAGAIN) return true;
+#ifdef F_SETLEASE
+  if (!g_leasesUsable.load()) return WriterState::kUnknown;
+  if (fcntl(file.get(), F_SETLEASE, F_RDLCK) == 0) {
+    fcntl(file.get(), F_SETLEASE, F_UNLCK);
+    return WriterState::kNone;
+  }
+  if (errno == EAGAIN) return WriterState::kWriting;
 #endif
-  return ChangedRecently(file.get());
+  return WriterState::kUnknown;
+}
+
+bool IsFileBusy(const char* path) {
+  WriterState state = CheckWriter(path, nullptr);
+  return state == WriterState::kWriting || state == WriterState::kCannotOpen;
 }
 
 void SetFileLeasesUsable(bool usable) { g_leasesUsable.store(usable); }

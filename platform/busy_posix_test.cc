@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "platform/busy.h"
 #include "platform/file.h"
 
 namespace {
@@ -69,6 +71,30 @@ TEST(IsFileBusy, BusyWhileAnotherProgramWrites) {
   File reader;
   ASSERT_EQ(0, reader.Open(path.c_str(), FileMode::kRead, false));
   EXPECT_FALSE(IsFileBusy(path.c_str()));
+}
+
+TEST(CheckWriter, ReportsWhatTheSystemTellsAndNothingMore) {
+  std::string path = TempPath("facts.wav");
+  {
+    File f;
+    ASSERT_EQ(0, f.Open(path.c_str(), FileMode::kWrite, false));
+    f.Write("RIFF", 4);
+  }
+  int error = -1;
+  EXPECT_EQ(WriterState::kNone, CheckWriter(path.c_str(), &error));
+  EXPECT_EQ(0, error);
+  {
+    Writer writer(path);
+    ASSERT_TRUE(writer.opened());
+    EXPECT_EQ(WriterState::kWriting, CheckWriter(path.c_str(), &error));
+    // Without a lease nothing tells, whether or not a writer is there.
+    SetFileLeasesUsable(false);
+    EXPECT_EQ(WriterState::kUnknown, CheckWriter(path.c_str(), &error));
+    EXPECT_FALSE(IsFileBusy(path.c_str()));
+    SetFileLeasesUsable(true);
+  }
+  EXPECT_EQ(WriterState::kCannotOpen, CheckWriter(TempPath("none.wav").c_str(), &error));
+  EXPECT_EQ(ENOENT, error);
 }
 
 TEST(IsFileBusy, MissingFileIsBusy) {

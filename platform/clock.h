@@ -20,3 +20,7 @@ void SetFixedLocalTimeForTest(const LocalTime* fixed);
 
 // A monotonic millisecond counter for measuring intervals.
 long long MonotonicMilliseconds();
+
+// The present time in nanoseconds since 1970-01-01 00:00 UTC: the clock that
+// file modification times are written with (FileModifiedNanoseconds).
+long long WallClockNanoseconds();

@@ -1,4 +1,5 @@
-// Windows side of clock.h: GetLocalTime and GetTickCount64.
+// Windows side of clock.h: GetLocalTime, GetTickCount64 and the system time
+// as a FILETIME.
 #include "platform/clock.h"
 
 #include <windows.h>
@@ -29,3 +30,12 @@ void GetLocalTimeNow(LocalTime* out) {
 void SetFixedLocalTimeForTest(const LocalTime* fixed) { g_fixed.store(fixed); }
 
 long long MonotonicMilliseconds() { return static_cast<long long>(GetTickCount64()); }
+
+long long WallClockNanoseconds() {
+  FILETIME ft;
+  GetSystemTimePreciseAsFileTime(&ft);
+  long long ticks = static_cast<long long>((static_cast<unsigned long long>(ft.dwHighDateTime) << 32) |
+                                           ft.dwLowDateTime);
+  constexpr long long kTicksTo1970 = 116444736000000000LL;  // 100 ns ticks from 1601
+  return (ticks - kTicksTo1970) * 100;
+}

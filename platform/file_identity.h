@@ -18,6 +18,10 @@ struct FileIdentity {
   bool SameFile(const FileIdentity& o) const { return device == o.device && fileId == o.fileId; }
 };
 
+// The modification time of an identity in nanoseconds since 1970-01-01 00:00
+// UTC, the unit of WallClockNanoseconds (clock.h).
+long long FileModifiedNanoseconds(const FileIdentity& identity);
+
 // The identity of the regular file at path; a link is not followed (a link,
 // folder, FIFO or device has none). 0, or -1 when the path names no regular
 // file or cannot be examined.

@@ -15,6 +15,8 @@ int GetFileIdentity(const char* path, FileIdentity* out) {
   return 0;
 }
 
+long long FileModifiedNanoseconds(const FileIdentity& identity) { return identity.modified; }
+
 bool SameEntryName(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 int GetFollowedId(const char* path, uint64_t* device, uint64_t* fileId) {

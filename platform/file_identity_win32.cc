@@ -34,6 +34,11 @@ int GetFileIdentity(const char* path, FileIdentity* out) {
   return 0;
 }
 
+long long FileModifiedNanoseconds(const FileIdentity& identity) {
+  constexpr long long kTicksTo1970 = 116444736000000000LL;  // 100 ns ticks from 1601
+  return (identity.modified - kTicksTo1970) * 100;
+}
+
 bool SameEntryName(const char* a, const char* b) { return _stricmp(a, b) == 0; }
 
 int GetFollowedId(const char* path, uint64_t* device, uint64_t* fileId) {

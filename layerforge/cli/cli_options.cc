@@ -58,9 +58,12 @@ const char kCliHelp[] =
     "  --extension EXT   give outputs this extension instead of the input's\n"
     "                    (--extension \"\" keeps the input's name)\n"
     "  --encoder-dir DIR look for the encoder library in DIR first\n"
+    "  --quiet-seconds N take a new file once it has been quiet N seconds (1 to\n"
+    "                    3600; QuietSeconds in Layerforge.cnf, default 5); a WAVE\n"
+    "                    whose header has no sizes yet waits six times as long\n"
     "  --save            write the settings, with the overrides, to Layerforge.cnf\n"
-    "  --once            make one pass over the input folder and exit (new files\n"
-    "                    are looked at twice, a second apart, to see them stand still)\n"
+    "  --once            make one pass over the input folder and exit; passes are\n"
+    "                    repeated a second apart while new files wait to be quiet\n"
     "  --help            show this text\n"
     "  --version         show the program's version\n"
     "\n"
@@ -117,6 +120,13 @@ bool TakeValueOption(const char* name, const char* value, CliOptions* o, char* e
       return Fail(error, capacity, "--bitrate wants a number of kbps, not \"%s\"", value);
     }
     o->bitrateKbps = static_cast<int>(kbps);
+  } else if (std::strcmp(name, "--quiet-seconds") == 0) {
+    char* end = nullptr;
+    long seconds = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || seconds < kMinQuietSeconds || seconds > kMaxQuietSeconds) {
+      return Fail(error, capacity, "--quiet-seconds wants 1 to 3600 seconds, not \"%s\"", value);
+    }
+    o->quietSeconds = static_cast<int>(seconds);
   } else if (std::strcmp(name, "--channels") == 0) {
     if (std::strcmp(value, "mono") == 0) {
       o->channelsIndex = 0;
@@ -135,7 +145,8 @@ bool TakeValueOption(const char* name, const char* value, CliOptions* o, char* e
 
 bool IsValueOption(const char* name) {
   for (const char* known :
-       {"--in", "--out", "--extension", "--encoder-dir", "--bitrate", "--channels"}) {
+       {"--in", "--out", "--extension", "--encoder-dir", "--bitrate", "--channels",
+        "--quiet-seconds"}) {
     if (std::strcmp(name, known) == 0) return true;
   }
   return false;

@@ -21,6 +21,7 @@ struct CliOptions {
   int deleteAfter = -1;              // --delete 1, --keep 0; -1: keep the setting
   const char* extension = nullptr;   // --extension ("" keeps the input's name)
   const char* encoderDir = nullptr;  // --encoder-dir
+  int quietSeconds = 0;              // --quiet-seconds; 0: keep the setting
 };
 
 // Parses argv[1..argc). Returns 0, or -1 with a message in error.

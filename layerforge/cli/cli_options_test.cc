@@ -19,7 +19,7 @@ TEST(CliOptions, CommandsAndOptionsParse) {
   CliOptions o;
   std::string error;
   ASSERT_EQ(0, Parse({"--in", "/a", "--out", "/b", "--bitrate", "128", "--channels", "joint",
-                      "--delete", "--extension", ".mp2", "--once", "--save"},
+                      "--delete", "--extension", ".mp2", "--once", "--save", "--quiet-seconds", "12"},
                      &o, &error))
       << error;
   EXPECT_EQ(CliCommand::kWatch, o.command);
@@ -31,6 +31,7 @@ TEST(CliOptions, CommandsAndOptionsParse) {
   EXPECT_STREQ("mp2", o.extension);  // a leading dot is dropped
   EXPECT_TRUE(o.once);
   EXPECT_TRUE(o.save);
+  EXPECT_EQ(12, o.quietSeconds);
 
   ASSERT_EQ(0, Parse({"--channels", "mono", "convert", "in.wav", "out.mp2"}, &o, &error));
   EXPECT_EQ(CliCommand::kConvert, o.command);
@@ -55,6 +56,8 @@ TEST(CliOptions, WrongUsageIsRefusedWithAReason) {
       {{"--bitrate", "fast"}, "number of kbps"},
       {{"--channels", "surround"}, "mono, stereo or joint"},
       {{"--frobnicate"}, "unknown option"},
+      {{"--quiet-seconds", "0"}, "1 to 3600 seconds"},
+      {{"--quiet-seconds", "5s"}, "1 to 3600 seconds"},
       {{"encode", "a"}, "unknown command"},
       {{"probe"}, "wants 1 file"},
       {{"convert", "a"}, "wants 2 files"},

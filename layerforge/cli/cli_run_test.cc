@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -52,8 +55,11 @@ class CliRun : public ::testing::Test {
     return std::atoi(ReadText(code).c_str());
   }
 
+  // The folders, and a quiet time of one second so that --once does not wait
+  // the default five for the files a test has just written.
   std::string Folders() const {
-    return "--in '" + (root_ / "in").string() + "' --out '" + (root_ / "out").string() + "'";
+    return "--in '" + (root_ / "in").string() + "' --out '" + (root_ / "out").string() +
+           "' --quiet-seconds 1";
   }
 
   void CopySample(const char* name) {
@@ -91,9 +97,122 @@ TEST_F(CliRun, OncePassSavesSettingsKeepsMarksAndReportsFailures) {
   EXPECT_EQ(0, Count(out_, "encoded Ok")) << out_;
 
   std::ofstream(root_ / "in" / "notes.wav") << "not audio";
-  EXPECT_EQ(1, Run("--delete --once"));
+  EXPECT_EQ(1, Run("--delete --quiet-seconds 1 --once"));
   EXPECT_EQ(1, Count(out_, "notes.wav: Unknown file format")) << out_;
   EXPECT_TRUE(fs::exists(root_ / "in" / "notes.wav"));
+}
+
+std::string Bytes(const fs::path& path) { return ReadText(path); }
+
+// What the program must never replace or delete, run as a user runs it: the
+// bytes of every file named in keep are the same after the run.
+TEST_F(CliRun, OutputsNeverReplaceAnotherRecordingOrTheConvertersOwnFiles) {
+  const fs::path in = root_ / "in", out = root_ / "out", home = root_ / "home";
+  const fs::path sample = fs::path(SAMPLES) / "tone-mono-44k.wav";
+  std::string header = Bytes(sample).substr(0, 44);
+  for (int at : {4, 40}) header.replace(at, 4, std::string(4, '\0'));
+  struct Case {
+    const char* name;
+    std::vector<std::pair<fs::path, std::string>> files;  // written before the run
+    std::string args;
+    int exitCode;
+    const char* line;
+    std::vector<fs::path> keep;
+  } cases[] = {
+      {"one folder: another input at the output name",
+       {{in / "a.wav", Bytes(sample)}, {in / "a.mp2", "another recording"}},
+       "--out '" + in.string() + "' --keep --extension mp2",
+       1,
+       "another input file of this folder, skipped",
+       {in / "a.wav", in / "a.mp2"}},
+      {"one folder: song.mp3's output named like the input song.wav",
+       {{in / "song.wav", Bytes(sample)}, {in / "song.mp3", Bytes(sample)}},
+       "--out '" + in.string() + "' --delete --extension wav",
+       1,
+       "another input file of this folder, skipped",
+       {in / "song.wav"}},
+      {"a header written, the recording not begun",
+       {{in / "preroll.wav", header}},
+       "--delete --extension mp2",
+       1,
+       "preroll.wav: Holds no audio, not converted",
+       {in / "preroll.wav"}},
+      {"the temporary file in the home folder",
+       {{in / "mpegdecoded.wav", Bytes(sample)}, {home / "mpegdecoded.tmp", "in use"}},
+       "--out '" + home.string() + "' --delete --extension tmp",
+       1,
+       "would replace a file of the converter's own",
+       {in / "mpegdecoded.wav"}},
+      {"the settings in the home folder",
+       {{in / "Layerforge.wav", Bytes(sample)}},
+       "--out '" + home.string() + "' --delete --extension cnf",
+       1,
+       "would replace a file of the converter's own",
+       {in / "Layerforge.wav", home / "Layerforge.cnf"}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(in);
+    fs::remove_all(out);
+    fs::remove_all(home);
+    fs::create_directories(in);
+    fs::create_directories(out);
+    fs::create_directories(home);
+    std::ofstream(home / "Layerforge.cnf") << "Extension=mp2\n";
+    for (const auto& [path, bytes] : c.files) std::ofstream(path, std::ios::binary) << bytes;
+    std::vector<std::string> before;
+    for (const fs::path& k : c.keep) before.push_back(Bytes(k));
+    EXPECT_EQ(c.exitCode, Run(Folders() + " " + c.args + " --once")) << c.name << "\n" << out_;
+    EXPECT_EQ(1, Count(out_, c.line)) << c.name << "\n" << out_;
+    for (size_t i = 0; i < c.keep.size(); ++i) {
+      EXPECT_TRUE(fs::exists(c.keep[i])) << c.name << ": " << c.keep[i];
+      EXPECT_EQ(before[i], Bytes(c.keep[i])) << c.name << ": " << c.keep[i];
+    }
+  }
+}
+
+// One converter that runs on: a second input whose output name the first took
+// in an earlier pass, after the first was deleted.
+TEST_F(CliRun, AnEarlierOutputOfAnotherInputIsKeptWhileTheConverterRuns) {
+  fs::path log = root_ / "watch.txt";
+  fs::path in = root_ / "in", out = root_ / "out";
+  fs::path staged = root_ / "staged.wav";
+  fs::copy_file(fs::path(SAMPLES) / "tone-stereo-44k.wav", staged);
+  auto waitFor = [&](const std::string& text) {
+    return "i=0; until grep -q '" + text + "' '" + log.string() +
+           "' || [ $i -ge 600 ]; do sleep 0.1; i=$((i+1)); done; ";
+  };
+  std::string command =
+      "ORVO_HOME='" + (root_ / "home").string() + "' '" + cli_.string() + "' " + Folders() +
+      " --delete --extension mp2 > '" + log.string() + "' 2>/dev/null & pid=$!; " +
+      waitFor("started") + "cp '" + staged.string() + "' '" + (in / "take.wav").string() +
+      "'; " + waitFor("take.wav deleted") + "cp '" + (out / "take.mp2").string() + "' '" +
+      (root_ / "first.mp2").string() + "'; cp '" + (fs::path(SAMPLES) / "tone-mono-44k.wav").string() +
+      "' '" + (in / "take.wave").string() + "'; " + waitFor("take.wave: Output") +
+      "kill -INT $pid; wait $pid";
+  std::system(command.c_str());
+  std::string text = ReadText(log);
+  EXPECT_EQ(1, Count(text, "take.wave: Output " + (out / "take.mp2").string() + " was made from " +
+                               (in / "take.wav").string() + ", whose original is gone: kept, skipped"))
+      << text;
+  EXPECT_EQ(ReadText(root_ / "first.mp2"), ReadText(out / "take.mp2")) << "the first recording";
+  EXPECT_EQ(ReadText(fs::path(SAMPLES) / "tone-mono-44k.wav"), ReadText(in / "take.wave"));
+}
+
+TEST_F(CliRun, ANameNearTheLimitIsConverted) {
+  // A short folder, so that the name fits the 259 characters of a path.
+  fs::path in = fs::temp_directory_path() / ("lfc" + std::to_string(std::random_device{}() % 100000));
+  fs::path out = in / "o";
+  fs::remove_all(in);
+  fs::create_directories(out);
+  std::string name = std::string(240 - 4, 'n') + ".wav";
+  fs::copy_file(fs::path(SAMPLES) / "tone-mono-44k.wav", in / name);
+  EXPECT_EQ(0, Run("--in '" + in.string() + "' --out '" + out.string() +
+                   "' --quiet-seconds 1 --delete --extension mp2 --once"))
+      << out_;
+  EXPECT_EQ(1, Count(out_, "encoded Ok")) << out_;
+  EXPECT_TRUE(fs::exists(out / (name.substr(0, name.size() - 3) + "mp2")));
+  EXPECT_FALSE(fs::exists(in / name));
+  fs::remove_all(in);
 }
 
 TEST_F(CliRun, SubcommandsWorkOnSingleFiles) {

@@ -14,9 +14,11 @@
 #include "layerforge/decode_to_wave.h"
 #include "layerforge/encoder_binding.h"
 #include "layerforge/probe.h"
+#include "layerforge/quiet_time.h"
 #include "layerforge/settings.h"
 #include "layerforge/settings_text.h"
 #include "layerforge/watcher.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
 #include "platform/home.h"
@@ -135,15 +137,26 @@ int RunWatch(bool once) {
   MainWindowStarted(&g_log, &g_status);
   int exitCode = kExitOk;
   if (once) {
-    // A file is taken once it stood still between two passes a second apart.
-    PassSummary first, summary;
-    WatcherPass(&first);
-    if (first.waiting > 0 && !WatcherStopRequested()) {
-      SleepMilliseconds(1000);
+    // A file is taken once it has been quiet for the quiet time: passes a
+    // second apart while files wait, as long as a file that stays as it is now
+    // needs; a file still changing after that is left to a later run.
+    WatchSettings watch;
+    GetWatchSettings(&watch);
+    long long start = MonotonicMilliseconds();
+    long long plain = (watch.QuietSeconds + 2) * 1000LL;
+    long long longest = (watch.QuietSeconds * kInProgressFactor + 2) * 1000LL;
+    int failed = 0;
+    for (;;) {
+      PassSummary summary;
       WatcherPass(&summary);
+      failed += summary.failed + summary.stopped;
+      long long elapsed = MonotonicMilliseconds() - start;
+      bool plainWaits = summary.waiting > summary.recordingsWaiting && elapsed < plain;
+      bool recordingsWait = summary.recordingsWaiting > 0 && elapsed < longest;
+      if (WatcherStopRequested() || !(plainWaits || recordingsWait)) break;
+      for (int step = 0; step < 20 && !WatcherStopRequested(); ++step) SleepMilliseconds(50);
     }
-    if (first.failed + summary.failed > 0 || first.stopped + summary.stopped > 0)
-      exitCode = kExitFailed;
+    if (failed > 0) exitCode = kExitFailed;
   } else {
     RunWatcher();
   }
@@ -204,7 +217,13 @@ int main(int argc, char** argv) {
   }
   SayWhatFollows(options, saved, settings);
   PutSettings(settings);
-  if (options.save && SaveSettings() != 0) {
+  if (options.quietSeconds > 0) {
+    WatchSettings watch;
+    GetWatchSettings(&watch);
+    watch.QuietSeconds = options.quietSeconds;
+    PutWatchSettings(watch);
+  }
+  if (options.save && (SaveSettings() != 0 || SaveWatchSettings() != 0)) {
     std::fprintf(stderr, "layerforge-cli: cannot write %s/%s\n", HomeFolder(), kSettingsFileName);
     return kExitFailed;
   }

@@ -18,6 +18,19 @@ What arrives in the input folder, at random intervals of about a second:
            over in place or renamed over it (before, while or after the
            converter takes it): the final output is the second kind's audio
            and the original is deleted only after a conversion of it
+  held     a good file written in three pieces with the file kept open,
+           pausing 1.5 s and then 3 s between them
+  steps    a good file written in four pieces, each with its own open, write
+           and close, 1 to 2 s apart
+  preroll  a WAVE file whose recorder writes a header without sizes, keeps
+           the file open through 2.5 s of pre-roll, writes the audio and
+           fills in the sizes at the end
+  prealloc a WAVE file allocated whole (header and silence), then filled in
+           three separate open/seek/write/close steps 1.5 s apart
+A third converter watches a folder that is both its input and its output
+(--keep, extension mp2); pairs of recordings x.wav and x.mp2 (another
+recording) dropped there must both stay as they were, a lone x.wav gets its
+x.mp2.
 The first part of the run keeps the originals (--keep); the converter is then
 stopped with SIGINT (a conversion under way is cut short) and started again
 with --delete, twice: two converters on the same folders, one of which is
@@ -142,6 +155,17 @@ def make_sources(folder):
     run(["ffmpeg", "-v", "error", "-y", "-i", src44s, "-c:a", "mp2", "-b:a", "192k",
          "-f", "wav", kinds["riffmp2"]])
     return kinds
+
+
+def wave_data_start(data):
+    """The offset of the first sample of a RIFF WAVE file held in data."""
+    offset = 12
+    while offset + 8 <= len(data):
+        size = int.from_bytes(data[offset + 4:offset + 8], "little")
+        if data[offset:offset + 4] == b"data":
+            return offset + 8
+        offset += 8 + size + (size & 1)
+    raise ValueError("no data chunk")
 
 
 def make_bad(folder, rng):
@@ -281,10 +305,15 @@ class Drops:
             category, table = "append", self.kinds
         elif roll < 0.70:
             category, table = "rewrite", self.kinds
-        elif roll < 0.85:
+        elif roll < 0.80:
             category, table = "bad", self.bad
-        else:
+        elif roll < 0.86:
             category, table = "vanish", self.kinds
+        else:
+            category = self.rng.choice(["held", "steps", "preroll", "prealloc"])
+            table = self.kinds
+            if category in ("preroll", "prealloc"):
+                table = {k: v for k, v in self.kinds.items() if k.startswith("wav")}
         kind = self.rng.choice(sorted(table))
         source = table[kind]
         name = self.name(category, kind, source)
@@ -296,6 +325,12 @@ class Drops:
             self.threads.append(t)
         elif category == "append":
             t = threading.Thread(target=self.append_in_steps, args=(source, target), daemon=True)
+            t.start()
+            self.threads.append(t)
+        elif category in ("held", "steps", "preroll", "prealloc"):
+            writer = {"held": self.write_held, "steps": self.write_steps,
+                      "preroll": self.write_preroll, "prealloc": self.write_prealloc}[category]
+            t = threading.Thread(target=writer, args=(source, target), daemon=True)
             t.start()
             self.threads.append(t)
         elif category == "rewrite":
@@ -337,6 +372,58 @@ class Drops:
             with open(target, "ab") as out:
                 out.write(data[i * step:(i + 1) * step])
             time.sleep(0.3)
+
+    def write_held(self, source, target):
+        with open(source, "rb") as f:
+            data = f.read()
+        third = len(data) // 3
+        with open(target, "wb") as out:
+            for i, pause in enumerate((1.5, 3.0, 0)):
+                out.write(data[i * third:(i + 1) * third if i < 2 else len(data)])
+                out.flush()
+                time.sleep(pause)
+
+    def write_steps(self, source, target):
+        with open(source, "rb") as f:
+            data = f.read()
+        step = (len(data) + 3) // 4
+        for i in range(4):
+            with open(target, "ab") as out:
+                out.write(data[i * step:(i + 1) * step])
+            if i < 3:
+                time.sleep(self.rng.uniform(1.0, 2.0))
+
+    def write_preroll(self, source, target):
+        with open(source, "rb") as f:
+            data = f.read()
+        start = wave_data_start(data)
+        header = bytearray(data[:start])
+        header[4:8] = b"\0\0\0\0"
+        header[start - 4:start] = b"\0\0\0\0"
+        with open(target, "wb") as out:
+            out.write(header)
+            out.flush()
+            time.sleep(2.5)
+            half = start + (len(data) - start) // 2
+            out.write(data[start:half])
+            out.flush()
+            time.sleep(1.0)
+            out.write(data[half:])
+            out.seek(0)
+            out.write(data[:start])
+
+    def write_prealloc(self, source, target):
+        with open(source, "rb") as f:
+            data = f.read()
+        start = wave_data_start(data)
+        with open(target, "wb") as out:
+            out.write(data[:start] + bytes(len(data) - start))
+        step = (len(data) - start + 2) // 3
+        for i in range(3):
+            time.sleep(1.5)
+            with open(target, "r+b") as out:
+                out.seek(start + i * step)
+                out.write(data[start + i * step:start + (i + 1) * step])
 
     def rewrite(self, source, target, rename):
         if rename:
@@ -399,6 +486,10 @@ def check(args, drops, per_file, outdir, indir, sizes, durations, sources, disk_
                 problems.append(f"{name}: a corrupt original was deleted")
             continue
 
+        if category in ("held", "steps", "preroll", "prealloc") and not any(
+                "encoded Ok" in l for l in lines):
+            problems.append(f"{name}: a file written with pauses has no Ok line; log: {lines}")
+            continue
         if category == "rewrite":
             # The first kind may have been converted before the rewrite; the
             # last Ok line is the one whose output stayed.
@@ -446,6 +537,47 @@ def check(args, drops, per_file, outdir, indir, sizes, durations, sources, disk_
         if not any("encoded Ok" in l for l in per_file.get(name[:5], [])):
             problems.append(f"{name}: original gone without a complete conversion")
     return stats
+
+
+def drop_in_one_folder(same, kinds, number, rng):
+    """A recording x.wav, alone or with another recording named x.mp2."""
+    name = f"p{number:04d}"
+    kind = rng.choice(sorted(k for k in kinds if k.startswith("wav")))
+    other = None
+    if rng.random() < 0.5:
+        with open(kinds[rng.choice(["mp2s48", "mp2m44"])], "rb") as f:
+            other = f.read()
+        with open(os.path.join(same, name + ".mp2"), "wb") as f:
+            f.write(other)
+    shutil.copyfile(kinds[kind], os.path.join(same, name + ".wav"))
+    return name, kind, other
+
+
+def wait_one_folder(same, same_files, logfile, seconds=90):
+    """Until every file of the one folder has had its turn."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        text = open(logfile, errors="replace").read() if os.path.exists(logfile) else ""
+        if all(os.path.exists(os.path.join(same, n + ".mp2")) if o is None
+               else f"{n}.wav: Output would replace" in text for n, _, o in same_files):
+            return
+        time.sleep(0.5)
+
+
+def check_one_folder(same, same_files, kinds, sizes, logfile, problems):
+    text = open(logfile, errors="replace").read() if os.path.exists(logfile) else ""
+    for name, kind, other in same_files:
+        wav, mp2 = os.path.join(same, name + ".wav"), os.path.join(same, name + ".mp2")
+        with open(kinds[kind], "rb") as f:
+            if not os.path.exists(wav) or open(wav, "rb").read() != f.read():
+                problems.append(f"one folder: {name}.wav changed or gone")
+        if other is not None:
+            if not os.path.exists(mp2) or open(mp2, "rb").read() != other:
+                problems.append(f"one folder: {name}.mp2, another recording, was replaced")
+            if f"{name}.wav: Output would replace" not in text:
+                problems.append(f"one folder: no line for {name}.wav refused")
+        elif not os.path.exists(mp2) or os.path.getsize(mp2) != sizes[kind]:
+            problems.append(f"one folder: {name}.mp2 missing or not the whole output")
 
 
 def check_memory(label, conv, problems):
@@ -511,6 +643,12 @@ def main():
     drops = Drops(indir, kinds, bad, rng)
     logfile = os.path.join(work, "converter.log")
     logfile2 = os.path.join(work, "converter2.log")
+    logfile3 = os.path.join(work, "converter3.log")
+    same = os.path.join(work, "same")
+    os.makedirs(same)
+    same_files = []  # (name, kind, bytes of the other recording of a pair or None)
+    one_folder = Converter(args.cli, env, common + ["--in", same, "--out", same, "--keep"],
+                           logfile3)
     runs = []
     other = None  # the second converter of run 2
     other_stop = None
@@ -547,6 +685,8 @@ def main():
                 other = Converter(args.cli, env, common + ["--delete"], logfile2)
                 other_stop = None
             drops.drop()
+            if rng.random() < 0.2:
+                same_files.append(drop_in_one_folder(same, kinds, len(same_files), rng))
             time.sleep(rng.uniform(0.4, 1.6))
         drops.wait()
         # Let the converter take what is left: until every file still there
@@ -565,6 +705,9 @@ def main():
         code = conv.stop()
         if other is not None:
             other.stop()
+        wait_one_folder(same, same_files, logfile3)
+        one_folder.stop()
+        check_one_folder(same, same_files, kinds, sizes, logfile3, problems)
         log(f"{time.monotonic() - start:6.1f} s: run 2 stopped (exit {code})")
         if conv.proc.returncode not in (0, 1):
             problems.append(f"run 2 ended with exit status {conv.proc.returncode}")
