@@ -80,6 +80,8 @@ enum class Outcome {
 struct WatcherState {
   QuietTime quiet;
   OutputRecord outputs;
+  std::string outputsFile;  // the record file outputs was loaded from
+  bool recordErrorLogged = false;
   std::set<std::string> unopenable;
   FolderWatch events;     // files closed after writing, where the system tells
   std::string eventsFor;  // the input folder events were asked for
@@ -289,6 +291,11 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
   FileIdentity made;
   if (GetFileIdentity(outPath, &made) == 0) {
     watcher->outputs.Made(outPath, inPath, made);
+    if (watcher->outputs.Save(watcher->outputsFile.c_str()) != 0 && !watcher->recordErrorLogged) {
+      watcher->recordErrorLogged = true;
+      LogLine("ERROR saving %s: which input made which output holds until the program ends",
+              watcher->outputsFile.c_str());
+    }
     // An output in the input folder is not new input.
     if (state->oneFolder) MarkTaken(outPath, made);
   }
@@ -469,6 +476,13 @@ void WatcherPass(PassSummary* summary) {
     CopyText(temporary, TemporaryFilePath());
     DeletePath(temporary);
     KeepConverterFiles(&state.own, HomeFolder(), temporary);
+    char record[kPathSize];
+    JoinPath(record, sizeof record, HomeFolder(), kOutputRecordName);
+    if (g_watcher.outputsFile != record) {
+      g_watcher.outputs = OutputRecord();
+      g_watcher.outputs.Load(record);
+      g_watcher.outputsFile = record;
+    }
     for (const FolderEntry& entry : entries) {
       if (WatcherStopRequested()) break;
       Count(ConvertEntry(settings.InDir, entry, temporary, &state), summary);

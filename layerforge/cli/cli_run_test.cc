@@ -198,6 +198,32 @@ TEST_F(CliRun, AnEarlierOutputOfAnotherInputIsKeptWhileTheConverterRuns) {
   EXPECT_EQ(ReadText(fs::path(SAMPLES) / "tone-mono-44k.wav"), ReadText(in / "take.wave"));
 }
 
+// The same after a restart: the record in the home folder tells which input
+// made the output, so a later run keeps it too.
+TEST_F(CliRun, AnEarlierOutputOfAnotherInputIsKeptAfterARestart) {
+  const fs::path in = root_ / "in", out = root_ / "out";
+  fs::copy_file(fs::path(SAMPLES) / "tone-stereo-44k.wav", in / "take.wav");
+  ASSERT_EQ(0, Run(Folders() + " --extension mp2 --delete --once")) << out_ << err_;
+  ASSERT_FALSE(fs::exists(in / "take.wav")) << out_;
+  std::string first = ReadText(out / "take.mp2");
+  ASSERT_FALSE(first.empty());
+
+  fs::copy_file(fs::path(SAMPLES) / "tone-mono-44k.wav", in / "take.wave");
+  Run(Folders() + " --extension mp2 --delete --once");
+  EXPECT_EQ(1, Count(out_, "take.wave: Output " + (out / "take.mp2").string() + " was made from " +
+                               (in / "take.wav").string() + ", whose original is gone: kept, skipped"))
+      << out_;
+  EXPECT_EQ(first, ReadText(out / "take.mp2")) << "the first recording";
+  EXPECT_EQ(ReadText(fs::path(SAMPLES) / "tone-mono-44k.wav"), ReadText(in / "take.wave"));
+
+  // The hourly recording of one name still replaces its own output.
+  fs::remove(in / "take.wave");
+  fs::copy_file(fs::path(SAMPLES) / "tone-mono-44k.wav", in / "take.wav");
+  ASSERT_EQ(0, Run(Folders() + " --extension mp2 --delete --once")) << out_ << err_;
+  EXPECT_NE(first, ReadText(out / "take.mp2"));
+  EXPECT_FALSE(fs::exists(in / "take.wav"));
+}
+
 TEST_F(CliRun, ANameNearTheLimitIsConverted) {
   // A short folder, so that the name fits the 259 characters of a path.
   fs::path in = fs::temp_directory_path() / ("lfc" + std::to_string(std::random_device{}() % 100000));

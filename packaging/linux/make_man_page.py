@@ -65,6 +65,7 @@ COMMON_SECTIONS = [
     "it, root included (/root/.config/orvo); made on first use. It holds",
     "Orvo.cnf (Airtally's settings), Layerforge.cnf (the converter's settings),",
     "their .bak copies, Crash.log, and the converter's Layerforge.marks,",
+    "Layerforge.outputs,",
     "mpegdecoded.tmp and mpegdecoded.lock. A copy of the programs in a folder",
     "of the user's own keeps these files in that folder instead.",
     ".TP",
