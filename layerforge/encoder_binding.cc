@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "common/log_list.h"
+#include "common/path.h"
 #include "common/text_util.h"
 #include "layerforge/wave_file.h"
 #include "platform/file.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int kSamplesPerFrame = 1152;
 constexpr int kStagingSize = 32768;
-constexpr int kPathCapacity = 260;
+constexpr int kPathCapacity = static_cast<int>(kPathSize);
 constexpr int kBlockSamples = 36864;    // 16 frames of 1152 samples, two channels
 constexpr int kOutputBytes = 128000;
 constexpr size_t kConfigSize = VENDLE_CONFIG_SIZE;

@@ -12,8 +12,9 @@
 #include <cstdint>
 
 #include "common/config_store.h"
+#include "common/path.h"
 
-constexpr size_t kSettingTextSize = 260;  // 259 characters and the NUL
+constexpr size_t kSettingTextSize = kPathSize;  // 259 characters and the NUL
 
 struct ConverterSettings {
   char InDir[kSettingTextSize] = "";      // folder watched for new files
