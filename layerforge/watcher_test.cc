@@ -305,8 +305,9 @@ class Watcher : public ::testing::Test {
 
   std::string In() const { return (root_ / "in").string(); }
   std::string Out() const { return (root_ / "out").string(); }
-  std::string InFile(const char* name) const { return In() + "/" + name; }
-  std::string OutFile(const char* name) const { return Out() + "/" + name; }
+  // As the program joins them, so that log lines compare whole.
+  std::string InFile(const char* name) const { return In() + PathSeparator() + name; }
+  std::string OutFile(const char* name) const { return Out() + PathSeparator() + name; }
 
   void Use(int channelsIndex, int bitRateIndex, const char* extension, int deleteAfter = 0) {
     settings_.ChannelsIndex = static_cast<int8_t>(channelsIndex);
@@ -1006,6 +1007,9 @@ TEST_F(Watcher, OutputsNeverLandOnTheConvertersOwnFiles) {
 }
 
 TEST_F(Watcher, OkIsLoggedOnlyOnceTheOutputIsInPlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows does not remove a folder while the partial output in it is open";
+#endif
   RequireEncoder();
   Use(1, 3, "mp2", 1);
   WriteBytes(InFile("a.wav"), ToneWave(2, 44100, 1.0));

@@ -285,7 +285,8 @@ TEST_F(AirtallyCliTest, OutputsThatAreInputsAreRefused) {
            at("03032004.log") + "\")"},
       {{"--songs", at("data/Songs.db")},
        "Output file for SONGS: refused \"" + at("data/Songs.db") +
-           "\" (it would replace the catalogue \"" + at("data/Songs.db") + "\")"},
+           "\" (it would replace the catalogue \"" + home_.Path("data") + PathSeparator() +
+           "Songs.db\")"},
       {{"--spots", dot + "data/Songs.db"},
        "Output file for SPOTS: refused \"" + dot + "data/Songs.db\" (it would replace the cat"},
       {{"--plays-csv", at("data/Songs.db")},

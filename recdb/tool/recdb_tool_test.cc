@@ -388,7 +388,7 @@ TEST(RecdbToolTest, OverlongTextRefusedStrictlyStoredWholeLeniently) {
   std::string err;
   EXPECT_EQ(RunTool("import " + tsv + " " + db, &err, folder), 1);
   EXPECT_NE(err.find("line 3, field \"File\": text of 294 characters, longer than the field's "
-                     "255\n"),
+                     "255"),
             std::string::npos)
       << err;
   EXPECT_FALSE(std::filesystem::exists(db));
