@@ -28,7 +28,11 @@ const uint8_t* Bytes(const std::string& text) {
 }
 
 TEST(OutputRecordFile, RoundTripKeepsOddNamesAndDropsChangedOutputs) {
+#ifdef _WIN32
+  std::string kept = Scratch("a b.mp2");  // its folder's backslashes are escaped all the same
+#else
   std::string kept = Scratch("a\\b\tc\nd\re.mp2");
+#endif
   std::string changed = Scratch("changed.mp2");
   Put(kept, "one");
   Put(changed, "two");
@@ -54,8 +58,10 @@ TEST(OutputRecordFile, DamagedTextsAddNothingAndNeverReadOutside) {
   Put(target, "x");
   FileIdentity id;
   ASSERT_EQ(0, GetFileIdentity(target.c_str(), &id));
+  std::string escaped;
+  for (char c : target) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
   std::string good = std::to_string(id.device) + " " + std::to_string(id.fileId) + " " +
-                     std::to_string(id.size) + " " + std::to_string(id.modified) + " " + target +
+                     std::to_string(id.size) + " " + std::to_string(id.modified) + " " + escaped +
                      "\t/in/a.wav";
   const std::string cases[] = {
       "",
