@@ -98,8 +98,10 @@ int PendingFile::Finish() {
   return failed ? -1 : 0;
 }
 
-int PendingFile::Commit() {
-  if (Finish() != 0 || ReplaceWithFlushed(temporary_.c_str(), target_.c_str()) != 0) {
+int PendingFile::Place(const char* backup) {
+  if (Finish() != 0 ||
+      (backup == nullptr ? ReplaceWithFlushed(temporary_.c_str(), target_.c_str())
+                         : ReplaceKeepingBackup(temporary_.c_str(), target_.c_str(), backup)) != 0) {
     if (error_ == 0) error_ = LastSystemError();
     int code = error_;
     Abandon();
@@ -110,17 +112,9 @@ int PendingFile::Commit() {
   return 0;
 }
 
-int PendingFile::CommitKeepingBackup(const char* backup) {
-  if (Finish() != 0 || ReplaceKeepingBackup(temporary_.c_str(), target_.c_str(), backup) != 0) {
-    if (error_ == 0) error_ = LastSystemError();
-    int code = error_;
-    Abandon();
-    error_ = code;
-    return -1;
-  }
-  temporary_.clear();
-  return 0;
-}
+int PendingFile::Commit() { return Place(nullptr); }
+
+int PendingFile::CommitKeepingBackup(const char* backup) { return Place(backup); }
 
 void PendingFile::Abandon() {
   file_.Close();

@@ -56,6 +56,8 @@ class PendingFile {
 
  private:
   int Finish();
+  // Finish, then the rename (keeping backup first when it is not null).
+  int Place(const char* backup);
 
   File file_;
   std::string target_;
