@@ -255,7 +255,7 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
     return Outcome::kFailed;
   }
   // An output that would be the input itself takes no name from another file.
-  if (std::strcmp(inPath, outPath) == 0 || IsSameFile(inPath, outPath)) {
+  if (SameFile(inPath, outPath) == 1) {
     LogLine("%s: Output would overwrite the input file, skipped", inPath);
     MarkTaken(inPath, taken);
     return Outcome::kFailed;
@@ -395,7 +395,7 @@ bool MakeOutputPath(char* out, size_t capacity, const char* outDir, const char* 
 
 int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings& settings,
                 const char* temporary) {
-  if (std::strcmp(inPath, outPath) == 0 || IsSameFile(inPath, outPath)) {
+  if (SameFile(inPath, outPath) == 1) {
     LogLine("%s: Output would overwrite the input file, skipped", inPath);
     return -1;
   }

@@ -29,10 +29,6 @@ int SetArchive(const char* path, const FileIdentity& taken);
 // Puts the marks changed since the last call on the disk; once per pass. 0 or -1.
 int FlushArchiveMarks();
 
-// True when both paths name one existing file (the same file id on the same
-// device), also through different spellings or links.
-bool IsSameFile(const char* a, const char* b);
-
 // Where the system's mark cannot be cleared for a file (Windows: a read-only
 // share, Wine), the mark store takes over for that file and says so once per
 // file and run through Notice (ui_hooks.h).

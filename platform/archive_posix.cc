@@ -152,10 +152,3 @@ int SystemFlushArchiveMarks() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return StoreForHome().Flush();
 }
-
-bool IsSameFile(const char* a, const char* b) {
-  struct stat sa;
-  struct stat sb;
-  if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}

@@ -97,10 +97,10 @@ TEST_F(ArchivePosix, SameFileSeesThroughSpellingsButNotCopies) {
   std::string copy = in_ + "/copy.wav";
   Write(a, "x");
   Write(copy, "x");
-  EXPECT_TRUE(IsSameFile(a.c_str(), (in_ + "/./same.wav").c_str()));
-  EXPECT_TRUE(IsSameFile(a.c_str(), (in_ + "//same.wav").c_str()));
-  EXPECT_FALSE(IsSameFile(a.c_str(), copy.c_str()));
-  EXPECT_FALSE(IsSameFile(a.c_str(), (in_ + "/missing.wav").c_str()));
+  EXPECT_EQ(1, SameFile(a.c_str(), (in_ + "/./same.wav").c_str()));
+  EXPECT_EQ(1, SameFile(a.c_str(), (in_ + "//same.wav").c_str()));
+  EXPECT_EQ(0, SameFile(a.c_str(), copy.c_str()));
+  EXPECT_EQ(0, SameFile(a.c_str(), (in_ + "/missing.wav").c_str()));
 }
 
 }  // namespace

@@ -214,34 +214,3 @@ int SystemFlushArchiveMarks() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_used ? StoreForHome().Flush() : 0;
 }
-
-namespace {
-
-// Opens path for nothing but its metadata, so no share mode of another holder
-// stands in the way. Closes on every way out.
-class MetadataHandle {
- public:
-  explicit MetadataHandle(const char* path)
-      : h_(CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
-  ~MetadataHandle() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
-  MetadataHandle(const MetadataHandle&) = delete;
-  MetadataHandle& operator=(const MetadataHandle&) = delete;
-  bool Identity(BY_HANDLE_FILE_INFORMATION* info) const {
-    return h_ != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h_, info);
-  }
-
- private:
-  HANDLE h_;
-};
-
-}  // namespace
-
-bool IsSameFile(const char* a, const char* b) {
-  BY_HANDLE_FILE_INFORMATION ia, ib;
-  if (!MetadataHandle(a).Identity(&ia) || !MetadataHandle(b).Identity(&ib)) return false;
-  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
-}

@@ -106,7 +106,7 @@ TEST(ArchiveWin32, SameFileWhateverTheSpelling) {
   File holder;  // a writer that shares nothing does not hide the file's identity
   ASSERT_EQ(0, holder.Open(a.c_str(), FileMode::kAppend, false, FileShare::kNone));
   for (const Case& c : cases) {
-    EXPECT_EQ(c.same, IsSameFile(a.c_str(), c.other.c_str())) << c.other;
+    EXPECT_EQ(c.same ? 1 : 0, SameFile(a.c_str(), c.other.c_str())) << c.other;
   }
   holder.Close();
   EXPECT_EQ(0, DeletePath(a.c_str()));

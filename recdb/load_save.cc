@@ -26,6 +26,7 @@
 
 #include "common/text_util.h"
 #include "platform/file.h"
+#include "platform/file_identity.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/ui_hooks.h"
@@ -52,25 +53,6 @@ int Retry(Operation operation) {
     if (attempt >= kFileTries || IsPermanentFileError(code)) return -1;
     SleepMilliseconds(kFileRetryWaitMs);
   }
-}
-
-// True when two paths name the same file by their text (letter case ignored
-// on Windows, where the file system ignores it).
-bool SamePathText(const char* a, const char* b) {
-#ifdef _WIN32
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a);
-    unsigned char y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x == '/') x = '\\';
-    if (y == '/') y = '\\';
-    if (x != y) return false;
-  }
-  return *a == *b;
-#else
-  return std::strcmp(a, b) == 0;
-#endif
 }
 
 // Names of this process's own: the path with the extension of its file name
@@ -276,7 +258,7 @@ int RecordDatabase::Save(const char* path, int view) {
   if (path == nullptr || path[0] == '\0' || IsDirectoryPath(path) ||
       !CompanionPath(path, ".$$$", tempPath, sizeof tempPath) ||
       !CompanionPath(path, ".bak", backupPath, sizeof backupPath) ||
-      SamePathText(path, tempPath) || SamePathText(path, backupPath)) {
+      SameFile(path, tempPath) == 1 || SameFile(path, backupPath) == 1) {
     return Fail(kErrCannotCreateFile);
   }
   unsigned serial = g_saveSerial.fetch_add(1);
