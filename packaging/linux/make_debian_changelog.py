@@ -5,9 +5,11 @@
 
 One entry per version of CHANGELOG.md, newest first, each listing the bold
 lead of every point of that version; the full text ships beside it as
-CHANGELOG.md. The time stamp is SOURCE_DATE_EPOCH when set, else the time of
-CHANGELOG.md, and the file is compressed without a time stamp, so the same
-input gives the same file.
+CHANGELOG.md. A version's heading may give its release date,
+"## 1.2.0 (2026-12-17)", which dates its entry (at noon UTC); the newest
+entry without one is dated SOURCE_DATE_EPOCH when set, else the time of
+CHANGELOG.md. The file is compressed without a time stamp, so the same input
+gives the same file.
 """
 import datetime
 import email.utils
@@ -21,11 +23,12 @@ MAINTAINER = "Orvo contributors <support@orvo.example>"
 
 
 def versions(text):
-    """(version, [points]) for each "## VERSION" section."""
+    """(version, date or None, [points]) for each "## VERSION [(DATE)]" section."""
     result = []
-    for match in re.finditer(r"^## (\S+)\s*\n(.*?)(?=^## |\Z)", text, re.M | re.S):
-        points = re.findall(r"^- \*\*(.+?)\*\*", match.group(2), re.M)
-        result.append((match.group(1), [p.rstrip(".:") for p in points]))
+    for match in re.finditer(r"^## (\S+)(?: \((\d{4}-\d{2}-\d{2})\))?\s*\n(.*?)(?=^## |\Z)",
+                             text, re.M | re.S):
+        points = re.findall(r"^- \*\*(.+?)\*\*", match.group(3), re.M)
+        result.append((match.group(1), match.group(2), [p.rstrip(".:") for p in points]))
     return result
 
 
@@ -40,10 +43,14 @@ def main():
         sys.stderr.write("%s: the newest version is not %s\n" % (source, version))
         return 1
     stamp = int(os.environ.get("SOURCE_DATE_EPOCH", os.path.getmtime(source)))
-    date = email.utils.format_datetime(
-        datetime.datetime.fromtimestamp(stamp, datetime.timezone.utc))
     lines = []
-    for number, points in entries:
+    for number, day, points in entries:
+        if day:
+            when = datetime.datetime.strptime(day + " 12:00", "%Y-%m-%d %H:%M").replace(
+                tzinfo=datetime.timezone.utc)
+        else:
+            when = datetime.datetime.fromtimestamp(stamp, datetime.timezone.utc)
+        date = email.utils.format_datetime(when)
         lines.append("orvo (%s) unstable; urgency=medium" % number)
         lines.append("")
         for point in points or ["Release %s." % number]:
