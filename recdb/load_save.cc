@@ -251,14 +251,16 @@ void SetSaveStepHookForTest(SaveStepHook hook) { g_saveStepHook = hook; }
 int RecordDatabase::Save(const char* path, int view) {
   if (view < 0 || view >= viewCount_) view = 0;
   // The companions must be other files than the database itself, and the
-  // database must be a file: a save never writes in place.
+  // database must be a file: a save never writes in place. They are compared
+  // by name, not by identity: between its steps a save leaves the backup a
+  // hard link of the database, one file under two names.
   char tempPath[kRecordDatabasePathSize + 40];
   char backupPath[kRecordDatabasePathSize + 40];
   char linkPath[kRecordDatabasePathSize + 40];
   if (path == nullptr || path[0] == '\0' || IsDirectoryPath(path) ||
       !CompanionPath(path, ".$$$", tempPath, sizeof tempPath) ||
       !CompanionPath(path, ".bak", backupPath, sizeof backupPath) ||
-      SameFile(path, tempPath) == 1 || SameFile(path, backupPath) == 1) {
+      SameEntryName(path, tempPath) || SameEntryName(path, backupPath)) {
     return Fail(kErrCannotCreateFile);
   }
   unsigned serial = g_saveSerial.fetch_add(1);
