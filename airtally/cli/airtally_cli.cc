@@ -36,7 +36,7 @@ constexpr char kHelp[] =
     "Orvo.cnf in the home folder (ORVO_HOME, else the program's folder); the\n"
 #else
     "Orvo.cnf in the home folder: ORVO_HOME; else ~/.config/orvo of the user\n"
-    "running it ($XDG_CONFIG_HOME/orvo; /root/.config/orvo for root) when the\n"
+    "running it ($XDG_CONFIG_HOME/orvo; root's own for root) when the\n"
     "program is installed in a system folder; else the program's own folder. The\n"
 #endif
     "options below override them for this run only.\n"

@@ -26,7 +26,7 @@ constexpr char kHelp[] =
     "\n"
     "The settings are kept in Orvo.cnf in the home folder: ORVO_HOME when set;\n"
     "else ~/.config/orvo of the user running the program ($XDG_CONFIG_HOME/orvo;\n"
-    "/root/.config/orvo for root) when it is installed in a system folder; else\n"
+    "root's own for root) when it is installed in a system folder; else\n"
     "the program's own folder. The same settings serve airtally-cli, which writes\n"
     "the reports without the dialog.\n"
     "\n"

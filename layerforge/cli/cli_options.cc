@@ -32,7 +32,7 @@ const char kCliHelp[] =
     "The settings come from Layerforge.cnf in the home folder: the folder named by\n"
     "ORVO_HOME; else, for a program installed in a system folder (/usr/bin), the\n"
     "folder orvo in the configuration folder of the user running it:\n"
-    "~/.config/orvo ($XDG_CONFIG_HOME/orvo when set; /root/.config/orvo for root);\n"
+    "~/.config/orvo ($XDG_CONFIG_HOME/orvo when set; root's own for root);\n"
     "else the program's own folder, when the user owns it (a portable copy). The\n"
     "service keeps its home in /var/lib/orvo.\n"
 #endif

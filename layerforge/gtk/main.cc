@@ -36,7 +36,7 @@ constexpr char kHelp[] =
     "\n"
     "The settings are kept in Layerforge.cnf in the home folder: ORVO_HOME when\n"
     "set; else ~/.config/orvo of the user running the program\n"
-    "($XDG_CONFIG_HOME/orvo; /root/.config/orvo for root) when it is installed in a\n"
+    "($XDG_CONFIG_HOME/orvo; root's own for root) when it is installed in a\n"
     "system folder; else the program's own folder. The marks of files already\n"
     "taken, the lock and the temporary file are kept there too. Without a\n"
     "settings file the defaults are in force: no folders (the converter waits),\n"

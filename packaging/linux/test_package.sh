@@ -79,7 +79,7 @@ for tool in airtally layerforge airtally-cli layerforge-cli recdb; do
 done
 for tool in airtally layerforge airtally-cli layerforge-cli recdb; do
   gzip -dc "/usr/share/man/man1/$tool.1.gz" >"$work/page"
-  for text in "/root/.config/orvo" "/var/lib/orvo" "apt\\-get purge"; do
+  for text in ".config/orvo" "/var/lib/orvo" "apt\\-get purge"; do
     grep -qF "$text" "$work/page" || fail "the man page of $tool does not name $text"
   done
 done
