@@ -23,9 +23,8 @@ std::atomic<unsigned> g_serial{0};
 }  // namespace
 
 std::string TemporaryPathFor(const char* target) {
-  std::string folderPart(target);
   const char* name = nullptr;
-  std::string folder(folderPart.size() + 2, '\0');
+  std::string folder(std::strlen(target) + 2, '\0');
   SplitFolderAndName(target, folder.data(), folder.size(), &name);
   std::string head(target, static_cast<size_t>(name - target));  // folder with its separator
   std::string tail = "." + std::to_string(CurrentProcessId()) + "-" +
