@@ -1,6 +1,7 @@
 // The converter's settings record, its table and the load and save brackets.
 #include "layerforge/settings.h"
 
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -8,8 +9,58 @@ namespace {
 std::mutex g_settingsMutex;
 ConverterSettings g_settings;
 WatchSettings g_watch;
+AudioSettings g_audio;
 
 constexpr char kQuietKey[] = "QuietSeconds";
+constexpr char kNormalizeKey[] = "Normalize";
+constexpr char kTargetKey[] = "NormalizeLufs";
+constexpr char kCeilingKey[] = "TruePeakCeiling";
+constexpr char kSampleRateKey[] = "OutputSampleRate";
+constexpr char kProfileKey[] = "EncoderProfile";
+constexpr char kCopyrightKey[] = "CopyrightBit";
+constexpr char kOriginalKey[] = "OriginalBit";
+
+double ClampLevel(double value, double low, double high, double fallback) {
+  if (!std::isfinite(value)) return fallback;
+  if (value < low) return low;
+  if (value > high) return high;
+  return value;
+}
+
+AudioSettings ValidAudio(const AudioSettings& in) {
+  AudioSettings out = in;
+  out.TargetLufs = ClampLevel(in.TargetLufs, kMinTargetLufs, kMaxTargetLufs, kDefaultTargetLufs);
+  out.TruePeakCeiling = ClampLevel(in.TruePeakCeiling, kMinTruePeakCeiling, kMaxTruePeakCeiling,
+                                   kDefaultTruePeakCeiling);
+  bool listed = false;
+  for (int rate : kOutputSampleRates) listed = listed || rate == in.OutputSampleRate;
+  if (!listed) out.OutputSampleRate = kSampleRateAsInput;
+  if (in.Profile != EncoderProfile::kBroadcast) out.Profile = EncoderProfile::kStandard;
+  return out;
+}
+
+// The audio record as the store's types: flags and numbers it reads and writes.
+struct AudioKeys {
+  int normalize, sampleRate, profile, copyright, original;
+  double target, ceiling;
+};
+
+AudioKeys ToKeys(const AudioSettings& a) {
+  return AudioKeys{a.Normalize ? 1 : 0, a.OutputSampleRate, static_cast<int>(a.Profile),
+                   a.CopyrightBit ? 1 : 0, a.OriginalBit ? 1 : 0, a.TargetLufs, a.TruePeakCeiling};
+}
+
+AudioSettings FromKeys(const AudioKeys& k) {
+  AudioSettings a;
+  a.Normalize = k.normalize != 0;
+  a.OutputSampleRate = k.sampleRate;
+  a.Profile = k.profile == 1 ? EncoderProfile::kBroadcast : EncoderProfile::kStandard;
+  a.CopyrightBit = k.copyright != 0;
+  a.OriginalBit = k.original != 0;
+  a.TargetLufs = k.target;
+  a.TruePeakCeiling = k.ceiling;
+  return a;
+}
 
 int ClampQuiet(int seconds) {
   if (seconds < kMinQuietSeconds) return kMinQuietSeconds;
@@ -75,13 +126,24 @@ int LoadSettings(const char* name) {
   MakeSettingsTable(&values, table);
   WatchSettings watch;
   GetWatchSettings(&watch);
+  AudioSettings audio;
+  GetAudioSettings(&audio);
+  AudioKeys keys = ToKeys(audio);
   int result = ConfigLoad(name);
   ConfigGetAll(table);
   ConfigGet(kQuietKey, &watch.QuietSeconds, CFG_INT);
+  ConfigGet(kNormalizeKey, &keys.normalize, CFG_INT);
+  ConfigGet(kTargetKey, &keys.target, CFG_DOUBLE);
+  ConfigGet(kCeilingKey, &keys.ceiling, CFG_DOUBLE);
+  ConfigGet(kSampleRateKey, &keys.sampleRate, CFG_INT);
+  ConfigGet(kProfileKey, &keys.profile, CFG_INT);
+  ConfigGet(kCopyrightKey, &keys.copyright, CFG_INT);
+  ConfigGet(kOriginalKey, &keys.original, CFG_INT);
   ConfigRelease();
   // Texts from the store are cut to 259 characters and NUL-terminated.
   PutSettings(values);
   PutWatchSettings(watch);
+  PutAudioSettings(FromKeys(keys));
   return result;
 }
 
@@ -114,6 +176,34 @@ int SaveWatchSettings(const char* name) {
   GetWatchSettings(&watch);
   ConfigLoad(name);
   ConfigSet(kQuietKey, &watch.QuietSeconds, CFG_INT);
+  int result = ConfigSave();
+  ConfigRelease();
+  return result;
+}
+
+void GetAudioSettings(AudioSettings* out) {
+  std::lock_guard<std::mutex> lock(g_settingsMutex);
+  *out = g_audio;
+}
+
+void PutAudioSettings(const AudioSettings& in) {
+  AudioSettings valid = ValidAudio(in);
+  std::lock_guard<std::mutex> lock(g_settingsMutex);
+  g_audio = valid;
+}
+
+int SaveAudioSettings(const char* name) {
+  AudioSettings audio;
+  GetAudioSettings(&audio);
+  AudioKeys keys = ToKeys(audio);
+  ConfigLoad(name);
+  ConfigSet(kNormalizeKey, &keys.normalize, CFG_INT);
+  ConfigSet(kTargetKey, &keys.target, CFG_DOUBLE);
+  ConfigSet(kCeilingKey, &keys.ceiling, CFG_DOUBLE);
+  ConfigSet(kSampleRateKey, &keys.sampleRate, CFG_INT);
+  ConfigSet(kProfileKey, &keys.profile, CFG_INT);
+  ConfigSet(kCopyrightKey, &keys.copyright, CFG_INT);
+  ConfigSet(kOriginalKey, &keys.original, CFG_INT);
   int result = ConfigSave();
   ConfigRelease();
   return result;

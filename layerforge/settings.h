@@ -71,6 +71,44 @@ void PutWatchSettings(const WatchSettings& in);
 // Writes "QuietSeconds" into the settings file, keeping its other lines.
 int SaveWatchSettings(const char* name = kSettingsFileName);
 
+// The audio processing settings (the "Audio processing..." dialog): their own
+// record and keys in the same file. At their defaults every output is what it
+// was without them; only the loudness measurement, which changes no output,
+// always runs.
+//   "Normalize"        0 or 1: bring each file to NormalizeLufs
+//   "NormalizeLufs"    the target loudness, -70 to -5 LUFS (default -23)
+//   "TruePeakCeiling"  the true peak the gain may not pass, -9 to 0 dBTP (default -1)
+//   "OutputSampleRate" 0 keeps the input's frequency; 32000, 44100 or 48000 resample
+//   "EncoderProfile"   0 standard, 1 broadcast (padding off, CRC on, the two bits below)
+//   "CopyrightBit"     0 or 1, written with the broadcast profile
+//   "OriginalBit"      0 or 1, written with the broadcast profile
+constexpr double kDefaultTargetLufs = -23.0;
+constexpr double kMinTargetLufs = -70.0;
+constexpr double kMaxTargetLufs = -5.0;
+constexpr double kDefaultTruePeakCeiling = -1.0;
+constexpr double kMinTruePeakCeiling = -9.0;
+constexpr double kMaxTruePeakCeiling = 0.0;
+constexpr int kSampleRateAsInput = 0;
+constexpr int kOutputSampleRates[] = {32000, 44100, 48000};
+enum class EncoderProfile : int { kStandard = 0, kBroadcast = 1 };
+struct AudioSettings {
+  bool Normalize = false;
+  double TargetLufs = kDefaultTargetLufs;
+  double TruePeakCeiling = kDefaultTruePeakCeiling;
+  int OutputSampleRate = kSampleRateAsInput;
+  EncoderProfile Profile = EncoderProfile::kStandard;
+  bool CopyrightBit = false;
+  bool OriginalBit = false;
+};
+// Copies of the process-wide record, under the settings' mutex. PutAudioSettings
+// takes a level out of range as the nearest limit, a level that is not a number
+// as its default, a sampling frequency that is not one of the list as 0 (as the
+// input) and an unknown profile as the standard one.
+void GetAudioSettings(AudioSettings* out);
+void PutAudioSettings(const AudioSettings& in);
+// Writes the audio keys into the settings file, keeping its other lines.
+int SaveAudioSettings(const char* name = kSettingsFileName);
+
 // Bitrates in kbps for a stereo output; a mono output gets half.
 constexpr int kBitrateCount = 10;
 extern const int kBitrateTable[kBitrateCount];

@@ -240,3 +240,60 @@ TEST(Settings, TableRowsAndRequestedBitrates) {
 }
 
 }  // namespace
+
+// The audio processing keys: saved beside the six, read back, and an edited
+// file's impossible values taken as the nearest sound ones.
+TEST_F(SettingsDialog, AudioSettingsRoundTripAndEditedValuesAreBounded) {
+  AudioSettings chosen;
+  chosen.Normalize = true;
+  chosen.TargetLufs = -16.5;
+  chosen.TruePeakCeiling = -2;
+  chosen.OutputSampleRate = 48000;
+  chosen.Profile = EncoderProfile::kBroadcast;
+  chosen.OriginalBit = true;
+  PutAudioSettings(chosen);
+  ASSERT_EQ(0, SaveAudioSettings());
+  std::string file = ReadConfig();
+  EXPECT_NE(std::string::npos, file.find("Normalize=1\nNormalizeLufs=-16.5\nTruePeakCeiling=-2\n"
+                                         "OutputSampleRate=48000\nEncoderProfile=1\n"
+                                         "CopyrightBit=0\nOriginalBit=1\n"))
+      << file;
+  PutAudioSettings(AudioSettings{});
+  ASSERT_EQ(0, LoadSettings());
+  AudioSettings read;
+  GetAudioSettings(&read);
+  EXPECT_TRUE(read.Normalize);
+  EXPECT_EQ(-16.5, read.TargetLufs);
+  EXPECT_EQ(-2.0, read.TruePeakCeiling);
+  EXPECT_EQ(48000, read.OutputSampleRate);
+  EXPECT_EQ(EncoderProfile::kBroadcast, read.Profile);
+  EXPECT_FALSE(read.CopyrightBit);
+  EXPECT_TRUE(read.OriginalBit);
+
+  struct Edited {
+    const char* text;
+    double target, ceiling;
+    int rate;
+    EncoderProfile profile;
+  } const cases[] = {
+      {"NormalizeLufs=-99\nTruePeakCeiling=3\nOutputSampleRate=22050\nEncoderProfile=7\n", -70, 0,
+       0, EncoderProfile::kStandard},
+      {"NormalizeLufs=nan\nTruePeakCeiling=-40\nOutputSampleRate=44100\n", -23, -9, 44100,
+       EncoderProfile::kStandard},
+  };
+  for (const Edited& e : cases) {
+    PutAudioSettings(AudioSettings{});
+    {
+      File f;
+      ASSERT_EQ(0, f.Open((home_ + "/Layerforge.cnf").c_str(), FileMode::kWrite, false));
+      ASSERT_EQ(std::strlen(e.text), f.Write(e.text, std::strlen(e.text)));
+    }
+    ASSERT_EQ(0, LoadSettings());
+    GetAudioSettings(&read);
+    EXPECT_EQ(e.target, read.TargetLufs) << e.text;
+    EXPECT_EQ(e.ceiling, read.TruePeakCeiling) << e.text;
+    EXPECT_EQ(e.rate, read.OutputSampleRate) << e.text;
+    EXPECT_EQ(e.profile, read.Profile) << e.text;
+  }
+  PutAudioSettings(AudioSettings{});
+}
