@@ -48,6 +48,36 @@ constexpr ControlLayout kSettingsControls[] = {
     {kIdCancel, ControlKind::kPushButton, "Cancel", 176, 122, 50, 14, kStyleTabStop},
 };
 
+// Three groups above the buttons: loudness, sampling frequency, profile.
+constexpr ControlLayout kAudioControls[] = {
+    {kIdNone, ControlKind::kGroupBox, "Loudness", 7, 5, 218, 58, 0},
+    {kIdNormalize, ControlKind::kAutoCheckBox, "&Normalise loudness", 14, 16, 90, 10,
+     kStyleTabStop},
+    {kIdNone, ControlKind::kStatic, "&Target", 26, 32, 60, 8, 0},
+    {kIdTargetLufs, ControlKind::kEdit, "", 92, 30, 34, 12, kEditStyle},
+    {kIdNone, ControlKind::kStatic, "LUFS", 130, 32, 30, 8, 0},
+    {kIdNone, ControlKind::kStatic, "True-peak &ceiling", 26, 47, 64, 8, 0},
+    {kIdTruePeakCeiling, ControlKind::kEdit, "", 92, 45, 34, 12, kEditStyle},
+    {kIdNone, ControlKind::kStatic, "dBTP", 130, 47, 30, 8, 0},
+    {kIdNone, ControlKind::kGroupBox, "Output sampling frequency", 7, 66, 218, 28, 0},
+    {1110, ControlKind::kAutoRadioButton, "As the &input", 14, 78, 56, 10,
+     kStyleGroupStart | kStyleTabStop},
+    {1111, ControlKind::kAutoRadioButton, "32 kHz", 76, 78, 40, 10, 0},
+    {1112, ControlKind::kAutoRadioButton, "44.1 kHz", 120, 78, 46, 10, 0},
+    {1113, ControlKind::kAutoRadioButton, "48 kHz", 172, 78, 40, 10, 0},
+    {kIdNone, ControlKind::kGroupBox, "Encoder profile", 7, 97, 218, 40, 0},
+    {kIdProfileStandard, ControlKind::kAutoRadioButton, "&Standard", 14, 108, 60, 10,
+     kStyleGroupStart | kStyleTabStop},
+    {kIdProfileBroadcast, ControlKind::kAutoRadioButton, "&Broadcast (CRC on, padding off)", 14,
+     121, 128, 10, 0},
+    {kIdCopyrightBit, ControlKind::kAutoCheckBox, "Cop&yright", 156, 108, 60, 10,
+     kStyleGroupStart | kStyleTabStop},
+    {kIdOriginalBit, ControlKind::kAutoCheckBox, "&Original", 156, 121, 60, 10, kStyleTabStop},
+    {kIdOk, ControlKind::kDefaultPushButton, "OK", 175, 143, 50, 14,
+     kStyleGroupStart | kStyleTabStop},
+    {kIdCancel, ControlKind::kPushButton, "Cancel", 116, 143, 50, 14, kStyleTabStop},
+};
+
 constexpr DialogLayout kMainDialog = {
     kMainDialogId, "Layerforge Converter",
     320,           151,
@@ -66,8 +96,20 @@ constexpr DialogLayout kSettingsDialog = {kSettingsDialogId,
                                           kSettingsControls,
                                           std::size(kSettingsControls)};
 
+constexpr DialogLayout kAudioDialog = {kAudioDialogId,
+                                       "Audio processing",
+                                       232,
+                                       163,
+                                       kFont,
+                                       8,
+                                       0,
+                                       kFrameModal | kFrameCaption | kFrameSystemMenu,
+                                       kAudioControls,
+                                       std::size(kAudioControls)};
+
 constexpr MenuItemLayout kOptionsItems[] = {
     {"&Settings", kCmdSettings},
+    {"Audio &processing...", kCmdAudio},
     {"&About", kCmdAbout},
 };
 
@@ -88,4 +130,5 @@ const char kStatusIdle[] = "Status: Idle";
 
 const DialogLayout& MainDialogLayout() { return kMainDialog; }
 const DialogLayout& SettingsDialogLayout() { return kSettingsDialog; }
+const DialogLayout& AudioDialogLayout() { return kAudioDialog; }
 const MenuLayout& MainMenuLayout() { return kMainMenu; }

@@ -1,5 +1,5 @@
 // The converter's windows as data: the main dialog 101, its menu 103, the
-// settings dialog 102 and the About box, with control ids, kinds, texts and
+// settings dialog 102, the audio processing dialog 104 and the About box, with control ids, kinds, texts and
 // positions in dialog units. The Win32 front end builds its templates from
 // these tables and the GTK front end lays out its widgets from them; the
 // dialog logic uses the ids. Constant data, any thread.
@@ -13,12 +13,14 @@
 constexpr int kMainDialogId = 101;
 constexpr int kSettingsDialogId = 102;
 constexpr int kMainMenuId = 103;
+constexpr int kAudioDialogId = 104;
 
 // Main dialog.
 constexpr int kIdLogList = 1000;
 constexpr int kIdStatus = 1002;
 constexpr int kCmdSettings = 40001;
 constexpr int kCmdAbout = 40002;
+constexpr int kCmdAudio = 40003;
 
 // Settings dialog.
 constexpr int kIdInDir = 1030;
@@ -34,8 +36,22 @@ constexpr int kIdMono = 1015;
 constexpr int kIdStereo = 1016;
 constexpr int kIdJointStereo = 1018;
 
+// Audio processing dialog. The sampling frequency buttons stand for "as the
+// input" and then kOutputSampleRates in order; the profile buttons for
+// EncoderProfile's values in order.
+constexpr int kIdNormalize = 1101;
+constexpr int kIdTargetLufs = 1102;
+constexpr int kIdTruePeakCeiling = 1103;
+constexpr int kIdSampleRateFirst = 1110;  // four buttons, 1110 to 1113
+constexpr int kIdSampleRateLast = 1113;
+constexpr int kIdProfileStandard = 1120;
+constexpr int kIdProfileBroadcast = 1121;
+constexpr int kIdCopyrightBit = 1122;
+constexpr int kIdOriginalBit = 1123;
+
 const DialogLayout& MainDialogLayout();
 const DialogLayout& SettingsDialogLayout();
+const DialogLayout& AudioDialogLayout();
 const MenuLayout& MainMenuLayout();
 
 // The About box: information icon, this caption and text.

@@ -22,6 +22,7 @@
 #include "layerforge/converter_app.h"
 #include "layerforge/dialog_layout.h"
 #include "common/gtk/layout_items.h"
+#include "layerforge/gtk/audio_window.h"
 #include "layerforge/gtk/main_window.h"
 #include "layerforge/gtk/settings_window.h"
 #include "platform/home.h"
@@ -137,13 +138,19 @@ int StartLine(std::string* why) {
 // Every text of both windows fits its control with each font.
 void FillStatus(GtkDialogControls* controls) { controls->SetText(kIdStatus, kStatusIdle); }
 void FillSettings(GtkDialogControls* controls) { controls->SetText(kIdExtension, "mp2"); }
+void FillAudio(GtkDialogControls* controls) {
+  controls->SetText(kIdTargetLufs, "-23.5");
+  controls->SetText(kIdTruePeakCeiling, "-1.5");
+}
 
 int TextsFit(std::string* why) {
   struct Window {
     const DialogLayout& layout;
     void (*prepare)(GtkDialogControls*);
   };
-  const Window windows[] = {{MainDialogLayout(), FillStatus}, {SettingsDialogLayout(), FillSettings}};
+  const Window windows[] = {{MainDialogLayout(), FillStatus},
+                            {SettingsDialogLayout(), FillSettings},
+                            {AudioDialogLayout(), FillAudio}};
   std::string misfits, notes;
   for (const Window& w : windows) {
     GtkLayoutItem items[64];
@@ -163,6 +170,7 @@ int MainFocus(std::string* why) {
 
 void OpenSettings() { gtk_menu_item_activate(GTK_MENU_ITEM(MainMenuItem(kCmdSettings))); }
 void OpenAbout() { gtk_menu_item_activate(GTK_MENU_ITEM(MainMenuItem(kCmdAbout))); }
+void OpenAudio() { gtk_menu_item_activate(GTK_MENU_ITEM(MainMenuItem(kCmdAudio))); }
 
 int ChooseSettings(std::string*) {
   Later(OpenSettings);
@@ -306,6 +314,82 @@ int MainScreenshot(std::string* why) {
   return Expect(SaveWindowPng(MainWindowWidget(), path), why, "cannot save " + path);
 }
 
+int ChooseAudio(std::string*) {
+  Later(OpenAudio);
+  return kStepDone;
+}
+
+GtkDialogControls* A() { return AudioWindowControls(); }
+void ClickAudio(int id) { ClickWidget(A()->Widget(id)); }
+
+int AudioFirstStart(std::string* why) {
+  GtkWidget* w = AudioWindowWidget();
+  if (w == nullptr || !WindowDrawn(w)) return kStepWait;
+  bool ok = !A()->IsChecked(kIdNormalize) && TextOf(A(), kIdTargetLufs) == "-23" &&
+            TextOf(A(), kIdTruePeakCeiling) == "-1" && A()->IsChecked(kIdSampleRateFirst) &&
+            A()->IsChecked(kIdProfileStandard) && !A()->IsChecked(kIdCopyrightBit) &&
+            !A()->IsChecked(kIdOriginalBit);
+  return Expect(ok, why, "not the defaults; target " + TextOf(A(), kIdTargetLufs));
+}
+
+// Tab follows the table, stopping at the checked button of each radio group;
+// Alt+C moves to the ceiling's edit.
+int AudioKeyboard(std::string* why) {
+  const int order[] = {kIdNormalize,       kIdTargetLufs,  kIdTruePeakCeiling,
+                       kIdSampleRateFirst, kIdProfileStandard, kIdCopyrightBit,
+                       kIdOriginalBit,     kIdOk,          kIdCancel};
+  GtkWidget* window = AudioWindowWidget();
+  std::string mismatch = TabOrderMismatch(window, A(), order, std::size(order));
+  if (!mismatch.empty()) return Expect(false, why, mismatch);
+  gtk_window_mnemonic_activate(GTK_WINDOW(window), GDK_KEY_c, GDK_MOD1_MASK);
+  bool moved = gtk_window_get_focus(GTK_WINDOW(window)) == A()->Widget(kIdTruePeakCeiling);
+  return Expect(moved, why, "Alt+C does not move to the true-peak ceiling's edit");
+}
+
+// OK with a target out of range keeps the dialog open on the target's edit.
+int AudioRefusesLevel(std::string* why) {
+  gtk_entry_set_text(GTK_ENTRY(A()->Widget(kIdTargetLufs)), "-3");
+  ClickAudio(kIdOk);
+  Pump();
+  GtkWidget* window = AudioWindowWidget();
+  if (window == nullptr) return Expect(false, why, "OK took a target of -3 LUFS");
+  return Expect(gtk_window_get_focus(GTK_WINDOW(window)) == A()->Widget(kIdTargetLufs), why,
+                "the target's edit does not have the focus");
+}
+
+int AudioChoices(std::string*) {
+  ClickAudio(kIdNormalize);
+  gtk_entry_set_text(GTK_ENTRY(A()->Widget(kIdTargetLufs)), "-16");
+  gtk_entry_set_text(GTK_ENTRY(A()->Widget(kIdTruePeakCeiling)), "-1.5");
+  ClickAudio(kIdSampleRateLast);
+  ClickAudio(kIdProfileBroadcast);
+  ClickAudio(kIdCopyrightBit);
+  Pump();
+  return kStepDone;
+}
+
+int AudioScreenshot(std::string* why) {
+  std::string path = g_folder + "/layerforge-audio.png";
+  return Expect(SaveWindowPng(AudioWindowWidget(), path), why, "cannot save " + path);
+}
+
+int AudioOk(std::string*) {
+  ClickAudio(kIdOk);
+  return kStepDone;
+}
+
+int AudioSaved(std::string* why) {
+  if (AudioWindowWidget() != nullptr) return kStepWait;
+  std::string text = ReadAll(Home("Layerforge.cnf"));
+  bool ok = true;
+  for (const char* line : {"Normalize=1", "NormalizeLufs=-16", "TruePeakCeiling=-1.5",
+                           "OutputSampleRate=48000", "EncoderProfile=1", "CopyrightBit=1",
+                           "OriginalBit=0", "BitRateIndex=3"}) {
+    ok = ok && text.find(std::string(line) + "\n") != std::string::npos;
+  }
+  return Expect(ok, why, "Layerforge.cnf holds:\n" + text);
+}
+
 int ChooseAbout(std::string*) {
   Later(OpenAbout);
   return kStepDone;
@@ -406,6 +490,14 @@ const TestStep kSteps[] = {
     {"a WAVE file dropped into the input folder", DropTone},
     {"the list shows it converted, the status is idle again", ToneConverted},
     {"screenshot layerforge-main.png", MainScreenshot},
+    {"Options, Audio processing", ChooseAudio},
+    {"audio processing shows the defaults", AudioFirstStart},
+    {"audio processing: Tab order and the Alt+C mnemonic", AudioKeyboard},
+    {"OK refuses a target out of range and focuses its edit", AudioRefusesLevel},
+    {"normalisation, 48 kHz, the broadcast profile and the copyright bit chosen", AudioChoices},
+    {"screenshot layerforge-audio.png", AudioScreenshot},
+    {"OK", AudioOk},
+    {"OK saved the audio keys beside the others in Layerforge.cnf", AudioSaved},
     {"Options, About", ChooseAbout},
     {"About box: caption, text, information icon, lines wrapped once", AnswerAbout},
     {"About box closed", AboutClosed},

@@ -12,6 +12,7 @@
 #include "layerforge/converter_app.h"
 #include "layerforge/dialog_layout.h"
 #include "common/gtk/layout_items.h"
+#include "layerforge/gtk/audio_window.h"
 #include "layerforge/gtk/settings_window.h"
 #include "layerforge/watcher.h"
 #include "platform/ui_hooks.h"
@@ -48,6 +49,9 @@ void OnCommand(void* user, int id) {
   switch (id) {
     case kCmdSettings:
       RunSettingsWindow(GTK_WINDOW(w->dialog.window));
+      break;
+    case kCmdAudio:
+      RunAudioWindow(GTK_WINDOW(w->dialog.window));
       break;
     case kCmdAbout:
       ShowMessageBox(kAboutText, kAboutCaption, kMbOk | kMbIconInformation);

@@ -61,6 +61,9 @@ void OnCommand(MainWindow* w, HWND window, int id) {
     case kCmdSettings:
       RunSettingsDialog(w->instance, window);
       break;
+    case kCmdAudio:
+      RunAudioDialog(w->instance, window);
+      break;
     case kCmdAbout:
       OnAbout(window);
       break;

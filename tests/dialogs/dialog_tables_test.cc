@@ -38,6 +38,7 @@ TEST(DialogTables, BothProgramsTablesInOneProgram) {
   CheckTable(kReportDialogLayout);
   CheckTable(MainDialogLayout());
   CheckTable(SettingsDialogLayout());
+  CheckTable(AudioDialogLayout());
   EXPECT_EQ(kIdCreate, kIdOk);
   EXPECT_EQ(ControlKind::kDefaultPushButton, FindReportControl(kIdCreate)->kind);
 }

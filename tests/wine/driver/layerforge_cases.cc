@@ -1,6 +1,7 @@
-// Layerforge.exe driven through its main window, the settings dialog and the
-// About box: the start line, the settings dialog's relabelling and saving, a
-// WAVE and an MPEG file dropped into the input folder and converted, closing.
+// Layerforge.exe driven through its main window, the settings dialog, the
+// audio processing dialog and the About box: the start line, the settings
+// dialog's relabelling and saving, a WAVE and an MPEG file dropped into the
+// input folder and converted, the audio settings' checks and saving, closing.
 // Under Wine the archive attribute cannot be cleared; the marks file then keeps
 // each file's mark, so a kept file converts once (the second case checks).
 #include <cstring>
@@ -13,7 +14,10 @@ namespace {
 
 constexpr char kTitlePrefix[] = "Layerforge Converter v1.00 ";
 constexpr int kOk = 1, kCancel = 2, kLogList = 1000, kStatus = 1002;
-constexpr int kSettings = 40001, kAbout = 40002;
+constexpr int kSettings = 40001, kAbout = 40002, kAudio = 40003;
+constexpr int kNormalize = 1101, kTarget = 1102, kCeiling = 1103;
+constexpr int kAsInput = 1110, kRate48 = 1113;
+constexpr int kStandard = 1120, kBroadcast = 1121, kCopyright = 1122, kOriginal = 1123;
 constexpr int kInDir = 1030, kOutDir = 1031, kDelete = 1017, kExtension = 1019;
 constexpr int kBitrateFirst = 1004, kBitrateLast = 1013, kBitrate128 = 1007;
 constexpr int kMono = 1015, kStereo = 1016;
@@ -211,9 +215,56 @@ bool ConvertsOnce(const DriverContext& context) {
   return program.WaitExit() || Fail("the program does not end");
 }
 
+// The audio processing dialog: the defaults at first, a target out of range
+// refused on its edit (focused, selected), the choices saved as their keys.
+bool AudioProcessing(const DriverContext& context) {
+  std::string home = context.out + "\\layerforge-audio";
+  if (!MakeFolder(home)) return Fail("no folder");
+  Program program;
+  if (!program.Start(context.bin + "\\Layerforge.exe", home)) return Fail("no start");
+  HWND main = WaitWindow(program.Id(), kTitlePrefix, true);
+  if (main == nullptr) return Fail("the main window does not appear");
+  if (!PostCommand(main, kAudio)) return Fail("cannot send Audio processing");
+  HWND a = WaitWindow(program.Id(), "Audio processing");
+  if (a == nullptr) return Fail("the audio processing dialog does not appear");
+  if (Checked(a, kNormalize) || ItemText(a, kTarget) != "-23" || ItemText(a, kCeiling) != "-1" ||
+      !Checked(a, kAsInput) || !Checked(a, kStandard) || Checked(a, kCopyright) ||
+      Checked(a, kOriginal)) {
+    return Fail("the dialog does not show the defaults; target " + ItemText(a, kTarget));
+  }
+  SetText(a, kTarget, "-3");
+  Click(a, kOk);
+  DWORD start = 0, end = 0;
+  if (!IsWindow(a) || !IsWindowVisible(a)) return Fail("OK took a target of -3 LUFS");
+  if (FocusOf(a) != Item(a, kTarget) || !Selection(a, kTarget, &start, &end) || start != 0 ||
+      end != 2) {
+    return Fail("the refused target is not focused and selected");
+  }
+  Click(a, kNormalize);
+  SetText(a, kTarget, "-16");
+  SetText(a, kCeiling, "-1.5");
+  Click(a, kRate48);
+  Click(a, kBroadcast);
+  Click(a, kCopyright);
+  if (!Screenshot(context.out, "layerforge-audio-win32", a)) return Fail("no screenshot");
+  if (!PostClick(a, kOk) || !WaitGone(a)) return Fail("OK does not close the dialog");
+  std::string config;
+  ReadFile(home + "\\Layerforge.cnf", &config);
+  for (const char* line : {"Normalize=1", "NormalizeLufs=-16", "TruePeakCeiling=-1.5",
+                           "OutputSampleRate=48000", "EncoderProfile=1", "CopyrightBit=1",
+                           "OriginalBit=0"}) {
+    if (config.find(std::string(line) + "\r\n") == std::string::npos) {
+      return Fail("Layerforge.cnf holds:\n" + config);
+    }
+  }
+  if (!PostCommand(main, kCancel)) return Fail("cannot close");
+  return program.WaitExit() || Fail("the program does not end");
+}
+
 }  // namespace
 
 void AddLayerforgeCases(std::vector<DriverCase>* cases) {
   cases->push_back({"layerforge: settings, two conversions, About, close", Convert});
   cases->push_back({"layerforge: a kept file converts once", ConvertsOnce});
+  cases->push_back({"layerforge: audio processing, a refused level, saving", AudioProcessing});
 }
