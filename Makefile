@@ -84,19 +84,21 @@ test-package: package
 # architectures: $(BUILD)/win32 (i686, the programs' own platform) and
 # $(BUILD)/win64 (x86_64). Only the x86_64 tests run, under wine64 in a Wine
 # prefix inside the build folder; this machine cannot start 32-bit programs, so
-# the i686 build leaves the tests out. The encoder library compiles twolame
-# from Debian's source package, which the first configure fetches (network,
-# dpkg-dev). `make windows` packs dist/orvo-<version>-win32.zip and
-# dist/orvo-<version>-win64.zip, with the licences and the documents inside,
-# and puts beside them dist/orvo-<version>-source.zip (the source of the
-# release, the encoder library's included) and twolame's source package as
-# fetched (compiled into Vendle2.Dll).
+# the i686 build leaves the tests out. The encoder library compiles twolame,
+# and the audio module libebur128 and libsoxr, from Debian's source packages,
+# which the first configure fetches (network, dpkg-dev). `make windows` packs
+# dist/orvo-<version>-win32.zip and dist/orvo-<version>-win64.zip, with the
+# licences and the documents inside, and puts beside them
+# dist/orvo-<version>-source.zip (the source of the release, the encoder
+# library's included) and the three source packages as fetched (twolame
+# compiled into Vendle2.Dll, libebur128 and libsoxr into the programs).
 # WINE_MODULES names the modules whose tests test-wine builds and runs;
 # tests/wine drives both programs' dialogs on a private Xvfb display.
 WIN_DEB_PACKAGES  := cmake ninja-build libgtest-dev g++-mingw-w64-i686-posix \
                      g++-mingw-w64-x86-64-posix dpkg-dev zip
 WINE_DEB_PACKAGES := wine wine64 fonts-wine xvfb imagemagick
-WINE_MODULES      ?= platform common recdb mpegdec vendle2 airtally layerforge tests/dialogs tests/wine
+WINE_MODULES      ?= platform common recdb mpegdec audio vendle2 airtally layerforge tests/dialogs \
+                     tests/wine
 DIST              ?= dist
 
 .PHONY: deps-windows deps-wine windows test-wine

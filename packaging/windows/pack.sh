@@ -1,13 +1,15 @@
 #!/bin/sh
 # Packs one Windows build into DIST/orvo-VERSION-ARCH.zip: the two programs,
 # the encoder library, the command-line tools, README.txt and the licences
-# (Orvo's, the third-party list, the LGPL 2.1 beside Vendle2.Dll and the
-# notices of the statically linked mingw-w64 runtime), debug information
-# stripped, and the documents for users in its docs folder. The version is the
-# build's (CMakeLists.txt's project()). Puts beside the zip the twolame source
-# package that Vendle2.Dll was compiled from and orvo-VERSION-source.zip, the
-# source of the release with that of the encoder library. Checks each file's resources (version, manifest) first. Needs zip
-# and python3.
+# (Orvo's, the third-party list, the LGPL 2.1 of twolame and libsoxr, the
+# notices of libebur128 and libsoxr and those of the statically linked
+# mingw-w64 runtime), debug information stripped, and the documents for users
+# in its docs folder. The version is the build's (CMakeLists.txt's project()).
+# Puts beside the zip the source packages of twolame (compiled into
+# Vendle2.Dll), libebur128 and libsoxr (compiled into the programs) as fetched,
+# and orvo-VERSION-source.zip, the source of the release with that of the
+# encoder library. Checks each file's resources (version, manifest) first.
+# Needs zip and python3.
 #   packaging/windows/pack.sh BUILD_DIR ARCH DIST
 set -eu
 if [ $# -ne 3 ]; then
@@ -27,12 +29,23 @@ if [ -z "$version" ]; then
   echo "$0: no project version in $build/CMakeCache.txt" >&2
   exit 1
 fi
-package_dir=$(sed -n 's/^ORVO_TWOLAME_PACKAGE:[A-Z]*=//p' "$build/CMakeCache.txt")
-twolame_source=$(sed -n 's/^ORVO_TWOLAME_SOURCE:[A-Z]*=//p' "$build/CMakeCache.txt")
-if [ -z "$package_dir" ] || ! ls "$package_dir"/twolame_*.dsc >/dev/null 2>&1; then
-  echo "$0: twolame's source package is not in the build (${package_dir:-none}); configure again" >&2
-  exit 1
-fi
+# A cache entry of the build: cached NAME.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+# The folder of a library's source package as fetched (cmake/OrvoDebianSource.cmake).
+source_package() {
+  dir=$(cached "ORVO_$1_PACKAGE")
+  if [ -z "$dir" ] || ! ls "$dir/$2"_*.dsc >/dev/null 2>&1; then
+    echo "$0: $2's source package is not in the build (${dir:-none}); configure again" >&2
+    exit 1
+  fi
+  echo "$dir"
+}
+package_dir=$(source_package TWOLAME twolame)
+ebur128_package=$(source_package EBUR128 libebur128)
+soxr_package=$(source_package SOXR libsoxr)
+twolame_source=$(cached ORVO_TWOLAME_SOURCE)
+ebur128_source=$(cached ORVO_EBUR128_SOURCE)
+soxr_source=$(cached ORVO_SOXR_SOURCE)
 mkdir -p "$dist"
 dist=$(cd "$dist" && pwd)
 stage=$(mktemp -d)
@@ -62,7 +75,8 @@ python3 "$top/packaging/user_docs.py" make --format txt --known "$top/docs" \
   "$stage/$name/docs" $docs
 python3 "$top/packaging/user_docs.py" make --format txt --known "$top/docs" --docs-prefix 'docs\' \
   "$stage/$name" "$top/CHANGELOG.md" "$top/THIRD-PARTY.md"
-# The LGPL 2.1 as twolame's sources carry it, else Debian's copy.
+# The LGPL 2.1 (of twolame and libsoxr) as twolame's sources carry it, else
+# Debian's copy.
 if [ -f "$twolame_source/COPYING" ]; then
   crlf "$twolame_source/COPYING" LGPL-2.1.txt
 else
@@ -73,6 +87,31 @@ grep -q "LESSER GENERAL PUBLIC LICENSE" "$stage/$name/LGPL-2.1.txt" &&
   echo "$0: LGPL-2.1.txt is not the LGPL 2.1" >&2
   exit 1
 }
+# The notices of the audio libraries compiled into the programs: libebur128's
+# licence with that of the queue header it brings for mingw-w64; libsoxr's
+# licence with those of the two FFT and Bessel function files compiled in.
+# The comment that opens a source file.
+opening_comment() { sed -n '1,/\*\//p' "$1"; }
+notice() {
+  for part in "$@"; do
+    if [ ! -f "$part" ]; then
+      echo "$0: $part is missing" >&2
+      exit 1
+    fi
+  done
+  for part in "$@"; do
+    case "$part" in *.c | *.h) opening_comment "$part" ;; *) cat "$part" ;; esac
+    echo
+  done
+}
+notice "$ebur128_source/COPYING" "$ebur128_source/ebur128/queue/sys/queue.h" \
+  >"$stage/libebur128.tmp"
+crlf "$stage/libebur128.tmp" LIBEBUR128-LICENSE.txt
+notice "$soxr_source/LICENCE" "$soxr_source/src/fft4g.c" "$soxr_source/src/dbesi0.c" \
+  >"$stage/libsoxr.tmp"
+crlf "$stage/libsoxr.tmp" LIBSOXR-LICENCE.txt
+rm -f "$stage/libebur128.tmp" "$stage/libsoxr.tmp"
+
 runtime_notice=/usr/share/doc/mingw-w64-common/copyright
 if [ ! -f "$runtime_notice" ]; then
   echo "$0: $runtime_notice is missing (mingw-w64-common)" >&2
@@ -89,7 +128,7 @@ python3 "$top/packaging/user_docs.py" check --ext txt --docs-dir "$stage/$name" 
 
 rm -f "$dist/$name.zip"
 (cd "$stage" && zip -q -r "$dist/$name.zip" "$name")
-cp "$package_dir"/twolame_* "$dist/"
+cp "$package_dir"/twolame_* "$ebur128_package"/libebur128_* "$soxr_package"/libsoxr_* "$dist/"
 
 # The source of the release beside the zips: every file git knows in the
 # source tree as it is now (what was compiled), else the tree without build
@@ -113,4 +152,4 @@ with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
 PY
 echo "$dist/$name.zip"
 echo "$dist/$source_name.zip"
-ls "$package_dir" | sed "s|^|$dist/|"
+ls "$package_dir" "$ebur128_package" "$soxr_package" | grep -v -e ':$' -e '^$' | sed "s|^|$dist/|"
