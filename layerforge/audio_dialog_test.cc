@@ -2,44 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 
-#include "common/dialog_controls.h"
 #include "layerforge/dialog_layout.h"
+#include "layerforge/fake_dialog_controls.h"
 #include "layerforge/settings.h"
 #include "platform/file.h"
 #include "platform/home.h"
 
 namespace {
-
-// Controls as maps from id to text and check state, with a record of where
-// the focus, the selection and the beeps went.
-class FakeControls : public DialogControls {
- public:
-  std::map<int, std::string> text;
-  std::map<int, bool> checked;
-  std::map<int, int> limit;
-  int focused = 0, selected = 0, beeps = 0;
-
-  void GetText(int id, char* buffer, size_t capacity) override {
-    std::snprintf(buffer, capacity, "%s", text[id].c_str());
-  }
-  void SetText(int id, const char* t) override { text[id] = t; }
-  bool IsChecked(int id) override { return checked[id]; }
-  void SetChecked(int id, bool c) override { checked[id] = c; }
-  void Focus(int id) override { focused = id; }
-  void SelectAll(int id) override { selected = id; }
-  void CaretToEnd(int) override {}
-  void LimitText(int id, int characters) override { limit[id] = characters; }
-  void Beep() override { ++beeps; }
-
-  // A click on one button of a radio group: it is checked, the others not.
-  void Choose(int first, int last, int id) {
-    for (int i = first; i <= last; ++i) checked[i] = i == id;
-  }
-};
 
 class AudioDialog : public ::testing::Test {
  protected:
@@ -97,7 +68,7 @@ TEST(FormatLevel, TenthsWithoutATrailingZero) {
 }
 
 TEST_F(AudioDialog, ShowsTheDefaultsAtFirst) {
-  FakeControls c;
+  FakeDialogControls c;
   AudioDialogInit(&c);
   EXPECT_FALSE(c.checked[kIdNormalize]);
   EXPECT_EQ("-23", c.text[kIdTargetLufs]);
@@ -116,13 +87,13 @@ TEST_F(AudioDialog, OkStoresAndSavesEveryChoice) {
   const int rates[] = {kSampleRateAsInput, 32000, 44100, 48000};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(rates[i]);
-    FakeControls c;
+    FakeDialogControls c;
     AudioDialogInit(&c);
     c.checked[kIdNormalize] = true;
     c.text[kIdTargetLufs] = "-18.5";
     c.text[kIdTruePeakCeiling] = "-2";
-    c.Choose(kIdSampleRateFirst, kIdSampleRateLast, kIdSampleRateFirst + i);
-    c.Choose(kIdProfileStandard, kIdProfileBroadcast, kIdProfileBroadcast);
+    c.Click(kIdSampleRateFirst, kIdSampleRateLast, kIdSampleRateFirst + i);
+    c.Click(kIdProfileStandard, kIdProfileBroadcast, kIdProfileBroadcast);
     c.checked[kIdCopyrightBit] = i % 2 == 0;
     c.checked[kIdOriginalBit] = true;
     ASSERT_TRUE(AudioDialogCommand(&c, kIdOk));
@@ -140,7 +111,7 @@ TEST_F(AudioDialog, OkStoresAndSavesEveryChoice) {
     EXPECT_EQ(i % 2 == 0, s.CopyrightBit);
     EXPECT_TRUE(s.OriginalBit);
 
-    FakeControls again;
+    FakeDialogControls again;
     AudioDialogInit(&again);
     EXPECT_EQ("-18.5", again.text[kIdTargetLufs]);
     EXPECT_EQ("-2", again.text[kIdTruePeakCeiling]);
@@ -173,7 +144,7 @@ TEST_F(AudioDialog, OkRefusesALevelOutOfRangeOrNotANumber) {
     SCOPED_TRACE(std::string(k.target) + " / " + k.ceiling);
     DeletePath((home_ + "/Layerforge.cnf").c_str());
     PutAudioSettings(AudioSettings{});
-    FakeControls c;
+    FakeDialogControls c;
     AudioDialogInit(&c);
     c.checked[kIdNormalize] = true;
     c.text[kIdTargetLufs] = k.target;
@@ -201,7 +172,7 @@ TEST_F(AudioDialog, OkRefusesALevelOutOfRangeOrNotANumber) {
 }
 
 TEST_F(AudioDialog, CancelLeavesTheSettings) {
-  FakeControls c;
+  FakeDialogControls c;
   AudioDialogInit(&c);
   c.checked[kIdNormalize] = true;
   c.text[kIdTargetLufs] = "-16";

@@ -10,44 +10,19 @@
 #include "common/dialog_controls.h"
 #include "common/text_util.h"
 #include "layerforge/dialog_layout.h"
+#include "layerforge/fake_dialog_controls.h"
 #include "layerforge/settings.h"
 #include "platform/file.h"
 #include "platform/home.h"
 
 namespace {
 
-// Controls as a map from id to text and check state; radio buttons are plain
-// check states here (the real ones uncheck their neighbours themselves).
-class FakeControls : public DialogControls {
- public:
-  std::map<int, std::string> text;
-  std::map<int, bool> checked;
-  std::map<int, int> limit;
-
-  void GetText(int id, char* buffer, size_t capacity) override {
-    std::snprintf(buffer, capacity, "%s", text[id].c_str());
-  }
-  void SetText(int id, const char* t) override { text[id] = t; }
-  bool IsChecked(int id) override { return checked[id]; }
-  void SetChecked(int id, bool c) override { checked[id] = c; }
-  void Focus(int) override {}
-  void SelectAll(int) override {}
-  void CaretToEnd(int) override {}
-  void LimitText(int id, int characters) override { limit[id] = characters; }
-  void Beep() override {}
-
-  // A click on a radio button of a group: the button is checked, the others not.
-  void Click(int first, int last, int id, int skip = 0) {
-    for (int i = first; i <= last; ++i) {
-      if (i != skip) checked[i] = (i == id);
-    }
-  }
-  std::string Labels() {
-    std::string all;
-    for (int id = kIdBitrateFirst; id <= kIdBitrateLast; ++id) all += text[id] + " ";
-    return all;
-  }
-};
+// The ten bitrate labels, each followed by a blank.
+std::string Labels(FakeDialogControls& c) {
+  std::string all;
+  for (int id = kIdBitrateFirst; id <= kIdBitrateLast; ++id) all += c.text[id] + " ";
+  return all;
+}
 
 std::string g_chosen;
 std::string g_chooserCaption;
@@ -90,7 +65,7 @@ class SettingsDialog : public ::testing::Test {
 
 TEST_F(SettingsDialog, FirstStartShowsDefaultsWithMonoLabels) {
   EXPECT_EQ(-1, LoadSettings());
-  FakeControls c;
+  FakeDialogControls c;
   SettingsDialogInit(&c);
   EXPECT_EQ("", c.text[kIdInDir]);
   EXPECT_EQ("", c.text[kIdOutDir]);
@@ -99,11 +74,11 @@ TEST_F(SettingsDialog, FirstStartShowsDefaultsWithMonoLabels) {
   EXPECT_FALSE(c.checked[kIdDeleteAfterConversion]);
   EXPECT_TRUE(c.checked[kIdBitrateFirst]);
   EXPECT_TRUE(c.checked[kIdMono]);
-  EXPECT_EQ("32 48 56 64 80 96 112 128 160 192 ", c.Labels());
+  EXPECT_EQ("32 48 56 64 80 96 112 128 160 192 ", Labels(c));
 }
 
 TEST_F(SettingsDialog, OkStoresChoicesAndReopeningShowsThem) {
-  FakeControls c;
+  FakeDialogControls c;
   SettingsDialogInit(&c);
   c.text[kIdInDir] = "/radio/in";
   c.text[kIdOutDir] = "/radio/out";
@@ -112,7 +87,7 @@ TEST_F(SettingsDialog, OkStoresChoicesAndReopeningShowsThem) {
   c.Click(kIdBitrateFirst, kIdBitrateLast, 1007);
   c.Click(kIdMono, kIdJointStereo, kIdJointStereo, kIdDeleteAfterConversion);
   EXPECT_FALSE(SettingsDialogCommand(&c, kIdJointStereo, nullptr, nullptr));
-  EXPECT_EQ("64 96 112 128 160 192 224 256 320 384 ", c.Labels());
+  EXPECT_EQ("64 96 112 128 160 192 224 256 320 384 ", Labels(c));
   EXPECT_TRUE(c.checked[kIdDeleteAfterConversion]);  // the group leaves the check box alone
   EXPECT_TRUE(SettingsDialogCommand(&c, kIdOk, nullptr, nullptr));
 
@@ -133,7 +108,7 @@ TEST_F(SettingsDialog, OkStoresChoicesAndReopeningShowsThem) {
   // A fresh start reads the same back.
   PutSettings(ConverterSettings{});
   ASSERT_EQ(0, LoadSettings());
-  FakeControls again;
+  FakeDialogControls again;
   SettingsDialogInit(&again);
   EXPECT_EQ("/radio/out", again.text[kIdOutDir]);
   EXPECT_TRUE(again.checked[kIdDeleteAfterConversion]);
@@ -147,13 +122,13 @@ TEST_F(SettingsDialog, ChannelIndexNamingNoButtonLeavesGroupUncheckedAndOkStores
   s.ChannelsIndex = 2;  // the id of the delete check box, not a channel button
   s.DeleteAfterConversion = 1;
   PutSettings(s);
-  FakeControls c;
+  FakeDialogControls c;
   SettingsDialogInit(&c);
   EXPECT_FALSE(c.checked[kIdMono]);
   EXPECT_FALSE(c.checked[kIdStereo]);
   EXPECT_FALSE(c.checked[kIdJointStereo]);
   EXPECT_TRUE(c.checked[kIdDeleteAfterConversion]);
-  EXPECT_EQ("64 96 112 128 160 192 224 256 320 384 ", c.Labels());
+  EXPECT_EQ("64 96 112 128 160 192 224 256 320 384 ", Labels(c));
   ASSERT_TRUE(SettingsDialogCommand(&c, kIdOk, nullptr, nullptr));
   GetSettings(&s);
   EXPECT_EQ(0, s.ChannelsIndex);
@@ -164,7 +139,7 @@ TEST_F(SettingsDialog, BrowseFillsTheEditAndCancelKeepsTheSetting) {
   ConverterSettings s;
   CopyText(s.InDir, "/old/in");
   PutSettings(s);
-  FakeControls c;
+  FakeDialogControls c;
   SettingsDialogInit(&c);
   c.text[kIdInDir] = "/typed";
   g_chosen = "/picked/in";
@@ -184,7 +159,7 @@ TEST_F(SettingsDialog, BrowseFillsTheEditAndCancelKeepsTheSetting) {
 }
 
 TEST_F(SettingsDialog, SwitchingChannelsRelabelsButKeepsTheBitratePosition) {
-  FakeControls c;
+  FakeDialogControls c;
   SettingsDialogInit(&c);
   c.Click(kIdBitrateFirst, kIdBitrateLast, 1009);
   c.Click(kIdMono, kIdJointStereo, kIdStereo, kIdDeleteAfterConversion);
