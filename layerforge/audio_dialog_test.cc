@@ -48,7 +48,9 @@ TEST(ParseLevel, AcceptsPlainDecimalsInRangeOnly) {
   for (const Case& c : cases) {
     double value = 99;
     EXPECT_EQ(c.ok, ParseLevel(c.text, kMinTargetLufs, kMaxTargetLufs, &value)) << c.text;
-    if (c.ok) EXPECT_DOUBLE_EQ(c.value, value) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(c.value, value) << c.text;
+    }
   }
   double value = 99;
   EXPECT_TRUE(ParseLevel("0", kMinTruePeakCeiling, kMaxTruePeakCeiling, &value));
