@@ -135,7 +135,7 @@ int StartLine(std::string* why) {
   return Expect(title && std::strcmp(title, ProgramTitle()) == 0, why, "caption is not the title");
 }
 
-// Every text of both windows fits its control with each font.
+// Every text of the three windows fits its control with each font.
 void FillStatus(GtkDialogControls* controls) { controls->SetText(kIdStatus, kStatusIdle); }
 void FillSettings(GtkDialogControls* controls) { controls->SetText(kIdExtension, "mp2"); }
 void FillAudio(GtkDialogControls* controls) {
@@ -476,7 +476,7 @@ const TestStep kSteps[] = {
     {"start line, idle status, title", StartLine},
     {"the log list has the focus", MainFocus},
     {"the window has the program's icon", ProgramIconSet},
-    {"every text of both windows fits its control, with each font", TextsFit},
+    {"every text of the three windows fits its control, with each font", TextsFit},
     {"Options, Settings", ChooseSettings},
     {"settings show the first-start values (Mono halves the bitrates)", SettingsFirstStart},
     {"settings: first focus, Tab order and the Alt+O mnemonic", SettingsKeyboard},
