@@ -90,8 +90,10 @@ grep -q "LESSER GENERAL PUBLIC LICENSE" "$stage/$name/LGPL-2.1.txt" &&
 # The notices of the audio libraries compiled into the programs: libebur128's
 # licence with that of the queue header it brings for mingw-w64; libsoxr's
 # licence with those of the two FFT and Bessel function files compiled in.
-# The comment that opens a source file.
-opening_comment() { sed -n '1,/\*\//p' "$1"; }
+# The notice that opens a source file: its first comment, up to the line that
+# names the package's home where there is one (what follows in fft4g.c
+# describes the functions).
+opening_comment() { sed -n '1,/\*\/\|Package home:/p' "$1"; }
 notice() {
   for part in "$@"; do
     if [ ! -f "$part" ]; then
