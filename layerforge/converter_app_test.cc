@@ -135,7 +135,13 @@ TEST(DialogLayout, TablesHoldTheWindowsControls) {
     radios += settings.controls[i].kind == ControlKind::kAutoRadioButton ? 1 : 0;
   }
   EXPECT_EQ(13, radios);
-  EXPECT_EQ(2u, MainMenuLayout().itemCount);
+  // Options: Settings, Audio processing..., About, in this order.
+  const MenuLayout& menu = MainMenuLayout();
+  ASSERT_EQ(3u, menu.itemCount);
+  EXPECT_EQ(kCmdSettings, menu.items[0].command);
+  EXPECT_EQ(kCmdAudio, menu.items[1].command);
+  EXPECT_STREQ("Audio &processing...", menu.items[1].text);
+  EXPECT_EQ(kCmdAbout, menu.items[2].command);
   EXPECT_EQ(0, std::string(kAboutText).find("MPEG Layer 2 encoder\n\n"));
   EXPECT_NE(std::string::npos, std::string(kAboutText).find("\nOrvo release " ORVO_VERSION));
 }
