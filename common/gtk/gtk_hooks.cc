@@ -2,6 +2,7 @@
 // main loop. See gtk_hooks.h for the threads.
 #include "common/gtk/gtk_hooks.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -124,6 +125,10 @@ void AddIcon(GtkWidget* box, unsigned flags) {
 }  // namespace
 
 void InstallGtkHooks() {
+  // gtk_init took the user's locale for everything. Numbers stay in the one
+  // form the settings files, the logs and the CSV records are read in: a
+  // German desktop must not write "-1,5" into Layerforge.cnf or a record.
+  std::setlocale(LC_NUMERIC, "C");
   g_uiThread = g_thread_self();
   SetMessageBoxHook(GtkMessageBoxHook);
   SetBeepHook(GtkBeepHook);

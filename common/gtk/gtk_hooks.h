@@ -10,8 +10,9 @@
 
 #include <gtk/gtk.h>
 
-// Remembers the user-interface thread and installs the message box and beep
-// hooks (platform/ui_hooks.h).
+// Remembers the user-interface thread, installs the message box and beep
+// hooks (platform/ui_hooks.h) and puts numbers back in the C form (a decimal
+// point whatever the desktop's language), which gtk_init had changed.
 void InstallGtkHooks();
 bool OnUiThread();
 

@@ -33,21 +33,33 @@ if(ORVO_GTK)
 endif()
 
 # Registers a program's self-test: PROGRAM --self-test <folder> under
-# xvfb-run, with ORVO_HOME in the test's own folder.
+# xvfb-run, with ORVO_HOME in the test's own folder; and, where the system
+# can compile it, the same under a German locale.
 function(orvo_add_gtk_self_test name program)
   if(NOT ORVO_TESTS OR NOT ORVO_XVFB_RUN)
     return()
   endif()
+  set(run ${ORVO_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${program}> --self-test)
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/${name})
-  add_test(NAME ${name}
-    COMMAND ${ORVO_XVFB_RUN} -a -s "-screen 0 1024x768x24"
-            $<TARGET_FILE:${program}> --self-test ${folder})
+  add_test(NAME ${name} COMMAND ${run} ${folder})
+  set(tests ${name})
+  # Once more in German, a language that writes a decimal comma: the levels
+  # the program saves and logs keep their decimal point.
+  find_program(ORVO_LOCALEDEF localedef)
+  if(ORVO_LOCALEDEF AND EXISTS /usr/share/i18n/locales/de_DE)
+    add_test(NAME ${name}_de
+      COMMAND ${PROJECT_SOURCE_DIR}/tools/run_in_locale.sh de_DE ${folder}_de ${run} ${folder}_de)
+    list(APPEND tests ${name}_de)
+  endif()
   # Leak checks are off (sanitizer builds): GTK keeps caches for the whole
   # process, and the reports would be its own. The pickers note recent files
   # and GTK keeps caches: both go to the test's folder, not the user's.
-  set_tests_properties(${name} PROPERTIES
-    TIMEOUT 600
-    ENVIRONMENT "ORVO_HOME=${folder}/home;ORVO_SAMPLES=${PROJECT_SOURCE_DIR}/samples;ASAN_OPTIONS=detect_leaks=0;NO_AT_BRIDGE=1;GTK_A11Y=none;GSETTINGS_BACKEND=memory;XDG_DATA_HOME=${folder}/xdg/data;XDG_CACHE_HOME=${folder}/xdg/cache;XDG_CONFIG_HOME=${folder}/xdg/config")
+  foreach(test IN LISTS tests)
+    set(folder ${CMAKE_CURRENT_BINARY_DIR}/${test})
+    set_tests_properties(${test} PROPERTIES
+      TIMEOUT 600
+      ENVIRONMENT "ORVO_HOME=${folder}/home;ORVO_SAMPLES=${PROJECT_SOURCE_DIR}/samples;ASAN_OPTIONS=detect_leaks=0;NO_AT_BRIDGE=1;GTK_A11Y=none;GSETTINGS_BACKEND=memory;XDG_DATA_HOME=${folder}/xdg/data;XDG_CACHE_HOME=${folder}/xdg/cache;XDG_CONFIG_HOME=${folder}/xdg/config")
+  endforeach()
 endfunction()
 
 # Builds the program's icon (packaging/icons/<name>-<size>.png) into target as
