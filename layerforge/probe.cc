@@ -25,6 +25,9 @@ constexpr size_t kFormatBytes = 40;
 // The sub-format of extensible PCM: tag 1 in the base GUID, as stored in the file.
 constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                        0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+// The same GUID with tag 3, IEEE float.
+constexpr uint8_t kFloatSubFormat[16] = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                         0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 // What the probe reads of the file: its first bytes, and then either the
 // headers of ID3v2 tags and the bytes behind the last one, or a second window
@@ -139,14 +142,20 @@ uint32_t Le32(const uint8_t* p) {
 
 
 // The format tag a format chunk stands for: the extensible form with a PCM
-// sub-format counts as PCM (1).
+// sub-format counts as PCM (1), with a float sub-format as float (3).
 int FormatTag(const uint8_t* f, uint32_t size) {
   int tag = Le16(f);
-  if (tag == 0xFFFE && size >= kFormatBytes && Le16(f + 16) >= 22 &&
-      std::memcmp(f + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0 && Le16(f + 18) <= Le16(f + 14)) {
-    return 1;
+  if (tag == 0xFFFE && size >= kFormatBytes && Le16(f + 16) >= 22 && Le16(f + 18) <= Le16(f + 14)) {
+    if (std::memcmp(f + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0) return 1;
+    if (std::memcmp(f + 24, kFloatSubFormat, sizeof kFloatSubFormat) == 0) return 3;
   }
   return tag;
+}
+
+// The sample sizes taken: integer PCM of 8 to 32 bits, float of 32 or 64.
+bool SampleBitsTaken(int tag, int bits) {
+  if (tag == 1) return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+  return tag == 3 && (bits == 32 || bits == 64);
 }
 
 // Walks the chunks from offset 12 to "data" (an odd-sized chunk is followed by
@@ -185,8 +194,8 @@ int ProbeRiff(ProbeInput* in, StreamInfo* info) {
   info->dataOffset = static_cast<int32_t>(std::min<uint64_t>(offset + 8, INT32_MAX));
   if (!haveFormat) return kProbeUnknownFormat;
   int tag = FormatTag(format, formatSize);
-  if (tag == 1) {
-    if (Le16(format + 14) != 16) return kProbeUnknownFormat;
+  if (tag == 1 || tag == 3) {
+    if (!SampleBitsTaken(tag, Le16(format + 14))) return kProbeUnknownFormat;
     info->channels = Le16(format + 2);
     // Only the low 16 bits of the sampling frequency.
     info->frequency = Le16(format + 4);

@@ -88,6 +88,9 @@ constexpr size_t kFormatBytes = 40;
 // 00000001-0000-0010-8000-00AA00389B71, as stored in the file.
 constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                        0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+// The same GUID with format tag 3, IEEE float.
+constexpr uint8_t kFloatSubFormat[16] = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                         0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 constexpr uint16_t kTagExtensible = 0xFFFE;
 
 // Where the chunk after the one at offset with the given size starts. RIFF
@@ -118,7 +121,7 @@ bool OnlyChunksFollow(ByteSource* source, uint64_t offset, uint64_t fileLength) 
 
 // The sample format that a format chunk describes, as the reader delivers it.
 struct SampleFormat {
-  uint16_t tag = 0;  // 1 for PCM, plain or extensible with a PCM sub-format
+  uint16_t tag = 0;  // 1 for PCM, 3 for float: plain or extensible with that sub-format
   uint16_t channels = 0;
   uint32_t frequency = 0;
   uint16_t bits = 0;
@@ -131,20 +134,41 @@ SampleFormat FormatOf(const uint8_t* format, uint32_t size) {
   f.frequency = Le32(format + 4);
   f.bits = Le16(format + 14);
   if (f.tag == kTagExtensible) {
-    bool pcm = size >= kFormatBytes && Le16(format + 16) >= 22 &&
-               std::memcmp(format + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
-    // The valid bits of a 16-bit container may be fewer; they still read as
-    // 16-bit samples.
-    if (pcm && Le16(format + 18) <= f.bits) f.tag = 1;
+    bool described = size >= kFormatBytes && Le16(format + 16) >= 22;
+    bool pcm = described && std::memcmp(format + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
+    bool real = described && std::memcmp(format + 24, kFloatSubFormat, sizeof kFloatSubFormat) == 0;
+    // The valid bits of a container may be fewer; the samples still read as
+    // the container's (the unused low bits are zero).
+    if (Le16(format + 18) <= f.bits) {
+      if (pcm) f.tag = 1;
+      if (real) f.tag = 3;
+    }
   }
   return f;
+}
+
+// Which formats a reader takes: today's 16-bit PCM, or every PCM sample
+// format a studio writes (8, 16, 24, 32-bit integer; 32, 64-bit float).
+int AcceptFormat(const SampleFormat& f, bool studio) {
+  if (!studio) {
+    if (f.tag != 1) return kWaveBadFormat;
+    if (f.bits != 16) return kWaveBadBits;
+  } else if (f.tag == 1) {
+    if (f.bits != 8 && f.bits != 16 && f.bits != 24 && f.bits != 32) return kWaveBadBits;
+  } else if (f.tag == 3) {
+    if (f.bits != 32 && f.bits != 64) return kWaveBadBits;
+  } else {
+    return kWaveBadFormat;
+  }
+  if (f.channels != 1 && f.channels != 2) return kWaveBadChannels;
+  return 0;
 }
 
 // Walks the chunks from offset 12 to "data", taking the format from the "fmt "
 // chunk wherever it stands before it. Sizes of 0 and 0xFFFFFFFF with samples
 // behind the data header (a size never patched) read every whole sample frame
 // to the end of the file. Returns 0 or a negative code.
-int ParseHeader(ByteSource* source, WaveFile* wave) {
+int ParseHeader(ByteSource* source, WaveFile* wave, bool studio) {
   uint8_t riff[12];
   if (!ReadExactly(source, 0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0) {
     return kWaveNotWave;
@@ -181,9 +205,8 @@ int ParseHeader(ByteSource* source, WaveFile* wave) {
     if (NextChunk(source, offset, size, &offset) != 0) return kWaveCorrupted;
   }
   if (!haveFormat) return kWaveNotRiffWave;  // samples of no stated format
-  if (format.tag != 1) return kWaveBadFormat;
-  if (format.bits != 16) return kWaveBadBits;
-  if (format.channels != 1 && format.channels != 2) return kWaveBadChannels;
+  int accepted = AcceptFormat(format, studio);
+  if (accepted != 0) return accepted;
   uint64_t start = offset + 8;
   if (start > INT32_MAX) return kWaveCorrupted;
 
@@ -192,7 +215,7 @@ int ParseHeader(ByteSource* source, WaveFile* wave) {
   uint64_t behind = length > start ? length - start : 0;
   if ((dataSize == 0 || dataSize == 0xFFFFFFFFu) && behind > 0 &&
       !(dataSize == 0 && OnlyChunksFollow(source, start, length))) {
-    uint64_t frame = format.channels * 2u;
+    uint64_t frame = format.channels * (format.bits / 8u);
     uint64_t whole = std::min<uint64_t>(behind, 0xFFFFFFFFu) / frame * frame;
     dataSize = static_cast<uint32_t>(whole);
     wave->beyondSize = behind / frame * frame > whole;
@@ -219,16 +242,23 @@ int NewHandle() {
 
 int WaveParseHeader(const uint8_t* data, size_t size, WaveFile* wave) {
   MemorySource source(data, size);
-  return ParseHeader(&source, wave);
+  return ParseHeader(&source, wave, false);
 }
 
-int WaveOpenRead(const char* path, WaveFile* wave) {
+int WaveParseStudioHeader(const uint8_t* data, size_t size, WaveFile* wave) {
+  MemorySource source(data, size);
+  return ParseHeader(&source, wave, true);
+}
+
+namespace {
+
+int OpenRead(const char* path, WaveFile* wave, bool studio) {
   wave->handle = -1;
   if (wave->file.Open(path, FileMode::kRead, false, FileShare::kReadWrite) != 0) {
     return Fail(kWaveNotFound);
   }
   FileSource source(&wave->file);
-  int result = ParseHeader(&source, wave);
+  int result = ParseHeader(&source, wave, studio);
   if (result == 0 && wave->file.Seek(wave->dataStart, 0) != 0) result = kWaveCorrupted;
   if (result != 0) {
     wave->file.Close();
@@ -238,6 +268,12 @@ int WaveOpenRead(const char* path, WaveFile* wave) {
   wave->handle = NewHandle();
   return wave->handle;
 }
+
+}  // namespace
+
+int WaveOpenRead(const char* path, WaveFile* wave) { return OpenRead(path, wave, false); }
+
+int WaveOpenStudioRead(const char* path, WaveFile* wave) { return OpenRead(path, wave, true); }
 
 int WaveCreate(const char* path, WaveFile* wave) {
   wave->handle = -1;
