@@ -98,7 +98,7 @@ test-package: package
 WIN_DEB_PACKAGES  := cmake ninja-build libgtest-dev g++-mingw-w64-i686-posix \
                      g++-mingw-w64-x86-64-posix dpkg-dev zip
 WINE_DEB_PACKAGES := wine wine64 fonts-wine xvfb imagemagick
-WINE_MODULES      ?= platform common recdb mpegdec vendle2 airtally layerforge tests/dialogs tests/wine
+WINE_MODULES      ?= platform common recdb mpegdec audio vendle2 airtally layerforge tests/dialogs tests/wine
 DIST              ?= dist
 
 .PHONY: deps-windows deps-wine windows test-wine

@@ -7,14 +7,15 @@
 //     that is the same in both channels keeps its level and full-scale
 //     stereo cannot clip.
 //
-// The 16-bit paths of the decoder driver and the encoder binding do the same
-// (there the mean is truncated toward zero, an artefact of integer division;
-// here it is exact).
+// The float form's mean is exact; the 16-bit form (the decode driver's and
+// the encoder binding's) truncates the mean toward zero, as integer division
+// does: (3 + 4) / 2 = 3, (-3 + -4) / 2 = -3.
 //
 // Pure computation.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "audio/audio_result.h"
 
@@ -24,3 +25,7 @@
 // needs room for the larger of the two); otherwise they must not overlap.
 AudioResult MapChannels(const float* in, size_t frames, int fromChannels, int toChannels,
                         float* out);
+
+// The same for 16-bit samples, with the mean truncated toward zero.
+AudioResult MapChannels(const int16_t* in, size_t frames, int fromChannels, int toChannels,
+                        int16_t* out);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/channel_map.h"
 #include "common/log_list.h"
 #include "layerforge/output_file.h"
 #include "layerforge/probe.h"
@@ -280,17 +281,6 @@ long long RiffDataEnd(File* input, int dataOffset) {
   return static_cast<long long>(dataOffset) + size;
 }
 
-// Fits a frame's samples to the WAVE's channel count when a stream changes
-// between single channel and two channels: mono is doubled, stereo averaged.
-int FitChannels(const int16_t* in, int samples, int frameChannels, int channels, int16_t* out) {
-  if (frameChannels == 2) {
-    for (int i = 0; i < samples / 2; ++i) out[i] = static_cast<int16_t>((in[2 * i] + in[2 * i + 1]) / 2);
-    return samples / 2;
-  }
-  for (int i = 0; i < samples; ++i) out[2 * i] = out[2 * i + 1] = in[i];
-  return samples * 2;
-}
-
 constexpr size_t kPartialPathSize = 512;
 
 // The partial WAVE file: deleted when the decode does not put it in place.
@@ -381,7 +371,12 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
       const int16_t* out = block;
       int frameChannels = (buffer[3] >> 6) == 3 ? 1 : 2;
       if (frameChannels != channels) {
-        samples = FitChannels(block, samples, frameChannels, channels, fitted);
+        // A stream that changes between one and two channels: mono is
+        // doubled, stereo averaged, to the WAVE's count (1 or 2, as
+        // WaveCreate took it), so the mapping cannot fail.
+        size_t frameCount = static_cast<size_t>(samples / frameChannels);
+        (void)MapChannels(block, frameCount, frameChannels, channels, fitted);
+        samples = static_cast<int>(frameCount) * channels;
         out = fitted;
       }
       if (WaveWrite(&wave, out, static_cast<size_t>(samples) * sizeof(int16_t)) != 0) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "audio/channel_map.h"
 #include "common/log_list.h"
 #include "common/path.h"
 #include "common/text_util.h"
@@ -271,23 +272,13 @@ struct Conversion {
   uint8_t output[kOutputBytes];
 };
 
-// Folds or spreads the channels in place; returns the new sample count.
+// Folds or spreads the channels in place (mono doubled, stereo averaged);
+// returns the new sample count. Both counts are 1 or 2 here (the WAVE reader
+// and the request accept no others), so the mapping cannot fail.
 size_t ConvertChannels(int16_t* block, size_t samples, int fileChannels, int channels) {
-  if (fileChannels == 2 && channels == 1) {
-    size_t pairs = samples / 2;
-    for (size_t i = 0; i < pairs; ++i) {
-      block[i] = static_cast<int16_t>((block[2 * i] + block[2 * i + 1]) / 2);
-    }
-    return pairs;
-  }
-  if (fileChannels == 1 && channels == 2) {
-    for (size_t i = samples; i-- > 0;) {
-      block[2 * i] = block[i];
-      block[2 * i + 1] = block[i];
-    }
-    return samples * 2;
-  }
-  return samples;
+  size_t frames = samples / static_cast<size_t>(fileChannels);
+  (void)MapChannels(block, frames, fileChannels, channels, block);
+  return fileChannels == channels ? samples : frames * static_cast<size_t>(channels);
 }
 
 // Writes the bytes; logs and returns false on failure.
