@@ -9,6 +9,8 @@
 // Pure function; any thread.
 #pragma once
 
+#include <cstddef>
+
 #include "layerforge/encode_extras.h"
 #include "layerforge/settings.h"
 
@@ -46,3 +48,10 @@ constexpr int kMaxResampleFrequency = 192000;
 // when it has no Layer II at that frequency).
 ConversionPlan PlanConversion(const SourceAudio& source, int outChannels,
                               const AudioSettings& settings);
+
+// The plan in words, for layerforge-cli's probe: "16-bit path" or "float
+// pipeline" and its steps, e.g. "float pipeline: 24-bit integer samples,
+// normalised to -23.0 LUFS (true peak at most -1.0 dBTP), resampled from
+// 96000 to 48000 Hz, 16 bits with dither; broadcast profile".
+void DescribePlan(const ConversionPlan& plan, const SourceAudio& source,
+                  const AudioSettings& settings, char* out, size_t capacity);
