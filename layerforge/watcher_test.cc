@@ -430,13 +430,22 @@ TEST_F(Watcher, MpegInputIsDecodedFirstAndDeletedOnlyAfterACompleteOutput) {
   Probe b = FfProbe(OutFile("b.out.mp2"));
   EXPECT_EQ(1, b.channels);  // joint stereo keeps the mono source mono
   EXPECT_EQ(64000, b.bitRate);
-  // Each deletion comes right after its "encoded Ok" line and its loudness.
+  // Each deletion comes right after its "encoded Ok" line and its loudness
+  // (where the loudness meter is built).
+#if defined(ORVO_HAVE_AUDIO_LIBS)
+  const size_t loudnessLines = 1;
+#else
+  const size_t loudnessLines = 0;
+#endif
   std::vector<std::string> lines = g_log.Lines();
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].find(" deleted") != std::string::npos) {
-      ASSERT_GT(i, 1u);
-      EXPECT_NE(std::string::npos, lines[i - 2].find("MPEG software encoded Ok")) << g_log.All();
-      EXPECT_NE(std::string::npos, lines[i - 1].find(" LUFS, LRA ")) << g_log.All();
+      ASSERT_GT(i, loudnessLines);
+      EXPECT_NE(std::string::npos, lines[i - 1 - loudnessLines].find("MPEG software encoded Ok"))
+          << g_log.All();
+      if (loudnessLines == 1) {
+        EXPECT_NE(std::string::npos, lines[i - 1].find(" LUFS, LRA ")) << g_log.All();
+      }
     }
   }
   EXPECT_EQ(2, g_log.Count(" deleted"));
