@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/ebur128_reference.h"
 #include "common/log_list.h"
 #include "layerforge/audio_conversion.h"
 #include "layerforge/decode_to_wave.h"
@@ -25,6 +26,7 @@
 #include "layerforge/pcm_feed.h"
 #include "layerforge/settings.h"
 #include "layerforge/test_bytes.h"
+#include "layerforge/test_log.h"
 #include "layerforge/watcher.h"
 #include "layerforge/wave_file.h"
 #include "layerforge/wave_test_bytes.h"
@@ -37,48 +39,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class Lines : public LogSink {
- public:
-  void AddLine(const char* line, bool) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lines_.emplace_back(line);
-  }
-  std::vector<std::string> Take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<std::string> taken;
-    taken.swap(lines_);
-    return taken;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
-Lines g_lines;
+CaptureSink g_lines;
 
 bool HaveTool(const char* tool) {
   std::string command = std::string("command -v ") + tool + " > /dev/null 2>&1";
   return std::system(command.c_str()) == 0;
-}
-
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
-
-// A number after label in ffmpeg's ebur128 summary, or NaN.
-double Summary(const std::string& log, const char* label) {
-  size_t summary = log.rfind("Summary:");
-  if (summary == std::string::npos) return std::nan("");
-  size_t at = log.find(label, summary);
-  if (at == std::string::npos) return std::nan("");
-  return std::strtod(log.c_str() + at + std::strlen(label), nullptr);
 }
 
 // A two-tone signal with an envelope that moves, at amplitude (full scale
@@ -375,9 +340,10 @@ TEST_F(AudioConversion, LinesAndRowsFromTable) {
 
 // ffmpeg's ebur128 filter on a file: integrated loudness and true peak.
 bool MeasureWithFfmpeg(const std::string& path, double* lufs, double* peak) {
-  std::string log = Run("ffmpeg -hide_banner -nostats -i '" + path + "' -af ebur128=peak=true -f null - 2>&1");
-  *lufs = Summary(log, "I:");
-  *peak = Summary(log, "Peak:");
+  int status = -1;
+  std::string log = RunEbur128(path, &status);
+  *lufs = Ebur128SummaryValue(log, "I:");
+  *peak = Ebur128SummaryValue(log, "Peak:");
   return !std::isnan(*lufs) && !std::isnan(*peak);
 }
 
