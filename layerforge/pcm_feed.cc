@@ -10,6 +10,8 @@ namespace {
 
 // Frames read from the file per block.
 constexpr size_t kBlockFrames = 4096;
+// Blocks the loudness tap holds before Take waits for its thread.
+constexpr size_t kTapQueueBlocks = 8;
 // The dither's seed: the same input gives the same output every time.
 constexpr uint32_t kDitherSeed = 0x4C465244u;
 
@@ -139,18 +141,73 @@ int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessRe
 }
 
 bool LoudnessTap::Open(int channels, int frequency) {
+  Stop();
   open_ = meter_.Open(channels, frequency) == AudioResult::kOk;
+  channels_ = channels;
+  if (open_) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = false;
+    failed_ = false;
+    queue_.clear();
+  }
+  if (open_) worker_ = std::thread(&LoudnessTap::Work, this);
   return open_;
 }
 
-void LoudnessTap::Take(const int16_t* samples, size_t frames, int channels) {
-  if (!open_) return;
-  size_t count = frames * static_cast<size_t>(channels);
-  floats_.resize(count);
-  for (size_t i = 0; i < count; ++i) floats_[i] = static_cast<float>(samples[i]) / 32768.0f;
-  if (meter_.Add(floats_.data(), frames) != AudioResult::kOk) open_ = false;
+LoudnessTap::~LoudnessTap() { Stop(); }
+
+void LoudnessTap::Stop() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  changed_.notify_all();
+  worker_.join();
 }
 
-bool LoudnessTap::Measure(LoudnessReport* report) const {
-  return open_ && meter_.Measure(report) == AudioResult::kOk;
+void LoudnessTap::Take(const int16_t* samples, size_t frames, int channels) {
+  if (!open_ || channels != channels_) return;
+  std::vector<int16_t> block(samples, samples + frames * static_cast<size_t>(channels));
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return queue_.size() < kTapQueueBlocks || failed_; });
+  if (failed_) return;
+  queue_.push_back(std::move(block));
+  lock.unlock();
+  changed_.notify_all();
+}
+
+void LoudnessTap::Work() {
+  std::vector<float> floats;
+  for (;;) {
+    std::vector<int16_t> block;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return !queue_.empty() || ending_; });
+      if (queue_.empty()) return;  // ending, and everything measured
+      block = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    changed_.notify_all();
+    floats.resize(block.size());
+    for (size_t i = 0; i < block.size(); ++i) floats[i] = static_cast<float>(block[i]) / 32768.0f;
+    if (meter_.Add(floats.data(), block.size() / static_cast<size_t>(channels_)) != AudioResult::kOk) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      failed_ = true;
+      queue_.clear();
+      changed_.notify_all();
+      return;
+    }
+  }
+}
+
+bool LoudnessTap::Measure(LoudnessReport* report) {
+  if (!open_) return false;
+  Stop();
+  bool failed;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failed = failed_;
+  }
+  return !failed && meter_.Measure(report) == AudioResult::kOk;
 }

@@ -8,8 +8,12 @@
 // object per conversion, on the thread that converts.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "audio/loudness.h"
@@ -59,18 +63,36 @@ class PcmFeed : public SampleFeed {
 // why; kWaveNoError for a refusal of the audio module).
 int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessReport* report);
 
-// Measures the 16-bit frames that enter the encoder.
+// Measures the 16-bit frames that enter the encoder. The meter runs on a
+// thread of the tap's own, beside the encoder: Take copies the block into a
+// short queue (and waits while the queue is full), the thread converts and
+// measures. The tap belongs to the thread that calls Open, Take and Measure.
 class LoudnessTap : public SampleTap {
  public:
+  LoudnessTap() = default;
+  ~LoudnessTap();
+  LoudnessTap(const LoudnessTap&) = delete;
+  LoudnessTap& operator=(const LoudnessTap&) = delete;
+
   // False when the meter refuses the channels or frequency; the tap then
   // measures nothing.
   bool Open(int channels, int frequency);
   void Take(const int16_t* samples, size_t frames, int channels) override;
-  // The levels of everything taken; false when nothing was measured.
-  bool Measure(LoudnessReport* report) const;
+  // Waits for the blocks taken to be measured, then reports their levels;
+  // false when nothing was measured. No Take after it.
+  bool Measure(LoudnessReport* report);
 
  private:
+  void Work();
+  void Stop();
+
   LoudnessMeter meter_;
   bool open_ = false;
-  std::vector<float> floats_;
+  int channels_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::vector<int16_t>> queue_;  // under mutex_
+  bool ending_ = false;                     // under mutex_
+  bool failed_ = false;                     // under mutex_
+  std::thread worker_;
 };
