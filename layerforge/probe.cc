@@ -8,15 +8,10 @@
 #include <cstring>
 
 #include "layerforge/riff_chunk.h"
+#include "mpegdec/mpeg_decoder.h"
 #include "platform/file.h"
 
 namespace {
-
-// Bitrates in kbit/s by index; 0 marks the unusable entries (free format, forbidden).
-constexpr int kMpeg1Layer2[16] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0};
-constexpr int kMpeg1Layer3[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-constexpr int kLowFrequency[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
-constexpr int kBaseFrequency[3] = {44100, 48000, 32000};
 
 // The scan for the first frame behind ID3v2 tags looks at this many positions.
 constexpr size_t kScanLimit = kProbeWindow - 3;
@@ -100,35 +95,21 @@ bool StartsWith(const uint8_t* w, const char* text) { return std::memcmp(w, text
 
 // Describes the frame header at the start of the window.
 int ProbeFrameHeader(const uint8_t* h, StreamInfo* info) {
-  if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) return kProbeUnknownFormat;
+  MpegFrameFacts facts;
+  if (!MpegReadFrameHeader(h, &facts)) return kProbeUnknownFormat;
   info->header = 0xFF000000u | (static_cast<uint32_t>(h[1]) << 16) | (static_cast<uint32_t>(h[2]) << 8) | h[3];
-  int layer = LayerOf(h[1]);
-  if (layer == 0) return kProbeUnknownFormat;
-  info->layer = layer;
-  bool mpeg1 = (h[1] & 0x08) != 0;
-  const int* row = !mpeg1 ? kLowFrequency : (layer == 2 ? kMpeg1Layer2 : kMpeg1Layer3);
-  info->bitrate = row[h[2] >> 4];
-  if (info->bitrate == 0) return kProbeUnknownFormat;
-  int frequencyCode = (h[2] >> 2) & 3;
-  if (frequencyCode == 3) return kProbeUnknownFormat;
-  int base = kBaseFrequency[frequencyCode];
-  int mode = h[3] >> 6;
-  info->channels = mode == 3 ? 1 : 2;
-  info->jointStereo = mode == 1 ? 1 : 0;
-  int version = (h[1] >> 3) & 3;
-  // Layer II frames carry 1152 samples at every sampling frequency, so an
-  // MPEG-2 frame is 144000 * bitrate / frequency bytes, worked out on the halved
-  // frequency itself: doubling a length computed on the base frequency loses
-  // the remainder (416 instead of 417 at 64 kbps, 22050 Hz).
-  info->frameLength = info->bitrate * 144000 / base;
-  if (layer == 2 && version == 2) info->frameLength = info->bitrate * 288000 / base;
-  if (version == 2) {
-    info->frequency = base / 2;
-  } else if (version == 0) {
-    info->frequency = base / 4;
-  } else {
-    info->frequency = base;
-  }
+  if (facts.layer != 2 && facts.layer != 3) return kProbeUnknownFormat;
+  info->layer = facts.layer;
+  info->bitrate = facts.bitrateKbps;
+  if (info->bitrate == 0 || facts.frequencyHz == 0) return kProbeUnknownFormat;
+  info->channels = facts.mode == 3 ? 1 : 2;
+  info->jointStereo = facts.mode == 1 ? 1 : 0;
+  // The frame's length without its padding byte. The lower extension, which
+  // the decoder does not take, keeps the length the probe has always given
+  // it: 144000 * bitrate over four times its sampling frequency.
+  info->frameLength = facts.version == 0 ? 36000 * facts.bitrateKbps / facts.frequencyHz
+                                         : facts.frameBytes - facts.padding;
+  info->frequency = facts.frequencyHz;
   return 0;
 }
 
@@ -221,12 +202,9 @@ size_t ReadAt(ProbeInput* in, uint64_t offset, uint8_t* out, size_t n) {
 // Bytes of the frame whose header is at h, padding included; 0 when h is no
 // usable Layer II or III header.
 size_t FrameBytes(const uint8_t* h) {
-  if (!IsFrameHeader(h)) return 0;
-  StreamInfo one;
-  if (ProbeFrameHeader(h, &one) != 0 || one.frequency == 0) return 0;
-  bool mpeg1 = (h[1] & 0x08) != 0;
-  int perByte = one.layer == 3 && !mpeg1 ? 72000 : 144000;
-  return static_cast<size_t>(perByte * one.bitrate / one.frequency + ((h[2] >> 1) & 1));
+  MpegFrameFacts facts;
+  if (!IsFrameHeader(h) || !MpegReadFrameHeader(h, &facts)) return 0;
+  return static_cast<size_t>(facts.frameBytes);
 }
 
 // Whether a header at b holds a frame of the stream whose header is first:
