@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "layerforge/riff_chunk.h"
+#include "layerforge/wave_file.h"
+#include "layerforge/wave_format.h"
 #include "mpegdec/mpeg_decoder.h"
 #include "platform/file.h"
 
@@ -15,11 +17,6 @@ namespace {
 
 // The scan for the first frame behind ID3v2 tags looks at this many positions.
 constexpr size_t kScanLimit = kProbeWindow - 3;
-// The part of a format chunk that is looked at: the extensible form is 40 bytes.
-constexpr size_t kFormatBytes = 40;
-// The sub-format of extensible PCM: tag 1 in the base GUID, as stored in the file.
-constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                       0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 // What the probe reads of the file: its first bytes, and then either the
 // headers of ID3v2 tags and the bytes behind the last one, or a second window
@@ -113,31 +110,13 @@ int ProbeFrameHeader(const uint8_t* h, StreamInfo* info) {
   return 0;
 }
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(Le16(p)) | (static_cast<uint32_t>(Le16(p + 2)) << 16);
-}
-
-
-// The format tag a format chunk stands for: the extensible form with a PCM
-// sub-format counts as PCM (1).
-int FormatTag(const uint8_t* f, uint32_t size) {
-  int tag = Le16(f);
-  if (tag == 0xFFFE && size >= kFormatBytes && Le16(f + 16) >= 22 &&
-      std::memcmp(f + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0 && Le16(f + 18) <= Le16(f + 14)) {
-    return 1;
-  }
-  return tag;
-}
-
 // Walks the chunks from offset 12 to "data" (an odd-sized chunk is followed by
 // its pad byte, unless only the unpadded offset holds a chunk identifier) and
 // takes the format from the "fmt " chunk before it, wherever it stands.
 int ProbeRiff(ProbeInput* in, StreamInfo* info) {
   uint8_t* w = in->window;
   if (!StartsWith(w + 8, "WAVE")) return kProbeUnknownFormat;
-  uint8_t format[kFormatBytes] = {};
-  uint32_t formatSize = 0;
+  WaveFormat format;
   bool haveFormat = false;
   uint64_t offset = 12;
   bool haveData = false;
@@ -147,12 +126,11 @@ int ProbeRiff(ProbeInput* in, StreamInfo* info) {
       haveData = true;
       break;
     }
-    uint32_t size = Le32(h + 4);
+    uint32_t size = RiffLe32(h + 4);
     if (StartsWith(h, "fmt ")) {
-      const uint8_t* f = FetchAt(in, offset + 8, std::min<size_t>(size, kFormatBytes));
-      if (size < 16 || f == nullptr) return kProbeUnknownFormat;
-      std::memcpy(format, f, std::min<size_t>(size, kFormatBytes));
-      formatSize = size;
+      size_t want = std::min<size_t>(size, kWaveFormatBytes);
+      const uint8_t* f = FetchAt(in, offset + 8, want);
+      if (f == nullptr || !ParseWaveFormat(f, want, &format)) return kProbeUnknownFormat;
       haveFormat = true;
     }
     uint64_t end = offset + 8 + size;
@@ -165,16 +143,17 @@ int ProbeRiff(ProbeInput* in, StreamInfo* info) {
   // Without a data chunk in reach the offset is where the walk stopped.
   info->dataOffset = static_cast<int32_t>(std::min<uint64_t>(offset + 8, INT32_MAX));
   if (!haveFormat) return kProbeUnknownFormat;
-  int tag = FormatTag(format, formatSize);
-  if (tag == 1) {
-    if (Le16(format + 14) != 16) return kProbeUnknownFormat;
-    info->channels = Le16(format + 2);
+  // Samples the WAVE reader takes are PCM to the probe, whatever their
+  // channel count (the reader names a count it does not take).
+  int accepted = WaveAcceptFormat(format);
+  if (accepted == 0 || accepted == kWaveBadChannels) {
+    info->channels = format.channels;
     // Only the low 16 bits of the sampling frequency.
-    info->frequency = Le16(format + 4);
+    info->frequency = static_cast<uint16_t>(format.frequency);
     info->layer = 0;
     return info->frequency != 0 && info->channels != 0 ? 0 : kProbeEmptyPcm;
   }
-  if (tag != 0x50 && tag != 0x55) return kProbeUnknownFormat;
+  if (format.formatTag != 0x50 && format.formatTag != 0x55) return kProbeUnknownFormat;
   // MPEG inside RIFF: the first frame header starts the data chunk's payload.
   uint8_t header[4] = {};
   const uint8_t* payload = haveData ? FetchAt(in, offset + 8, 4) : nullptr;
