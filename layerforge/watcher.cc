@@ -34,7 +34,7 @@
 #include "layerforge/quiet_time.h"
 #include "layerforge/recording_check.h"
 #include "layerforge/settings.h"
-#include "platform/archive.h"
+#include "layerforge/archive_mark.h"
 #include "platform/busy.h"
 #include "platform/clock.h"
 #include "platform/file.h"

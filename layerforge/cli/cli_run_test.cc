@@ -11,35 +11,22 @@
 #include <utility>
 #include <vector>
 
+#include "layerforge/cli/cli_test_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using cli_test::Count;
+using cli_test::ReadText;
 
 class CliRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* build = std::getenv("ORVO_TEST_BUILD_DIR");
-    cli_ = build ? fs::path(build) / "bin" / "layerforge-cli" : fs::path();
-    if (!fs::exists(cli_)) GTEST_SKIP() << "layerforge-cli not built";
+    cli_ = cli_test::BuiltCli();
+    if (cli_.empty()) GTEST_SKIP() << "layerforge-cli not built";
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::path(::testing::TempDir()) / (std::string("lfcli_") + info->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "in");
-    fs::create_directories(root_ / "out");
-    fs::create_directories(root_ / "home");
+    root_ = cli_test::FreshRoot(std::string("lfcli_") + info->name());
   }
 
   // Runs the program with ORVO_HOME set; returns its exit code, output in out_.
