@@ -12,6 +12,8 @@ DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev \
 # make package: CPack's dependency search (dpkg-shlibdeps, file); make
 # test-package: lintian.
 DEB_PACKAGES += dpkg-dev file lintian
+# sox: the reference resampler of the converter's tests
+DEB_PACKAGES += sox
 
 # The release's version, as CMakeLists.txt's project() gives it.
 VERSION := $(shell grep -m 1 -o 'orvo VERSION [0-9.]*' CMakeLists.txt | cut -d ' ' -f 3)

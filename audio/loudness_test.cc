@@ -3,6 +3,7 @@
 // true peak, and (where ffmpeg is installed) a second meter on a music-like
 // signal.
 #include "audio/loudness.h"
+#include "audio/ebur128_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -258,14 +259,6 @@ bool WriteStereoWave(const std::string& path, const std::vector<int16_t>& sample
   return static_cast<bool>(f);
 }
 
-// The number after `label` in the filter's closing summary, or NaN.
-double SummaryValue(const std::string& log, const char* label) {
-  size_t summary = log.rfind("Summary:");
-  if (summary == std::string::npos) return std::nan("");
-  size_t at = log.find(label, summary);
-  if (at == std::string::npos) return std::nan("");
-  return std::strtod(log.c_str() + at + std::strlen(label), nullptr);
-}
 
 TEST(AudioLoudness, AgreesWithFfmpegOnMusicLikeSignal) {
   if (std::system("ffmpeg -version > /dev/null 2>&1") != 0)
@@ -274,18 +267,12 @@ TEST(AudioLoudness, AgreesWithFfmpegOnMusicLikeSignal) {
   std::string wave = testing::TempDir() + "music_like.wav";
   ASSERT_TRUE(WriteStereoWave(wave, samples));
 
-  std::string command =
-      "ffmpeg -hide_banner -nostats -i '" + wave + "' -af ebur128=peak=true -f null - 2>&1";
-  std::string log;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) log.append(buffer, got);
-  ASSERT_EQ(pclose(pipe), 0) << log;
-  double ffIntegrated = SummaryValue(log, "I:");
-  double ffRange = SummaryValue(log, "LRA:");
-  double ffPeak = SummaryValue(log, "Peak:");
+  int status = -1;
+  std::string log = RunEbur128(wave, &status);
+  ASSERT_EQ(status, 0) << log;
+  double ffIntegrated = Ebur128SummaryValue(log, "I:");
+  double ffRange = Ebur128SummaryValue(log, "LRA:");
+  double ffPeak = Ebur128SummaryValue(log, "Peak:");
   ASSERT_FALSE(std::isnan(ffIntegrated)) << log;
   ASSERT_FALSE(std::isnan(ffRange)) << log;
 

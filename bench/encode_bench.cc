@@ -14,6 +14,7 @@
 #include "common/log_list.h"
 #include "layerforge/encoder_binding.h"
 #include "layerforge/wave_file.h"
+#include "bench/bench_wave.h"
 #include "platform/home.h"
 
 namespace {
@@ -23,31 +24,6 @@ class PrintSink : public LogSink {
   void AddLine(const char* line, bool) override { std::printf("  log: %s\n", line); }
 };
 
-bool WriteTestWave(const std::string& path, int seconds) {
-  WaveFile wave;
-  wave.channels = 2;
-  wave.fileBits = wave.sampleBits = 16;
-  wave.formatTag = 1;
-  wave.frequency = 44100;
-  if (WaveCreate(path.c_str(), &wave) < 0) return false;
-  std::vector<int16_t> block(2 * 44100);
-  uint32_t noise = 1;
-  for (int s = 0; s < seconds; ++s) {
-    for (int i = 0; i < 44100; ++i) {
-      double t = (s * 44100 + i) / 44100.0;
-      noise = noise * 1664525u + 1013904223u;
-      int n = static_cast<int>(noise >> 20) - 2048;
-      block[2 * i] = static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * t) + n);
-      block[2 * i + 1] = static_cast<int16_t>(6000 * std::sin(2 * std::numbers::pi * 660 * t) + n);
-    }
-    if (WaveWrite(&wave, block.data(), block.size() * 2) != 0) return false;
-  }
-  return WaveClose(&wave) == 0;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace
 

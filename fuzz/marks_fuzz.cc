@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/archive_marks.h"
+#include "layerforge/marks_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MarkTable marks;

@@ -174,23 +174,12 @@ int MemoryByteSource::Back(long long n) {
 }
 
 int MpegFrameBytes(const uint8_t* h, uint32_t reference) {
-  static constexpr int kMpeg1Layer2[16] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0};
-  static constexpr int kMpeg1Layer3[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-  static constexpr int kLowFrequency[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
-  static constexpr int kBaseFrequency[4] = {44100, 48000, 32000, 0};
-  if (!MatchesReference(h, reference)) return 0;
-  int version = (h[1] >> 3) & 3;  // 3 MPEG-1, 2 MPEG-2, 0 the lower extension
-  int layer = (h[1] >> 1) & 3;    // 2 Layer II, 1 Layer III
-  if (version == 1 || (layer != 1 && layer != 2)) return 0;
-  int base = kBaseFrequency[(h[2] >> 2) & 3];
-  const int* row = version != 3 ? kLowFrequency : (layer == 2 ? kMpeg1Layer2 : kMpeg1Layer3);
-  int bitrate = row[h[2] >> 4];
-  if (base == 0 || bitrate == 0) return 0;
-  int frequency = version == 3 ? base : (version == 2 ? base / 2 : base / 4);
-  // Layer III below MPEG-1 carries 576 samples a frame, everything else 1152.
-  int perByte = layer == 1 && version != 3 ? 72000 : 144000;
-  int length = perByte * bitrate / frequency + ((h[2] >> 1) & 1);
-  return length + 1 <= kMpegFrameBufferSize - kMpegLookAhead ? length : 0;
+  MpegFrameFacts facts;
+  if (!MatchesReference(h, reference) || !MpegReadFrameHeader(h, &facts)) return 0;
+  // MPEG-1, MPEG-2 and the lower extension, Layer II or III.
+  if (facts.version == 1 || (facts.layer != 2 && facts.layer != 3)) return 0;
+  int length = facts.frameBytes;
+  return length != 0 && length + 1 <= kMpegFrameBufferSize - kMpegLookAhead ? length : 0;
 }
 
 int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, uint32_t reference,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/log_list.h"
+#include "layerforge/decode_test_support.h"
 #include "layerforge/settings.h"
 #include "layerforge/watcher.h"
 #include "mpegdec/mpeg_decoder.h"
@@ -21,21 +22,8 @@ namespace {
 
 using namespace mpegdec_test;
 
-class CaptureSink : public LogSink {
- public:
-  void AddLine(const char* line, bool) override {
-    std::lock_guard<std::mutex> guard(lock);
-    lines.push_back(line);
-  }
-  std::string Last() {
-    std::lock_guard<std::mutex> guard(lock);
-    return lines.empty() ? "" : lines.back();
-  }
-  std::mutex lock;
-  std::vector<std::string> lines;
-};
-
-CaptureSink gSink;
+using decode_test::Join;
+decode_test::CaptureSink& gSink = decode_test::Sink();
 
 int CountProgress(void* user, const char*) {
   ++*static_cast<int*>(user);
@@ -59,12 +47,6 @@ std::vector<std::vector<uint8_t>> MakeFrames(int count, bool mono) {
   return frames;
 }
 
-std::vector<uint8_t> Join(const std::vector<std::vector<uint8_t>>& frames) {
-  std::vector<uint8_t> all;
-  for (const auto& f : frames) all.insert(all.end(), f.begin(), f.end());
-  return all;
-}
-
 // The PCM our decoder gives for the frames, decoded from memory.
 std::vector<int16_t> Expected(const std::vector<std::vector<uint8_t>>& frames) {
   std::vector<int16_t> pcm;
@@ -85,12 +67,7 @@ std::vector<int16_t> WaveSamples(const std::string& path, int* channels) {
 class DecodeToWaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool once = [] {
-      LogInit(&gSink);
-      MpegDecoderInit();
-      return true;
-    }();
-    (void)once;
+    decode_test::SetUpOnce();
     dir = ScratchDir();
   }
   int Decode(const std::vector<uint8_t>& input, int channels, std::vector<int16_t>* pcm,

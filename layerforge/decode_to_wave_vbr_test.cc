@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/log_list.h"
+#include "layerforge/decode_test_support.h"
 #include "layerforge/decode_to_wave.h"
 #include "mpegdec/mpeg_decoder.h"
 #include "mpegdec/test_streams.h"
@@ -23,29 +24,10 @@ namespace {
 using namespace mpegdec_test;
 using Frames = std::vector<std::vector<uint8_t>>;
 
-class CaptureSink : public LogSink {
- public:
-  void AddLine(const char* line, bool) override {
-    std::lock_guard<std::mutex> guard(lock);
-    last = line;
-  }
-  std::string Last() {
-    std::lock_guard<std::mutex> guard(lock);
-    return last;
-  }
-  std::mutex lock;
-  std::string last;
-};
-
-CaptureSink gSink;
+using decode_test::Join;
+decode_test::CaptureSink& gSink = decode_test::Sink();
 
 int Quiet(void*, const char*) { return 0; }
-
-std::vector<uint8_t> Join(const Frames& frames) {
-  std::vector<uint8_t> all;
-  for (const auto& f : frames) all.insert(all.end(), f.begin(), f.end());
-  return all;
-}
 
 void Append(std::vector<uint8_t>* to, const std::vector<uint8_t>& bytes) {
   to->insert(to->end(), bytes.begin(), bytes.end());
@@ -201,12 +183,7 @@ TEST(ReadMpegFrame, InformationFramesAreKnownByTheirTag) {
 class TailTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool once = [] {
-      LogInit(&gSink);
-      MpegDecoderInit();
-      return true;
-    }();
-    (void)once;
+    decode_test::SetUpOnce();
     dir = ScratchDir();
   }
   // Decodes input through the driver; returns its result and the WAVE's samples.

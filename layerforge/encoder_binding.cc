@@ -27,7 +27,7 @@ constexpr int kStagingSize = 32768;
 constexpr int kPathCapacity = static_cast<int>(kPathSize);
 constexpr int kBlockSamples = 36864;    // 16 frames of 1152 samples, two channels
 constexpr int kOutputBytes = 128000;
-constexpr size_t kConfigSize = VENDLE_CONFIG_SIZE;
+constexpr size_t kConfigSize = VENDLE_CONFIG_SIZE_1;
 
 struct Binding {
   std::recursive_mutex lock;
@@ -168,20 +168,25 @@ int UnloadEncoder() {
   return 0;
 }
 
-int OpenEncoderStream(int frequency, int channels, int jointStereo, int bitrate, int layer2) {
+int OpenEncoderStream(int frequency, int channels, int jointStereo, int bitrate, int layer2,
+                      const EncoderFlags* flags) {
   Binding& b = State();
   std::lock_guard<std::recursive_mutex> guard(b.lock);
   if (!b.loaded) return -1;
   DropStream(b);
   if (frequency <= 0 || bitrate <= 0 || (channels != 1 && channels != 2)) return -2;
 
+  EncoderFlags f = flags != nullptr ? *flags : EncoderFlags{};
   uint8_t config[kConfigSize] = {};
-  PutLe32(config + 0, 0);
+  PutLe32(config + 0, f.padding ? 0 : 1);
   PutLe32(config + 4, static_cast<uint32_t>(frequency));
   config[8] = static_cast<uint8_t>(channels == 1 ? 3 : (jointStereo ? 1 : 0));
   config[9] = static_cast<uint8_t>(bitrate);
   config[10] = static_cast<uint8_t>(bitrate >> 8);
-  PutLe32(config + 19, layer2 ? 1 : 0);
+  PutLe32(config + 15, f.crc ? 1 : 0);
+  PutLe32(config + 19, layer2 && f.copyright ? 1 : 0);
+  PutLe32(config + 23, f.original ? 1 : 0);
+  PutLe32(config + 27, f.padding ? 0 : 1);
   uint32_t samplesPerChunk = 0;
   uint32_t minOutput = 0;
   uint32_t stream = 0;
@@ -293,7 +298,7 @@ bool WriteOutput(File* out, const uint8_t* data, size_t n, const char* outPath) 
 
 int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* shownPath,
                        const StreamInfo* request, ProgressCallback progress, void* user,
-                       char* outcome, size_t outcomeCapacity) {
+                       char* outcome, size_t outcomeCapacity, const EncodeExtras* extras) {
   int layer = request->layer;
   if (layer != 2 && layer != 3) {
     LogLine("ERROR Parameters wrong: cannot encode MPEG layer %d", layer);
@@ -303,13 +308,16 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
     LogLine(layer == 3 ? "ERROR VENDLE3.DLL not found or wrong" : "ERROR VENDLE2.DLL not found or wrong");
     return -1;
   }
+  SampleFeed* feed = extras != nullptr ? extras->feed : nullptr;
+  SampleTap* tap = extras != nullptr ? extras->tap : nullptr;
   WaveFile in;
-  if (WaveOpenRead(inPath, &in) < 0) {
+  if ((feed != nullptr ? WaveOpenStudioRead(inPath, &in) : WaveOpenRead(inPath, &in)) < 0) {
     LogLine("ERROR %s: %s", inPath, WaveErrorText());
     UnloadEncoder();
     return -1;
   }
-  if (request->frequency != in.frequency) {
+  int frequency = feed != nullptr ? feed->OutputFrequency() : in.frequency;
+  if (request->frequency != frequency) {
     LogLine("ERROR Sampling frequency conversion not supported %s (%d) --> %s (%d)", inPath,
             static_cast<int>(in.frequency), shownPath, request->frequency);
     WaveClose(&in);
@@ -320,7 +328,7 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
   // The stream is opened before the output file exists, so settings that the
   // library refuses leave no empty output behind.
   if (OpenEncoderStream(request->frequency, channels, request->jointStereo, request->bitrate,
-                        layer == 2) != 0) {
+                        layer == 2, extras != nullptr ? &extras->flags : nullptr) != 0) {
     LogLine("ERROR Encoder refused %d Hz, %d kbps, %s: %s --> %s", request->frequency, request->bitrate,
             channels == 1 ? "mono" : (request->jointStereo ? "joint stereo" : "stereo"), inPath, shownPath);
     WaveClose(&in);
@@ -349,10 +357,22 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
     return -1;
   };
 
-  int got;
-  while ((got = WaveRead(&in, work->block, static_cast<size_t>(fileChannels) * kBlockSamples)) > 0) {
+  // 16 frames of the output's channels at a time.
+  auto next = [&]() -> long {
+    if (feed != nullptr) {
+      long frames = feed->Fill(&in, work->block, static_cast<size_t>(kBlockSamples) / 2);
+      total = in.position;
+      return frames < 0 ? -1 : frames * channels;
+    }
+    int got = WaveRead(&in, work->block, static_cast<size_t>(fileChannels) * kBlockSamples);
+    if (got <= 0) return got;
     total += got;
-    size_t samples = ConvertChannels(work->block, static_cast<size_t>(got) / 2, fileChannels, channels);
+    return static_cast<long>(ConvertChannels(work->block, static_cast<size_t>(got) / 2, fileChannels, channels));
+  };
+  long got;
+  while ((got = next()) > 0) {
+    size_t samples = static_cast<size_t>(got);
+    if (tap != nullptr) tap->Take(work->block, samples / static_cast<size_t>(channels), channels);
     size_t produced = 0;
     for (size_t start = 0; start < samples; start += frameSamples) {
       if (samples - start < frameSamples) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "layerforge/encode_extras.h"
 #include "layerforge/stream_info.h"
 
 // The library file for a layer: "libvendle2.so" / "libvendle3.so" on Linux
@@ -33,8 +34,12 @@ int UnloadEncoder();
 
 // Configures a new stream (an open one is abandoned first). Returns 0; -1 when
 // no library is loaded; -2 when the library refuses the configuration (logged
-// as "ERROR Encoder refused ..."), in which case no stream is open.
-int OpenEncoderStream(int frequency, int channels, int jointStereo, int bitrate, int layer2);
+// as "ERROR Encoder refused ..."), in which case no stream is open. flags
+// (nullptr: the defaults) set CRC, copyright, original and padding; a stream
+// without padding is configured with the longer record kind 1, every other
+// one with the record of kind 0 as before.
+int OpenEncoderStream(int frequency, int channels, int jointStereo, int bitrate, int layer2,
+                      const EncoderFlags* flags = nullptr);
 
 // Encodes channels x 1152 interleaved samples. Places at most one whole frame
 // at out (room for kEncoderMaxFrame bytes) and returns its length, or 0 while
@@ -71,6 +76,10 @@ int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* 
 // outcome given, the closing line of a whole output ("... encoded Ok" or
 // "INCOMPLETE ...") is stored there (cut to capacity) instead of logged, for
 // the caller to log once the output is in place; failure lines are logged.
+// With extras, an input read through extras->feed is opened with
+// WaveOpenStudioRead (without a feed, as 16-bit WAVE as always); extras->tap sees the frames encoded, and
+// extras->flags go to the encoder (encode_extras.h).
 int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* shownPath,
                        const StreamInfo* request, ProgressCallback progress, void* user,
-                       char* outcome = nullptr, size_t outcomeCapacity = 0);
+                       char* outcome = nullptr, size_t outcomeCapacity = 0,
+                       const EncodeExtras* extras = nullptr);

@@ -12,29 +12,12 @@
 
 #include "common/log_list.h"
 #include "layerforge/test_bytes.h"
+#include "layerforge/test_log.h"
 #include "layerforge/wave_test_bytes.h"
 #include "platform/file.h"
 #include "platform/home.h"
 
 namespace {
-
-class CaptureSink : public LogSink {
- public:
-  void AddLine(const char* line, bool) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    lines_.emplace_back(line);
-  }
-  std::vector<std::string> Take() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    std::vector<std::string> taken;
-    taken.swap(lines_);
-    return taken;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 CaptureSink g_sink;
 

@@ -12,7 +12,7 @@ namespace {
 // Names of the converter's own files in its home folder (and the temporary and
 // backup files the settings and marks are saved through, which begin so).
 constexpr const char* kHomePrefixes[] = {"Layerforge.cnf", "Layerforge.marks", "Layerforge.outputs",
-                                         "mpegdecoded"};
+                                         "Layerforge-loudness.csv", "mpegdecoded"};
 constexpr char kRecordHeader[] = "Layerforge outputs 1\n";
 
 void Escape(const std::string& text, std::string* out) {

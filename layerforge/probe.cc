@@ -8,23 +8,15 @@
 #include <cstring>
 
 #include "layerforge/riff_chunk.h"
+#include "layerforge/wave_file.h"
+#include "layerforge/wave_format.h"
+#include "mpegdec/mpeg_decoder.h"
 #include "platform/file.h"
 
 namespace {
 
-// Bitrates in kbit/s by index; 0 marks the unusable entries (free format, forbidden).
-constexpr int kMpeg1Layer2[16] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0};
-constexpr int kMpeg1Layer3[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-constexpr int kLowFrequency[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
-constexpr int kBaseFrequency[3] = {44100, 48000, 32000};
-
 // The scan for the first frame behind ID3v2 tags looks at this many positions.
 constexpr size_t kScanLimit = kProbeWindow - 3;
-// The part of a format chunk that is looked at: the extensible form is 40 bytes.
-constexpr size_t kFormatBytes = 40;
-// The sub-format of extensible PCM: tag 1 in the base GUID, as stored in the file.
-constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                       0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 // What the probe reads of the file: its first bytes, and then either the
 // headers of ID3v2 tags and the bytes behind the last one, or a second window
@@ -100,53 +92,22 @@ bool StartsWith(const uint8_t* w, const char* text) { return std::memcmp(w, text
 
 // Describes the frame header at the start of the window.
 int ProbeFrameHeader(const uint8_t* h, StreamInfo* info) {
-  if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) return kProbeUnknownFormat;
+  MpegFrameFacts facts;
+  if (!MpegReadFrameHeader(h, &facts)) return kProbeUnknownFormat;
   info->header = 0xFF000000u | (static_cast<uint32_t>(h[1]) << 16) | (static_cast<uint32_t>(h[2]) << 8) | h[3];
-  int layer = LayerOf(h[1]);
-  if (layer == 0) return kProbeUnknownFormat;
-  info->layer = layer;
-  bool mpeg1 = (h[1] & 0x08) != 0;
-  const int* row = !mpeg1 ? kLowFrequency : (layer == 2 ? kMpeg1Layer2 : kMpeg1Layer3);
-  info->bitrate = row[h[2] >> 4];
-  if (info->bitrate == 0) return kProbeUnknownFormat;
-  int frequencyCode = (h[2] >> 2) & 3;
-  if (frequencyCode == 3) return kProbeUnknownFormat;
-  int base = kBaseFrequency[frequencyCode];
-  int mode = h[3] >> 6;
-  info->channels = mode == 3 ? 1 : 2;
-  info->jointStereo = mode == 1 ? 1 : 0;
-  int version = (h[1] >> 3) & 3;
-  // Layer II frames carry 1152 samples at every sampling frequency, so an
-  // MPEG-2 frame is 144000 * bitrate / frequency bytes, worked out on the halved
-  // frequency itself: doubling a length computed on the base frequency loses
-  // the remainder (416 instead of 417 at 64 kbps, 22050 Hz).
-  info->frameLength = info->bitrate * 144000 / base;
-  if (layer == 2 && version == 2) info->frameLength = info->bitrate * 288000 / base;
-  if (version == 2) {
-    info->frequency = base / 2;
-  } else if (version == 0) {
-    info->frequency = base / 4;
-  } else {
-    info->frequency = base;
-  }
+  if (facts.layer != 2 && facts.layer != 3) return kProbeUnknownFormat;
+  info->layer = facts.layer;
+  info->bitrate = facts.bitrateKbps;
+  if (info->bitrate == 0 || facts.frequencyHz == 0) return kProbeUnknownFormat;
+  info->channels = facts.mode == 3 ? 1 : 2;
+  info->jointStereo = facts.mode == 1 ? 1 : 0;
+  // The frame's length without its padding byte. The lower extension, which
+  // the decoder does not take, keeps the length the probe has always given
+  // it: 144000 * bitrate over four times its sampling frequency.
+  info->frameLength = facts.version == 0 ? 36000 * facts.bitrateKbps / facts.frequencyHz
+                                         : facts.frameBytes - facts.padding;
+  info->frequency = facts.frequencyHz;
   return 0;
-}
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(Le16(p)) | (static_cast<uint32_t>(Le16(p + 2)) << 16);
-}
-
-
-// The format tag a format chunk stands for: the extensible form with a PCM
-// sub-format counts as PCM (1).
-int FormatTag(const uint8_t* f, uint32_t size) {
-  int tag = Le16(f);
-  if (tag == 0xFFFE && size >= kFormatBytes && Le16(f + 16) >= 22 &&
-      std::memcmp(f + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0 && Le16(f + 18) <= Le16(f + 14)) {
-    return 1;
-  }
-  return tag;
 }
 
 // Walks the chunks from offset 12 to "data" (an odd-sized chunk is followed by
@@ -155,8 +116,7 @@ int FormatTag(const uint8_t* f, uint32_t size) {
 int ProbeRiff(ProbeInput* in, StreamInfo* info) {
   uint8_t* w = in->window;
   if (!StartsWith(w + 8, "WAVE")) return kProbeUnknownFormat;
-  uint8_t format[kFormatBytes] = {};
-  uint32_t formatSize = 0;
+  WaveFormat format;
   bool haveFormat = false;
   uint64_t offset = 12;
   bool haveData = false;
@@ -166,12 +126,11 @@ int ProbeRiff(ProbeInput* in, StreamInfo* info) {
       haveData = true;
       break;
     }
-    uint32_t size = Le32(h + 4);
+    uint32_t size = RiffLe32(h + 4);
     if (StartsWith(h, "fmt ")) {
-      const uint8_t* f = FetchAt(in, offset + 8, std::min<size_t>(size, kFormatBytes));
-      if (size < 16 || f == nullptr) return kProbeUnknownFormat;
-      std::memcpy(format, f, std::min<size_t>(size, kFormatBytes));
-      formatSize = size;
+      size_t want = std::min<size_t>(size, kWaveFormatBytes);
+      const uint8_t* f = FetchAt(in, offset + 8, want);
+      if (f == nullptr || !ParseWaveFormat(f, want, &format)) return kProbeUnknownFormat;
       haveFormat = true;
     }
     uint64_t end = offset + 8 + size;
@@ -184,16 +143,18 @@ int ProbeRiff(ProbeInput* in, StreamInfo* info) {
   // Without a data chunk in reach the offset is where the walk stopped.
   info->dataOffset = static_cast<int32_t>(std::min<uint64_t>(offset + 8, INT32_MAX));
   if (!haveFormat) return kProbeUnknownFormat;
-  int tag = FormatTag(format, formatSize);
-  if (tag == 1) {
-    if (Le16(format + 14) != 16) return kProbeUnknownFormat;
-    info->channels = Le16(format + 2);
+  // Samples the studio reader takes (WaveOpenStudioRead) are PCM to the
+  // probe, whatever their channel count (the reader names a count it does
+  // not take).
+  int accepted = WaveAcceptStudioFormat(format);
+  if (accepted == 0 || accepted == kWaveBadChannels) {
+    info->channels = format.channels;
     // Only the low 16 bits of the sampling frequency.
-    info->frequency = Le16(format + 4);
+    info->frequency = static_cast<uint16_t>(format.frequency);
     info->layer = 0;
     return info->frequency != 0 && info->channels != 0 ? 0 : kProbeEmptyPcm;
   }
-  if (tag != 0x50 && tag != 0x55) return kProbeUnknownFormat;
+  if (format.formatTag != 0x50 && format.formatTag != 0x55) return kProbeUnknownFormat;
   // MPEG inside RIFF: the first frame header starts the data chunk's payload.
   uint8_t header[4] = {};
   const uint8_t* payload = haveData ? FetchAt(in, offset + 8, 4) : nullptr;
@@ -221,12 +182,9 @@ size_t ReadAt(ProbeInput* in, uint64_t offset, uint8_t* out, size_t n) {
 // Bytes of the frame whose header is at h, padding included; 0 when h is no
 // usable Layer II or III header.
 size_t FrameBytes(const uint8_t* h) {
-  if (!IsFrameHeader(h)) return 0;
-  StreamInfo one;
-  if (ProbeFrameHeader(h, &one) != 0 || one.frequency == 0) return 0;
-  bool mpeg1 = (h[1] & 0x08) != 0;
-  int perByte = one.layer == 3 && !mpeg1 ? 72000 : 144000;
-  return static_cast<size_t>(perByte * one.bitrate / one.frequency + ((h[2] >> 1) & 1));
+  MpegFrameFacts facts;
+  if (!IsFrameHeader(h) || !MpegReadFrameHeader(h, &facts)) return 0;
+  return static_cast<size_t>(facts.frameBytes);
 }
 
 // Whether a header at b holds a frame of the stream whose header is first:

@@ -1,6 +1,7 @@
 // Input probing: decides from the start of a file whether it is a RIFF WAVE
-// with 16-bit PCM, a RIFF WAVE around MPEG audio, or raw MPEG Layer II/III
-// audio (optionally behind an ID3v2 tag), and describes it in a StreamInfo.
+// with PCM samples (8 to 32-bit integer, 32 or 64-bit float), a RIFF WAVE
+// around MPEG audio, or raw MPEG Layer II/III audio (optionally behind an
+// ID3v2 tag), and describes it in a StreamInfo.
 //
 // Any thread; no state is kept between calls.
 #pragma once
@@ -34,7 +35,7 @@ constexpr size_t kProbeWindow = 3000;
 // RIFF WAVE: the chunks are walked from offset 12 (an odd-sized chunk is
 // followed by its pad byte) and the format is taken from the "fmt " chunk
 // before "data", wherever it stands; the extensible format with a PCM
-// sub-format counts as PCM. The PCM frequency keeps only its low 16 bits.
+// sub-format counts as PCM, with the float sub-format as float. The PCM frequency keeps only its low 16 bits.
 int ProbeInputFile(const char* path, StreamInfo* info);
 
 // The same decision over a file image in memory: data holds the file's first

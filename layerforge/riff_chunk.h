@@ -1,10 +1,17 @@
-// What a RIFF chunk walk needs to tell chunks apart: the identifier check and
-// the decision whether an odd-sized chunk is followed by its pad byte. Used by
-// the probe and the WAVE reader. Pure functions; any thread.
+// What a RIFF chunk walk needs to tell chunks apart: the little-endian
+// fields, the identifier check and the decision whether an odd-sized chunk is
+// followed by its pad byte. Used by the probe, the WAVE reader and the format
+// chunk parser. Pure functions; any thread.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+
+// The little-endian 16- and 32-bit fields of RIFF.
+inline uint16_t RiffLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t RiffLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(RiffLe16(p)) | (static_cast<uint32_t>(RiffLe16(p + 2)) << 16);
+}
 
 // A chunk identifier: four printable characters.
 inline bool IsRiffChunkId(const uint8_t* id) {

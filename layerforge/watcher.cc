@@ -24,6 +24,7 @@
 #include "common/path.h"
 #include "common/text_util.h"
 #include "common/time_text.h"
+#include "layerforge/audio_conversion.h"
 #include "layerforge/decode_to_wave.h"
 #include "layerforge/dialog_layout.h"
 #include "layerforge/encoder_binding.h"
@@ -33,7 +34,7 @@
 #include "layerforge/quiet_time.h"
 #include "layerforge/recording_check.h"
 #include "layerforge/settings.h"
-#include "platform/archive.h"
+#include "layerforge/archive_mark.h"
 #include "platform/busy.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -429,9 +430,13 @@ int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings
             outPath);
     return -1;
   }
+  AudioSettings audio;
+  GetAudioSettings(&audio);
   char outcome[2 * kPathSize + 160];
-  int encoded = EncodeWaveToMpegAs(waveIn, partial, outPath, &info, ShowProgress, nullptr, outcome,
-                                   sizeof outcome);
+  LoudnessOutcome loudness;
+  bool measured = false;
+  int encoded = EncodeWithAudioSettings(waveIn, partial, outPath, &info, audio, outcome,
+                                        sizeof outcome, &loudness, &measured);
   if (encoded != 0 && encoded != kEncodedIncomplete) {
     DeletePath(partial);  // a failed or stopped conversion leaves no output behind
     return WatcherStopRequested() ? kConvertStopped : -1;
@@ -448,8 +453,13 @@ int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings
     LogLine("ERROR writing file %s: %s", outPath, reason);
     return -1;
   }
-  // The outcome line only now that the output is in place.
+  // The outcome line only now that the output is in place, then its loudness.
   LogLine("%s", outcome);
+  if (measured) {
+    char record[kPathSize];
+    JoinPath(record, sizeof record, HomeFolder(), kLoudnessRecordName);
+    (void)RecordLoudness(record, inPath, outPath, loudness);
+  }
   return encoded;
 }
 

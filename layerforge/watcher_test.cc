@@ -34,8 +34,8 @@
 #include "layerforge/settings.h"
 #include "layerforge/test_bytes.h"
 #include "mpegdec/mpeg_decoder.h"
-#include "platform/archive.h"
-#include "platform/archive_marks.h"
+#include "layerforge/archive_mark.h"
+#include "layerforge/marks_store.h"
 #include "platform/busy.h"
 #include "platform/clock.h"
 #include "platform/file_identity.h"
@@ -430,12 +430,13 @@ TEST_F(Watcher, MpegInputIsDecodedFirstAndDeletedOnlyAfterACompleteOutput) {
   Probe b = FfProbe(OutFile("b.out.mp2"));
   EXPECT_EQ(1, b.channels);  // joint stereo keeps the mono source mono
   EXPECT_EQ(64000, b.bitRate);
-  // Each deletion comes right after its "encoded Ok" line.
+  // Each deletion comes right after its "encoded Ok" line and its loudness.
   std::vector<std::string> lines = g_log.Lines();
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].find(" deleted") != std::string::npos) {
-      ASSERT_GT(i, 0u);
-      EXPECT_NE(std::string::npos, lines[i - 1].find("MPEG software encoded Ok")) << g_log.All();
+      ASSERT_GT(i, 1u);
+      EXPECT_NE(std::string::npos, lines[i - 2].find("MPEG software encoded Ok")) << g_log.All();
+      EXPECT_NE(std::string::npos, lines[i - 1].find(" LUFS, LRA ")) << g_log.All();
     }
   }
   EXPECT_EQ(2, g_log.Count(" deleted"));
@@ -461,8 +462,8 @@ TEST_F(Watcher, BadInputsAreLoggedOnceKeptAndNeverCrashTheWatcher) {
       {"text.wav", Bytes{'h', 'e', 'l', 'l', 'o'}, ": Unknown file format", false},
       {"empty.wav", Bytes{}, ": Unknown file format", false},
       {"truncated.wav", truncated, "No data in file", false},
-      {"eightbit.wav", SimpleWave(1, 1, 44100, 8, tone), ": Unknown file format", false},
-      {"float.wav", SimpleWave(3, 1, 44100, 32, tone), ": Unknown file format", false},
+      {"twelvebit.wav", SimpleWave(1, 1, 44100, 12, tone), ": Unknown file format", false},
+      {"halffloat.wav", SimpleWave(3, 1, 44100, 16, tone), ": Unknown file format", false},
       {"nochannels.wav", SimpleWave(1, 0, 44100, 16, tone), nullptr, false},
       {"hirate.wav", SimpleWave(1, 2, 96000, 16, tone),
        "Sampling frequency conversion not supported", false},

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "layerforge/riff_chunk.h"
+#include "layerforge/wave_format.h"
 
 namespace {
 
@@ -19,11 +20,6 @@ int Fail(int code) {
   return code;
 }
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 void PutLe16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -81,15 +77,6 @@ bool ReadExactly(ByteSource* source, uint64_t offset, uint8_t* buffer, size_t n)
 
 // Chunks the walk to "data" looks at before giving up.
 constexpr int kMaxChunks = 4096;
-// The part of a format chunk that is read: the extensible form is 40 bytes.
-constexpr size_t kFormatBytes = 40;
-
-// The sub-format of extensible 16-bit PCM: format tag 1 in the base GUID
-// 00000001-0000-0010-8000-00AA00389B71, as stored in the file.
-constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                       0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-constexpr uint16_t kTagExtensible = 0xFFFE;
-
 // Where the chunk after the one at offset with the given size starts. RIFF
 // pads an odd-sized chunk with one byte; a file written without the pad byte
 // is still followed where only the unpadded offset holds a chunk identifier.
@@ -111,40 +98,16 @@ bool OnlyChunksFollow(ByteSource* source, uint64_t offset, uint64_t fileLength) 
   for (int i = 0; i < kMaxChunks && offset < fileLength; ++i) {
     uint8_t chunk[8];
     if (!ReadExactly(source, offset, chunk, sizeof chunk) || !IsRiffChunkId(chunk)) return false;
-    if (NextChunk(source, offset, Le32(chunk + 4), &offset) != 0) return false;
+    if (NextChunk(source, offset, RiffLe32(chunk + 4), &offset) != 0) return false;
   }
   return offset == fileLength || offset == fileLength + 1;
-}
-
-// The sample format that a format chunk describes, as the reader delivers it.
-struct SampleFormat {
-  uint16_t tag = 0;  // 1 for PCM, plain or extensible with a PCM sub-format
-  uint16_t channels = 0;
-  uint32_t frequency = 0;
-  uint16_t bits = 0;
-};
-
-SampleFormat FormatOf(const uint8_t* format, uint32_t size) {
-  SampleFormat f;
-  f.tag = Le16(format);
-  f.channels = Le16(format + 2);
-  f.frequency = Le32(format + 4);
-  f.bits = Le16(format + 14);
-  if (f.tag == kTagExtensible) {
-    bool pcm = size >= kFormatBytes && Le16(format + 16) >= 22 &&
-               std::memcmp(format + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
-    // The valid bits of a 16-bit container may be fewer; they still read as
-    // 16-bit samples.
-    if (pcm && Le16(format + 18) <= f.bits) f.tag = 1;
-  }
-  return f;
 }
 
 // Walks the chunks from offset 12 to "data", taking the format from the "fmt "
 // chunk wherever it stands before it. Sizes of 0 and 0xFFFFFFFF with samples
 // behind the data header (a size never patched) read every whole sample frame
 // to the end of the file. Returns 0 or a negative code.
-int ParseHeader(ByteSource* source, WaveFile* wave) {
+int ParseHeader(ByteSource* source, WaveFile* wave, bool studio) {
   uint8_t riff[12];
   if (!ReadExactly(source, 0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0) {
     return kWaveNotWave;
@@ -155,7 +118,7 @@ int ParseHeader(ByteSource* source, WaveFile* wave) {
 
   wave->beyondSize = false;
   bool haveFormat = false;
-  SampleFormat format;
+  WaveFormat format;
   uint8_t chunk[8];
   uint64_t offset = 12;
   int chunks = 0;
@@ -169,40 +132,40 @@ int ParseHeader(ByteSource* source, WaveFile* wave) {
       if (offset == 12) return kWaveCorrupted;
       return haveFormat ? kWaveNoData : kWaveNotRiffWave;
     }
-    uint32_t size = Le32(chunk + 4);
+    uint32_t size = RiffLe32(chunk + 4);
     if (std::memcmp(chunk, "data", 4) == 0) break;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      uint8_t bytes[kFormatBytes] = {};
-      size_t want = std::min<size_t>(size, kFormatBytes);
-      if (size < 16 || !ReadExactly(source, offset + 8, bytes, want)) return kWaveCorrupted;
-      format = FormatOf(bytes, size);
+      uint8_t bytes[kWaveFormatBytes] = {};
+      size_t want = std::min<size_t>(size, kWaveFormatBytes);
+      if (!ReadExactly(source, offset + 8, bytes, want) || !ParseWaveFormat(bytes, want, &format)) {
+        return kWaveCorrupted;
+      }
       haveFormat = true;
     }
     if (NextChunk(source, offset, size, &offset) != 0) return kWaveCorrupted;
   }
   if (!haveFormat) return kWaveNotRiffWave;  // samples of no stated format
-  if (format.tag != 1) return kWaveBadFormat;
-  if (format.bits != 16) return kWaveBadBits;
-  if (format.channels != 1 && format.channels != 2) return kWaveBadChannels;
+  int accepted = studio ? WaveAcceptStudioFormat(format) : WaveAcceptFormat(format);
+  if (accepted != 0) return accepted;
   uint64_t start = offset + 8;
   if (start > INT32_MAX) return kWaveCorrupted;
 
-  uint32_t dataSize = Le32(chunk + 4);
+  uint32_t dataSize = RiffLe32(chunk + 4);
   uint64_t length = static_cast<uint64_t>(fileLength);
   uint64_t behind = length > start ? length - start : 0;
   if ((dataSize == 0 || dataSize == 0xFFFFFFFFu) && behind > 0 &&
       !(dataSize == 0 && OnlyChunksFollow(source, start, length))) {
-    uint64_t frame = format.channels * 2u;
+    uint64_t frame = format.channels * (format.bitsPerSample / 8u);
     uint64_t whole = std::min<uint64_t>(behind, 0xFFFFFFFFu) / frame * frame;
     dataSize = static_cast<uint32_t>(whole);
     wave->beyondSize = behind / frame * frame > whole;
   }
 
   wave->dataSize = dataSize;
-  wave->formatTag = static_cast<int16_t>(format.tag);
+  wave->formatTag = static_cast<int16_t>(WaveSampleTag(format));  // the samples as delivered
   wave->channels = static_cast<int16_t>(format.channels);
   wave->frequency = static_cast<int32_t>(format.frequency > INT32_MAX ? INT32_MAX : format.frequency);
-  wave->fileBits = static_cast<int16_t>(format.bits);
+  wave->fileBits = static_cast<int16_t>(format.bitsPerSample);
   wave->sampleBits = 16;
   wave->dataStart = static_cast<int32_t>(start);
   wave->position = 0;
@@ -219,16 +182,23 @@ int NewHandle() {
 
 int WaveParseHeader(const uint8_t* data, size_t size, WaveFile* wave) {
   MemorySource source(data, size);
-  return ParseHeader(&source, wave);
+  return ParseHeader(&source, wave, false);
 }
 
-int WaveOpenRead(const char* path, WaveFile* wave) {
+int WaveParseStudioHeader(const uint8_t* data, size_t size, WaveFile* wave) {
+  MemorySource source(data, size);
+  return ParseHeader(&source, wave, true);
+}
+
+namespace {
+
+int OpenRead(const char* path, WaveFile* wave, bool studio) {
   wave->handle = -1;
   if (wave->file.Open(path, FileMode::kRead, false, FileShare::kReadWrite) != 0) {
     return Fail(kWaveNotFound);
   }
   FileSource source(&wave->file);
-  int result = ParseHeader(&source, wave);
+  int result = ParseHeader(&source, wave, studio);
   if (result == 0 && wave->file.Seek(wave->dataStart, 0) != 0) result = kWaveCorrupted;
   if (result != 0) {
     wave->file.Close();
@@ -238,6 +208,12 @@ int WaveOpenRead(const char* path, WaveFile* wave) {
   wave->handle = NewHandle();
   return wave->handle;
 }
+
+}  // namespace
+
+int WaveOpenRead(const char* path, WaveFile* wave) { return OpenRead(path, wave, false); }
+
+int WaveOpenStudioRead(const char* path, WaveFile* wave) { return OpenRead(path, wave, true); }
 
 int WaveCreate(const char* path, WaveFile* wave) {
   wave->handle = -1;

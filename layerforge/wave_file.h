@@ -37,7 +37,7 @@ struct WaveFile {
   int16_t channels = 0;     // 1 or 2
   int16_t fileBits = 0;     // bits per sample in the file
   int16_t sampleBits = 0;   // bits per sample handed over or received (16)
-  int16_t formatTag = 0;    // WAVE format tag, 1 = PCM
+  int16_t formatTag = 0;    // WAVE format tag, 1 = PCM, 3 = float (WaveOpenStudioRead)
   int32_t frequency = 0;    // Hz
   uint32_t dataSize = 0;    // reading: data chunk size; writing: most bytes written
   uint32_t position = 0;    // bytes read or written so far
@@ -58,6 +58,13 @@ struct WaveFile {
 // incomplete). Returns the handle (0 or more) or a negative code; on failure
 // nothing stays open.
 int WaveOpenRead(const char* path, WaveFile* wave);
+
+// The same for every PCM format a studio writes: format tag 1 (integer) with
+// 8, 16, 24 or 32 bits, or 3 (IEEE float) with 32 or 64 bits, plain or
+// extensible with the PCM or float sub-format (valid bits up to the
+// container's, read as the container's), mono or stereo. fileBits tells the
+// container; WaveRead hands out the file's bytes as they are.
+int WaveOpenStudioRead(const char* path, WaveFile* wave);
 
 // Creates or truncates path and writes a 44-byte header with placeholder sizes.
 // The caller has set channels, fileBits = sampleBits = 16, formatTag = 1 and
@@ -88,3 +95,5 @@ const char* WaveCodeText(int code);
 // frequency, dataSize and dataStart (position 0); else a negative code. Does not
 // touch wave->file or the last-error code. Never reads outside [data, data+size).
 int WaveParseHeader(const uint8_t* data, size_t size, WaveFile* wave);
+// The same with WaveOpenStudioRead's formats.
+int WaveParseStudioHeader(const uint8_t* data, size_t size, WaveFile* wave);

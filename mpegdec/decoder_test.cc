@@ -68,6 +68,48 @@ class DecoderTest : public ::testing::Test {
   }
 };
 
+// The header reader that the converter's probe and decode driver use: the
+// standard tables by version and layer, the lower extension at half the MPEG-2
+// frequencies, and no frame size where none is defined.
+TEST(MpegFrameHeaderTest, ReadsTheStandardTables) {
+  struct Case {
+    const char* name;
+    uint8_t bytes[4];
+    bool sync;
+    int version, layer, kbps, hz, padding, mode, frameBytes;
+  };
+  const Case cases[] = {
+      {"MPEG-1 Layer II 384 kbit/s 32 kHz padded", {0xFF, 0xFD, 0xEA, 0x00}, true, 3, 2, 384, 32000, 1, 0, 1729},
+      {"MPEG-1 Layer III 128 kbit/s 44.1 kHz joint", {0xFF, 0xFB, 0x90, 0x40}, true, 3, 3, 128, 44100, 0, 1, 417},
+      {"MPEG-2 Layer II 64 kbit/s 22.05 kHz mono", {0xFF, 0xF5, 0x80, 0xC0}, true, 2, 2, 64, 22050, 0, 3, 417},
+      {"MPEG-2 Layer III 64 kbit/s 22.05 kHz", {0xFF, 0xF3, 0x80, 0x00}, true, 2, 3, 64, 22050, 0, 0, 208},
+      {"lower extension Layer III 8 kbit/s 8 kHz", {0xFF, 0xE3, 0x18, 0xC0}, true, 0, 3, 8, 8000, 0, 3, 72},
+      {"reserved version reads as MPEG-1", {0xFF, 0xEB, 0x90, 0x00}, true, 1, 3, 128, 44100, 0, 0, 417},
+      {"Layer I has no size here", {0xFF, 0xFF, 0x90, 0x00}, true, 3, 1, 288, 44100, 0, 0, 0},
+      {"free format", {0xFF, 0xFD, 0x00, 0x00}, true, 3, 2, 0, 44100, 0, 0, 0},
+      {"forbidden bitrate", {0xFF, 0xFD, 0xF0, 0x00}, true, 3, 2, 0, 44100, 0, 0, 0},
+      {"reserved frequency", {0xFF, 0xFD, 0x9C, 0x00}, true, 3, 2, 160, 0, 0, 0, 0},
+      {"reserved layer", {0xFF, 0xF9, 0x90, 0x00}, true, 3, 0, 0, 44100, 0, 0, 0},
+      {"no sync", {0xFF, 0xDF, 0x90, 0x00}, false, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MpegFrameFacts f;
+    f.version = 9;
+    EXPECT_EQ(MpegReadFrameHeader(c.bytes, &f), c.sync);
+    EXPECT_EQ(f.version, c.version);
+    EXPECT_EQ(f.layer, c.layer);
+    EXPECT_EQ(f.bitrateKbps, c.kbps);
+    EXPECT_EQ(f.frequencyHz, c.hz);
+    EXPECT_EQ(f.padding, c.padding);
+    EXPECT_EQ(f.mode, c.mode);
+    EXPECT_EQ(f.frameBytes, c.frameBytes);
+    // The decoder's own length: the 12-bit sync only, Layer II and III.
+    bool decoded = c.sync && (c.version == 3 || c.version == 2) && c.layer != 1;
+    EXPECT_EQ(MpegFrameLength(c.bytes), decoded ? c.frameBytes : 0);
+  }
+}
+
 TEST_F(DecoderTest, RefusedFramesWriteNothingAndChangeNothing) {
   struct Case {
     const char* name;

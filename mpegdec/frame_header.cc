@@ -30,6 +30,13 @@ constexpr int32_t kFrequencies[2][4] = {
     {44100, 48000, 32000, 0},
 };
 
+// Bytes of a frame with its padding. Layer II always carries 1152 samples;
+// Layer III (layer code 1) 576 below MPEG-1.
+int FrameBytesOf(int id, int layerCode, int kbps, int hz, int padding) {
+  int perKbit = (layerCode == 1 && id == 0) ? 72000 : 144000;
+  return perKbit * kbps / hz + padding;
+}
+
 }  // namespace
 
 int BitrateKbps(const FrameHeader& header) {
@@ -43,9 +50,7 @@ int SamplingFrequencyHz(const FrameHeader& header) {
 int FrameBytes(const FrameHeader& header) {
   int frequency = SamplingFrequencyHz(header);
   if (frequency == 0) return 0;
-  // Layer II always carries 1152 samples; Layer III 576 at the lower frequencies.
-  int perKbit = (header.layer == 1 && header.id == 0) ? 72000 : 144000;
-  return perKbit * BitrateKbps(header) / frequency + header.paddingBit;
+  return FrameBytesOf(header.id, header.layer, BitrateKbps(header), frequency, header.paddingBit);
 }
 
 int FindAndParseHeader(FrameHeader* h) {
@@ -86,17 +91,32 @@ int FindAndParseHeader(FrameHeader* h) {
 
 }  // namespace mpegdec
 
-int MpegFrameLength(const uint8_t* header) {
-  uint32_t w = (uint32_t{header[0]} << 24) | (uint32_t{header[1]} << 16) |
-               (uint32_t{header[2]} << 8) | header[3];
-  if ((w >> 20) != 0xFFF) return 0;
+bool MpegReadFrameHeader(const uint8_t* header, MpegFrameFacts* facts) {
+  *facts = MpegFrameFacts{};
+  if (header[0] != 0xFF || (header[1] & 0xE0) != 0xE0) return false;
   mpegdec::FrameHeader h{};
-  h.id = static_cast<int32_t>((w >> 19) & 1);
-  h.layer = static_cast<int32_t>((w >> 17) & 3);
-  h.bitrateIndex = static_cast<int32_t>((w >> 12) & 15);
-  h.samplingFrequency = static_cast<int32_t>((w >> 10) & 3);
-  h.paddingBit = static_cast<int32_t>((w >> 9) & 1);
-  if (h.layer != 1 && h.layer != 2) return 0;
-  if (h.bitrateIndex == 0 || h.bitrateIndex == 15 || h.samplingFrequency == 3) return 0;
-  return mpegdec::FrameBytes(h);
+  h.id = (header[1] >> 3) & 1;
+  h.layer = (header[1] >> 1) & 3;
+  h.bitrateIndex = header[2] >> 4;
+  h.samplingFrequency = (header[2] >> 2) & 3;
+  h.paddingBit = (header[2] >> 1) & 1;
+  facts->version = (header[1] >> 3) & 3;
+  facts->layer = h.layer == 0 ? 0 : 4 - h.layer;
+  facts->bitrateKbps = mpegdec::BitrateKbps(h);
+  facts->frequencyHz = mpegdec::SamplingFrequencyHz(h);
+  if (facts->version == 0) facts->frequencyHz /= 2;
+  facts->padding = h.paddingBit;
+  facts->mode = header[3] >> 6;
+  if (facts->layer != 1 && facts->bitrateKbps != 0 && facts->frequencyHz != 0) {
+    facts->frameBytes =
+        mpegdec::FrameBytesOf(h.id, h.layer, facts->bitrateKbps, facts->frequencyHz, h.paddingBit);
+  }
+  return true;
+}
+
+int MpegFrameLength(const uint8_t* header) {
+  MpegFrameFacts facts;
+  // Only the 12-bit sync (MPEG-1 and MPEG-2), Layer II and III, a fixed bitrate.
+  if (!MpegReadFrameHeader(header, &facts) || (facts.version != 3 && facts.version != 2)) return 0;
+  return facts.layer == 1 ? 0 : facts.frameBytes;
 }

@@ -63,3 +63,25 @@ int MpegDecodeFrame(const uint8_t* frame, size_t length, int16_t* pcmOut, int so
 // when they are not the header of a frame this decoder takes (Layer II or III,
 // MPEG-1 or MPEG-2, not free format). Needs no lock and no initialisation.
 int MpegFrameLength(const uint8_t* header);
+
+// What the four header bytes of a frame say, by the standard tables. Plain
+// data, filled by MpegReadFrameHeader.
+struct MpegFrameFacts {
+  int version = 0;      // (byte 1 >> 3) & 3: 3 MPEG-1, 2 MPEG-2 (lower sampling
+                        // frequencies), 0 the lower extension, 1 reserved
+  int layer = 0;        // 1, 2 or 3 (Layer I, II, III); 0 the reserved code
+  int bitrateKbps = 0;  // 0 for free format and the forbidden index
+  int frequencyHz = 0;  // 0 for the reserved code
+  int padding = 0;      // 1 when the frame carries a padding byte
+  int mode = 0;         // 0 stereo, 1 joint stereo, 2 dual channel, 3 single channel
+  int frameBytes = 0;   // padding included; 0 for Layer I, free format and the
+                        // reserved or forbidden codes
+};
+
+// Reads the header whose 4 bytes are at header. The bitrate rows follow the ID
+// bit (a reserved version reads as MPEG-1); the lower extension has half the
+// MPEG-2 sampling frequencies and the MPEG-2 bitrates and frame sizes. Returns
+// false, with *facts all zero, when the bytes do not start with the 11 sync
+// bits. Needs no lock and no initialisation.
+bool MpegReadFrameHeader(const uint8_t* header, MpegFrameFacts* facts);
+

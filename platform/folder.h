@@ -11,7 +11,7 @@ struct FolderEntry {
   long long size;          // bytes
   long long modified;      // modification time, nanoseconds since an epoch of the system
   uint64_t fileId;         // inode number or the Windows file index; 0 if unknown
-  bool archive;            // Windows archive attribute; false on Linux (see archive.h)
+  bool archive;            // Windows archive attribute; false on Linux (archive_attribute.h)
 };
 
 // Lists folder into entries (cleared first). Returns 0, or -1 when the folder

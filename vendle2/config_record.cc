@@ -36,7 +36,8 @@ bool VendleBitrateAllowed(bool mpeg1, int mode, int bitrate) {
 }
 
 uint32_t VendleReadConfig(const uint8_t* r, VendleSettings* s) {
-  if (Le32(r) != 0) return VENDLE_BAD_CONFIG_KIND;
+  uint32_t kind = Le32(r);
+  if (kind != 0 && kind != 1) return VENDLE_BAD_CONFIG_KIND;
   uint32_t frequency = Le32(r + 4);
   switch (frequency) {
     case 32000: case 44100: case 48000: s->mpeg1 = true; break;
@@ -53,6 +54,7 @@ uint32_t VendleReadConfig(const uint8_t* r, VendleSettings* s) {
   s->crc = Le32(r + 15) != 0;
   s->copyright = Le32(r + 19) != 0;
   s->original = Le32(r + 23) != 0;
+  s->padding = kind == 0 || Le32(r + 27) == 0;
   return VENDLE_OK;
 }
 

@@ -14,6 +14,7 @@ struct VendleSettings {
   int crc = 0;
   int copyright = 0;
   int original = 0;
+  bool padding = true;  // false: no frame carries the padding byte (record kind 1)
 };
 
 // Library version and the Layer II engine version it reports.
@@ -22,7 +23,8 @@ constexpr uint8_t kVendleMinor = 0;
 constexpr uint8_t kVendleEngineMajor = 1;
 constexpr uint8_t kVendleEngineMinor = 0;
 
-// Reads a VENDLE_CONFIG_SIZE-byte record. Returns VENDLE_OK with *settings
+// Reads a record of kind 0 (VENDLE_CONFIG_SIZE bytes) or kind 1
+// (VENDLE_CONFIG_SIZE_1 bytes: the same fields, then the padding choice). Returns VENDLE_OK with *settings
 // filled, or the code of the first thing Layer II does not allow.
 uint32_t VendleReadConfig(const uint8_t* record, VendleSettings* settings);
 

@@ -20,8 +20,10 @@ extern "C" {
 #define VENDLE_API __attribute__((visibility("default")))
 #endif
 
-/* Size of the configuration record handed to beInitStream. */
+/* Size of the configuration record handed to beInitStream: 27 bytes for
+ * record kind 0, 31 for kind 1, which adds the padding choice. */
 #define VENDLE_CONFIG_SIZE 27
+#define VENDLE_CONFIG_SIZE_1 31
 /* Size of the version record that beVersion fills. */
 #define VENDLE_VERSION_SIZE 268
 
@@ -37,7 +39,8 @@ extern "C" {
 #define VENDLE_ENGINE_FAILED 8u      /* the engine refused or failed */
 #define VENDLE_NO_MEMORY 9u
 
-/* Opens a stream. config points at VENDLE_CONFIG_SIZE bytes. On success stores
+/* Opens a stream. config points at VENDLE_CONFIG_SIZE bytes (VENDLE_CONFIG_SIZE_1
+ * when its kind, the first field, is 1). On success stores
  * the number of 16-bit samples one chunk should hold (channels x 1152), the
  * output room each later call needs, and the stream handle. */
 typedef uint32_t (*VendleInitStream)(const uint8_t* config, uint32_t* samplesPerChunk,

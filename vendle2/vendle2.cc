@@ -47,7 +47,7 @@ uint32_t ConfigureEngine(twolame_options* engine, const VendleSettings& s) {
   failed |= twolame_set_version(engine, s.mpeg1 ? TWOLAME_MPEG1 : TWOLAME_MPEG2);
   failed |= twolame_set_mode(engine, mode);
   failed |= twolame_set_bitrate(engine, s.bitrate);
-  failed |= twolame_set_padding(engine, TWOLAME_PAD_ALL);
+  failed |= twolame_set_padding(engine, s.padding ? TWOLAME_PAD_ALL : TWOLAME_PAD_NO);
   failed |= twolame_set_extension(engine, s.privateFlag);
   failed |= twolame_set_error_protection(engine, s.crc);
   failed |= twolame_set_copyright(engine, s.copyright);

@@ -10,7 +10,7 @@
 namespace {
 
 std::vector<uint8_t> Config(uint32_t kind, uint32_t frequency, uint8_t mode, uint16_t bitrate) {
-  std::vector<uint8_t> r(VENDLE_CONFIG_SIZE, 0);
+  std::vector<uint8_t> r(kind == 1 ? VENDLE_CONFIG_SIZE_1 : VENDLE_CONFIG_SIZE, 0);
   for (int i = 0; i < 4; ++i) r[i] = static_cast<uint8_t>(kind >> (8 * i));
   for (int i = 0; i < 4; ++i) r[4 + i] = static_cast<uint8_t>(frequency >> (8 * i));
   r[8] = mode;
@@ -43,7 +43,8 @@ TEST(Vendle2, ConfigurationChecks) {
       {"96 kHz", 0, 96000, 0, 128, VENDLE_BAD_FREQUENCY},
       {"11.025 kHz", 0, 11025, 3, 32, VENDLE_BAD_FREQUENCY},
       {"dual channel mode", 0, 44100, 2, 128, VENDLE_BAD_MODE},
-      {"another record kind", 1, 44100, 0, 128, VENDLE_BAD_CONFIG_KIND},
+      {"record kind 1, padding as the frequency needs", 1, 44100, 0, 128, VENDLE_OK},
+      {"another record kind", 2, 44100, 0, 128, VENDLE_BAD_CONFIG_KIND},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> record = Config(c.kind, c.frequency, c.mode, c.bitrate);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "common/text_util.h"
 
@@ -61,6 +62,19 @@ const char kCliHelp[] =
     "  --quiet-seconds N take a new file once it has been quiet N seconds (1 to\n"
     "                    3600; QuietSeconds in Layerforge.cnf, default 5); a WAVE\n"
     "                    whose header has no sizes yet waits six times as long\n"
+    "\n"
+    "Audio processing (saved with --save; every conversion's loudness is logged\n"
+    "and added to Layerforge-loudness.csv in the home folder either way):\n"
+    "  --normalize LUFS  bring each file to this loudness, -70 to -5 (for example\n"
+    "                    -23); the input is read twice. --normalize off: as it is\n"
+    "  --true-peak DBTP  the true peak that the normalising gain may not pass,\n"
+    "                    -9 to 0 (default -1); the gain is lowered to keep it\n"
+    "  --sample-rate HZ  resample every input to 32000, 44100 or 48000 Hz (from\n"
+    "                    8 to 192 kHz); --sample-rate input: keep its frequency\n"
+    "  --profile NAME    broadcast: no padding, CRC on, the copyright and original\n"
+    "                    bits as CopyrightBit and OriginalBit in Layerforge.cnf;\n"
+    "                    standard: as before\n"
+    "\n"
     "  --save            write the settings, with the overrides, to Layerforge.cnf\n"
     "  --once            make one pass over the input folder and exit; passes are\n"
     "                    repeated a second apart while new files wait to be quiet\n"
@@ -72,7 +86,8 @@ const char kCliHelp[] =
     "taken again on the next run. Log lines go to standard output, the status line\n"
     "to standard error (rewritten in place on a terminal).\n"
     "\n"
-    "Inputs taken: WAVE files of 16-bit PCM at 32, 44.1 or 48 kHz, mono or stereo;\n"
+    "Inputs taken: WAVE files of PCM (8, 16, 24, 32-bit integer or 32, 64-bit\n"
+    "float) at 32, 44.1 or 48 kHz (others with --sample-rate), mono or stereo;\n"
     "MPEG audio (Layer II or III), raw or inside a WAVE file. Other files are\n"
     "logged as errors and left as they are.\n"
     "\n"    "Subcommands work on one file with the settings' bitrate and channels:\n"
@@ -102,6 +117,15 @@ constexpr Subcommand kSubcommands[] = {
     {"decode", CliCommand::kDecode, 2},
 };
 
+// A number within [low, high], the whole text read.
+bool ParseNumber(const char* text, double low, double high, double* out) {
+  char* end = nullptr;
+  double v = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(v >= low && v <= high)) return false;
+  *out = v;
+  return true;
+}
+
 // Options that take a value: the field each fills.
 bool TakeValueOption(const char* name, const char* value, CliOptions* o, char* error,
                      size_t capacity) {
@@ -127,6 +151,39 @@ bool TakeValueOption(const char* name, const char* value, CliOptions* o, char* e
       return Fail(error, capacity, "--quiet-seconds wants 1 to 3600 seconds, not \"%s\"", value);
     }
     o->quietSeconds = static_cast<int>(seconds);
+  } else if (std::strcmp(name, "--normalize") == 0) {
+    double lufs = 0;
+    if (std::strcmp(value, "off") == 0) {
+      o->normalize = 0;
+    } else if (ParseNumber(value, kMinTargetLufs, kMaxTargetLufs, &lufs)) {
+      o->normalize = 1;
+      o->normalizeLufs = lufs;
+    } else {
+      return Fail(error, capacity, "--normalize wants -70 to -5 LUFS or off, not \"%s\"", value);
+    }
+  } else if (std::strcmp(name, "--true-peak") == 0) {
+    if (!ParseNumber(value, kMinTruePeakCeiling, kMaxTruePeakCeiling, &o->truePeak)) {
+      return Fail(error, capacity, "--true-peak wants -9 to 0 dBTP, not \"%s\"", value);
+    }
+    o->haveTruePeak = true;
+  } else if (std::strcmp(name, "--sample-rate") == 0) {
+    o->sampleRate = -1;
+    if (std::strcmp(value, "input") == 0) o->sampleRate = kSampleRateAsInput;
+    for (int rate : kOutputSampleRates) {
+      if (std::strcmp(value, std::to_string(rate).c_str()) == 0) o->sampleRate = rate;
+    }
+    if (o->sampleRate < 0) {
+      return Fail(error, capacity, "--sample-rate wants 32000, 44100, 48000 or input, not \"%s\"",
+                  value);
+    }
+  } else if (std::strcmp(name, "--profile") == 0) {
+    if (std::strcmp(value, "standard") == 0) {
+      o->profile = 0;
+    } else if (std::strcmp(value, "broadcast") == 0) {
+      o->profile = 1;
+    } else {
+      return Fail(error, capacity, "--profile wants broadcast or standard, not \"%s\"", value);
+    }
   } else if (std::strcmp(name, "--channels") == 0) {
     if (std::strcmp(value, "mono") == 0) {
       o->channelsIndex = 0;
@@ -146,7 +203,7 @@ bool TakeValueOption(const char* name, const char* value, CliOptions* o, char* e
 bool IsValueOption(const char* name) {
   for (const char* known :
        {"--in", "--out", "--extension", "--encoder-dir", "--bitrate", "--channels",
-        "--quiet-seconds"}) {
+        "--quiet-seconds", "--normalize", "--true-peak", "--sample-rate", "--profile"}) {
     if (std::strcmp(name, known) == 0) return true;
   }
   return false;
@@ -254,4 +311,12 @@ int ApplyCliOverrides(const CliOptions& o, ConverterSettings* s, char* error, si
     s->BitRateIndex = static_cast<int8_t>(found);
   }
   return 0;
+}
+
+void ApplyCliAudioOverrides(const CliOptions& o, AudioSettings* a) {
+  if (o.normalize >= 0) a->Normalize = o.normalize == 1;
+  if (o.normalize == 1) a->TargetLufs = o.normalizeLufs;
+  if (o.haveTruePeak) a->TruePeakCeiling = o.truePeak;
+  if (o.sampleRate >= 0) a->OutputSampleRate = o.sampleRate;
+  if (o.profile >= 0) a->Profile = o.profile == 1 ? EncoderProfile::kBroadcast : EncoderProfile::kStandard;
 }

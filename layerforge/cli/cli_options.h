@@ -22,6 +22,12 @@ struct CliOptions {
   const char* extension = nullptr;   // --extension ("" keeps the input's name)
   const char* encoderDir = nullptr;  // --encoder-dir
   int quietSeconds = 0;              // --quiet-seconds; 0: keep the setting
+  int normalize = -1;                // --normalize: 1 with normalizeLufs, 0 off; -1: keep
+  double normalizeLufs = 0.0;
+  bool haveTruePeak = false;         // --true-peak
+  double truePeak = 0.0;
+  int sampleRate = -1;               // --sample-rate: Hz, 0 as the input; -1: keep
+  int profile = -1;                  // --profile: 0 standard, 1 broadcast; -1: keep
 };
 
 // Parses argv[1..argc). Returns 0, or -1 with a message in error.
@@ -35,6 +41,10 @@ int ParseCliArguments(int argc, const char* const* argv, CliOptions* options, ch
 // or more).
 int ApplyCliOverrides(const CliOptions& options, ConverterSettings* settings, char* error,
                       size_t capacity);
+
+// Applies --normalize, --true-peak, --sample-rate and --profile to the audio
+// processing settings.
+void ApplyCliAudioOverrides(const CliOptions& options, AudioSettings* audio);
 
 // The --help text.
 extern const char kCliHelp[];

@@ -124,3 +124,67 @@ TEST(CliOptions, OverridesReplaceOnlyWhatIsGiven) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliOptions, AudioOptionsFromTable) {
+  struct Case {
+    std::vector<const char*> args;
+    bool normalize;
+    double lufs, ceiling;
+    int rate;
+    EncoderProfile profile;
+  } cases[] = {
+      {{}, false, kDefaultTargetLufs, kDefaultTruePeakCeiling, 0, EncoderProfile::kStandard},
+      {{"--normalize", "-16"}, true, -16, -1, 0, EncoderProfile::kStandard},
+      {{"--normalize", "-23.5", "--true-peak", "-2"}, true, -23.5, -2, 0, EncoderProfile::kStandard},
+      {{"--sample-rate", "48000", "--profile", "broadcast"}, false, -23, -1, 48000,
+       EncoderProfile::kBroadcast},
+      {{"--sample-rate", "32000", "probe", "x.wav"}, false, -23, -1, 32000, EncoderProfile::kStandard},
+      {{"--normalize", "-18", "convert", "a.wav", "b.mp2"}, true, -18, -1, 0, EncoderProfile::kStandard},
+  };
+  for (const Case& c : cases) {
+    CliOptions o;
+    std::string error;
+    ASSERT_EQ(0, Parse(c.args, &o, &error)) << error;
+    AudioSettings a;
+    ApplyCliAudioOverrides(o, &a);
+    std::string name = c.args.empty() ? "none" : c.args[0];
+    EXPECT_EQ(a.Normalize, c.normalize) << name;
+    EXPECT_DOUBLE_EQ(a.TargetLufs, c.lufs) << name;
+    EXPECT_DOUBLE_EQ(a.TruePeakCeiling, c.ceiling) << name;
+    EXPECT_EQ(a.OutputSampleRate, c.rate) << name;
+    EXPECT_EQ(a.Profile, c.profile) << name;
+  }
+  // The "off" and "input" words undo a saved choice.
+  AudioSettings saved;
+  saved.Normalize = true;
+  saved.TargetLufs = -16;
+  saved.OutputSampleRate = 44100;
+  saved.Profile = EncoderProfile::kBroadcast;
+  CliOptions o;
+  std::string error;
+  ASSERT_EQ(0, Parse({"--normalize", "off", "--sample-rate", "input", "--profile", "standard"}, &o, &error));
+  ApplyCliAudioOverrides(o, &saved);
+  EXPECT_FALSE(saved.Normalize);
+  EXPECT_DOUBLE_EQ(saved.TargetLufs, -16);  // the target stays for the next time
+  EXPECT_EQ(saved.OutputSampleRate, 0);
+  EXPECT_EQ(saved.Profile, EncoderProfile::kStandard);
+}
+
+TEST(CliOptions, BadAudioValuesAreRefused) {
+  const std::vector<const char*> bad[] = {
+      {"--normalize", "-4"},       {"--normalize", "-71"},     {"--normalize", "loud"},
+      {"--normalize", "-23dB"},    {"--true-peak", "1"},       {"--true-peak", "-10"},
+      {"--sample-rate", "96000"},  {"--sample-rate", "48k"},   {"--profile", "radio"},
+      {"--normalize"},
+  };
+  for (const std::vector<const char*>& args : bad) {
+    CliOptions o;
+    std::string error;
+    EXPECT_EQ(-1, Parse(args, &o, &error)) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace

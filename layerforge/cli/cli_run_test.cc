@@ -11,35 +11,22 @@
 #include <utility>
 #include <vector>
 
+#include "layerforge/cli/cli_test_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using cli_test::Count;
+using cli_test::ReadText;
 
 class CliRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* build = std::getenv("ORVO_TEST_BUILD_DIR");
-    cli_ = build ? fs::path(build) / "bin" / "layerforge-cli" : fs::path();
-    if (!fs::exists(cli_)) GTEST_SKIP() << "layerforge-cli not built";
+    cli_ = cli_test::BuiltCli();
+    if (cli_.empty()) GTEST_SKIP() << "layerforge-cli not built";
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::path(::testing::TempDir()) / (std::string("lfcli_") + info->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "in");
-    fs::create_directories(root_ / "out");
-    fs::create_directories(root_ / "home");
+    root_ = cli_test::FreshRoot(std::string("lfcli_") + info->name());
   }
 
   // Runs the program with ORVO_HOME set; returns its exit code, output in out_.
@@ -248,6 +235,13 @@ TEST_F(CliRun, SubcommandsWorkOnSingleFiles) {
   ASSERT_EQ(0, Run("probe '" + wave + "'"));
   EXPECT_NE(std::string::npos, out_.find("channels: 2")) << out_;
   EXPECT_NE(std::string::npos, out_.find("frequency: 44100")) << out_;
+  EXPECT_NE(std::string::npos, out_.find("processing: 16-bit path; standard profile\n")) << out_;
+  ASSERT_EQ(0, Run("--sample-rate 48000 --normalize -18 --channels mono probe '" + wave + "'"));
+  EXPECT_NE(std::string::npos,
+            out_.find("processing: float pipeline: 16-bit integer samples, stereo mixed to mono, "
+                      "normalised to -18.0 LUFS (true peak at most -1.0 dBTP), resampled from "
+                      "44100 to 48000 Hz, 16 bits with dither; standard profile\n"))
+      << out_;
   ASSERT_EQ(0, Run("--channels mono --bitrate 96 convert '" + wave + "' '" + mp2 + "'"))
       << out_ << err_;
   ASSERT_EQ(0, Run("probe '" + mp2 + "'"));
@@ -310,6 +304,38 @@ TEST_F(CliRun, InterruptEndsTheWatcherWithTheEndLine) {
   EXPECT_EQ(0, std::atoi(ReadText(root_ / "code.txt").c_str()));
   std::string text = ReadText(out);
   EXPECT_EQ(1, Count(text, " terminated\n")) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The audio options on a single conversion: the output resampled, in the
+// broadcast profile, normalised; the loudness logged and recorded; --save
+// keeps the choices in Layerforge.cnf.
+TEST_F(CliRun, ConvertTakesTheAudioOptionsAndSavesThem) {
+  CopySample("tone-mono-44k.wav");
+  std::string in = (root_ / "in" / "tone-mono-44k.wav").string();
+  std::string out = (root_ / "out" / "tone.mp2").string();
+  ASSERT_EQ(0, Run("--normalize -20 --true-peak -2 --sample-rate 48000 --profile broadcast --save "
+                   "convert '" + in + "' '" + out + "'"))
+      << err_ << out_;
+  EXPECT_EQ(1, Count(out_, "MPEG software encoded Ok")) << out_;
+  EXPECT_EQ(1, Count(out_, in + ": ")) << out_;
+  EXPECT_EQ(1, Count(out_, " LUFS, LRA ")) << out_;
+  EXPECT_EQ(1, Count(out_, ", gain ")) << out_;
+  std::string mpeg = ReadText(out);
+  ASSERT_GT(mpeg.size(), 4u);
+  EXPECT_EQ(0x04, static_cast<uint8_t>(mpeg[2]) & 0x0C) << "48 kHz";
+  EXPECT_EQ(0x00, static_cast<uint8_t>(mpeg[1]) & 0x01) << "CRC";
+  std::string record = ReadText(root_ / "home" / "Layerforge-loudness.csv");
+  EXPECT_EQ(0u, record.find("time,input,output,LUFS,LRA,dBTP,gain\n")) << record;
+  EXPECT_EQ(1, Count(record, "," + in + "," + out + ",")) << record;
+  std::string cnf = ReadText(root_ / "home" / "Layerforge.cnf");
+  for (const char* line : {"Normalize=1", "NormalizeLufs=-20", "TruePeakCeiling=-2",
+                           "OutputSampleRate=48000", "EncoderProfile=1"}) {
+    EXPECT_NE(std::string::npos, cnf.find(line)) << line << "\n" << cnf;
+  }
 }
 
 }  // namespace

@@ -18,24 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "layerforge/cli/cli_test_support.h"
 #include "layerforge/test_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using cli_test::Count;
+using cli_test::ReadText;
 
 // Lines of text holding both parts.
 int CountLines(const std::string& text, const std::string& a, const std::string& b) {
@@ -77,13 +68,10 @@ pid_t StartConverter(const fs::path& cli, const fs::path& home, const std::strin
 }
 
 TEST(TwoConverters, OneFolderPairOneStoppedAtRandomNothingLostNothingTwice) {
-  const char* build = std::getenv("ORVO_TEST_BUILD_DIR");
-  fs::path cli = build ? fs::path(build) / "bin" / "layerforge-cli" : fs::path();
-  if (!fs::exists(cli)) GTEST_SKIP() << "layerforge-cli not built";
+  fs::path cli = cli_test::BuiltCli();
+  if (cli.empty()) GTEST_SKIP() << "layerforge-cli not built";
   if (std::system("command -v ffprobe > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe missing";
-  fs::path root = fs::path(::testing::TempDir()) / "lfcli_two";
-  fs::remove_all(root);
-  for (const char* folder : {"in", "out", "home"}) fs::create_directories(root / folder);
+  fs::path root = cli_test::FreshRoot("lfcli_two");
 
   constexpr int kFiles = 50;
   auto seconds = [](int i) { return 0.3 + 0.02 * i; };

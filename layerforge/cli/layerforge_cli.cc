@@ -15,8 +15,10 @@
 #include "layerforge/encoder_binding.h"
 #include "layerforge/probe.h"
 #include "layerforge/quiet_time.h"
+#include "layerforge/conversion_plan.h"
 #include "layerforge/settings.h"
 #include "layerforge/settings_text.h"
+#include "layerforge/wave_file.h"
 #include "layerforge/watcher.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -85,6 +87,26 @@ int RunProbe(const char* path) {
   std::printf("frameLength: %d\n", info.frameLength);
   std::printf("dataOffset: %d\n", info.dataOffset);
   std::printf("header: 0x%08X\n", info.header);
+  // What a conversion with the settings in force would do with it.
+  SourceAudio source;
+  source.mpeg = info.layer != 0;
+  source.channels = info.channels;
+  source.frequency = info.frequency;
+  WaveFile wave;
+  if (!source.mpeg && WaveOpenStudioRead(path, &wave) >= 0) {
+    source.formatTag = wave.formatTag;
+    source.bits = wave.fileBits;
+    source.frequency = wave.frequency;
+    WaveClose(&wave);
+  }
+  ConverterSettings settings;
+  GetSettings(&settings);
+  AudioSettings audio;
+  GetAudioSettings(&audio);
+  int channels = settings.ChannelsIndex == 0 ? 1 : settings.ChannelsIndex == 1 ? 2 : info.channels;
+  char plan[400];
+  DescribePlan(PlanConversion(source, channels, audio), source, audio, plan, sizeof plan);
+  std::printf("processing: %s\n", plan);
   return kExitOk;
 }
 
@@ -217,13 +239,18 @@ int main(int argc, char** argv) {
   }
   SayWhatFollows(options, saved, settings);
   PutSettings(settings);
+  AudioSettings audio;
+  GetAudioSettings(&audio);
+  ApplyCliAudioOverrides(options, &audio);
+  PutAudioSettings(audio);
   if (options.quietSeconds > 0) {
     WatchSettings watch;
     GetWatchSettings(&watch);
     watch.QuietSeconds = options.quietSeconds;
     PutWatchSettings(watch);
   }
-  if (options.save && (SaveSettings() != 0 || SaveWatchSettings() != 0)) {
+  if (options.save &&
+      (SaveSettings() != 0 || SaveWatchSettings() != 0 || SaveAudioSettings() != 0)) {
     std::fprintf(stderr, "layerforge-cli: cannot write %s/%s\n", HomeFolder(), kSettingsFileName);
     return kExitFailed;
   }

@@ -1,4 +1,4 @@
-#include "platform/archive_marks.h"
+#include "layerforge/marks_store.h"
 
 #include <gtest/gtest.h>
 

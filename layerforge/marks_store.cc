@@ -1,5 +1,5 @@
-// The mark store's logic over its file system interface; see archive_marks.h.
-#include "platform/archive_marks.h"
+// The mark store's logic over its file system interface; see marks_store.h.
+#include "layerforge/marks_store.h"
 
 #include <cinttypes>
 #include <cstdio>

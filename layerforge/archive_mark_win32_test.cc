@@ -1,6 +1,6 @@
 // The archive attribute as the converter's "new file" mark, and the lock file
 // between converters, on Windows.
-#include "platform/archive.h"
+#include "layerforge/archive_mark.h"
 
 #include <windows.h>
 

@@ -3,12 +3,12 @@
 // the moment it took the file (its identity, size and time then), so any
 // write, copy or replacement since then leaves it set.
 //
-// On Windows the mark is the file's archive attribute, and clearing it sets the
-// file's attributes to none. Linux files have no such attribute: there the mark
-// store of archive_marks.h keeps, per file identity (device and inode), the
-// size and modification time it had when taken, in the state file
-// "Layerforge.marks" of the home folder; a file is new while it has no mark or
-// its size or time differ.
+// On Windows the mark is the file's archive attribute (platform/
+// archive_attribute.h), and clearing it sets the file's attributes to none.
+// Linux files have no such attribute: there the mark store of marks_store.h
+// keeps, per file identity (device and inode), the size and modification time
+// it had when taken, in the state file "Layerforge.marks" of the home folder;
+// a file is new while it has no mark or its size or time differ.
 //
 // Any thread may call these; calls are serialised inside.
 #pragma once
@@ -47,8 +47,8 @@ class ArchiveMarker {
 };
 void SetArchiveMarker(ArchiveMarker* marker);
 
-// The system's own mark, behind the calls above (one definition per system:
-// archive_posix.cc, archive_win32.cc).
+// The system's own mark, behind the calls above: the attribute and the store,
+// as described at the top.
 bool SystemIsArchiveSet(const char* path);
 int SystemClearArchive(const char* path);
 int SystemClearArchiveAs(const char* path, const FileIdentity& taken);

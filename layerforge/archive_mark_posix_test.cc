@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/archive.h"
+#include "layerforge/archive_mark.h"
 #include "platform/file.h"
 #include "platform/home.h"
 

@@ -1,0 +1,27 @@
+// The encoding step of a conversion with the audio processing settings: the
+// plan (conversion_plan.h), the first pass that measures when normalising,
+// the float pipeline when the plan takes it, the encoder profile's flags, and
+// the loudness of what enters the encoder.
+//
+// The watcher thread or a command-line front end; one conversion at a time,
+// as the encoder binding allows.
+#pragma once
+
+#include <cstddef>
+
+#include "layerforge/loudness_record.h"
+#include "layerforge/settings.h"
+#include "layerforge/stream_info.h"
+
+// Encodes waveIn (the input, or the WAVE its MPEG audio was decoded into)
+// into partial, naming outPath in log lines, as EncodeWaveToMpegAs does.
+// request holds the probe's frequency and the channels, joint stereo, layer
+// and bitrate to encode with; its frequency becomes the output frequency when
+// the plan resamples. Returns EncodeWaveToMpegAs's result, the outcome line
+// stored in outcome. *loudness is filled after a result of 0 or
+// kEncodedIncomplete; *measuredLoudness says whether this build measures at
+// all (false where the loudness library is missing).
+int EncodeWithAudioSettings(const char* waveIn, const char* partial, const char* outPath,
+                            StreamInfo* request, const AudioSettings& audio, char* outcome,
+                            size_t outcomeCapacity, LoudnessOutcome* loudness,
+                            bool* measuredLoudness);

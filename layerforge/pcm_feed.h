@@ -1,0 +1,97 @@
+// The float pipeline of the converter, over the audio module: WAVE bytes of
+// any PCM format -> float frames -> channel map -> gain -> resampler -> 16
+// bits (TPDF dither where bits are dropped). PcmFeed hands the result to the
+// encoder (a SampleFeed), MeasureWaveLoudness is the first pass that
+// normalisation reads, and LoudnessTap measures what enters the encoder.
+//
+// One object per conversion, on the thread that converts.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "audio/loudness.h"
+#include "audio/resampler.h"
+#include "audio/sample_format.h"
+#include "layerforge/conversion_plan.h"
+#include "layerforge/encode_extras.h"
+#include "layerforge/wave_file.h"
+
+// The sample format of an open WAVE file (WaveOpenStudioRead's formats).
+SampleFormat WaveSampleFormat(const WaveFile& wave);
+
+class PcmFeed : public SampleFeed {
+ public:
+  // Readies the pipeline for plan with the file's format and a gain in dB
+  // (0: none). Returns 0, or -1 when the audio module refuses the format, the
+  // channels or the frequencies.
+  int Start(const ConversionPlan& plan, const SampleFormat& format, double gainDb);
+  int OutputFrequency() const override { return outFrequency_; }
+  long Fill(WaveFile* in, int16_t* out, size_t maxFrames) override;
+  // Whether the 16-bit samples are dithered, and how many were clipped.
+  bool dithered() const { return requantiser_.dither(); }
+  size_t clipped() const { return clipped_; }
+
+ private:
+  // Reads, converts and queues one block; false at the end of the input
+  // (the resampler then flushed) or on a read failure (*failed set).
+  bool ReadBlock(WaveFile* in, bool* failed);
+
+  SampleFormat format_;
+  int outChannels_ = 2;
+  int outFrequency_ = 0;
+  bool resample_ = false;
+  float gain_ = 1.0f;
+  bool ended_ = false;
+  size_t clipped_ = 0;
+  Resampler resampler_;
+  Requantiser requantiser_{false, 1};
+  std::vector<uint8_t> bytes_;
+  std::vector<float> frames_;     // the block read, mapped, gained
+  std::vector<float> resampled_;  // the resampler's output room
+  std::vector<float> queue_;      // output frames not handed out yet
+};
+
+// Reads the WAVE at path (WaveOpenStudioRead) with the plan's channel map and
+// measures it. Returns 0, or -1 when it cannot be read (WaveLastError tells
+// why; kWaveNoError for a refusal of the audio module).
+int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessReport* report);
+
+// Measures the 16-bit frames that enter the encoder. The meter runs on a
+// thread of the tap's own, beside the encoder: Take copies the block into a
+// short queue (and waits while the queue is full), the thread converts and
+// measures. The tap belongs to the thread that calls Open, Take and Measure.
+class LoudnessTap : public SampleTap {
+ public:
+  LoudnessTap() = default;
+  ~LoudnessTap();
+  LoudnessTap(const LoudnessTap&) = delete;
+  LoudnessTap& operator=(const LoudnessTap&) = delete;
+
+  // False when the meter refuses the channels or frequency; the tap then
+  // measures nothing.
+  bool Open(int channels, int frequency);
+  void Take(const int16_t* samples, size_t frames, int channels) override;
+  // Waits for the blocks taken to be measured, then reports their levels;
+  // false when nothing was measured. No Take after it.
+  bool Measure(LoudnessReport* report);
+
+ private:
+  void Work();
+  void Stop();
+
+  LoudnessMeter meter_;
+  bool open_ = false;
+  int channels_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::vector<int16_t>> queue_;  // under mutex_
+  bool ending_ = false;                     // under mutex_
+  bool failed_ = false;                     // under mutex_
+  std::thread worker_;
+};
