@@ -84,7 +84,9 @@ bool OnSpotTable(const SpotTable& table, void* context) {
   return true;
 }
 
-bool RunSpotsPass(const ReportSettings& s, const ExportSettings& x, const ExportChoices& choices,
+}  // namespace
+
+bool RunSpotsAndExports(const ReportSettings& s, const ExportSettings& x, const ExportChoices& choices,
                   ExportRunLog* log) {
   SpotsPass pass{&s, &x, &choices, log};
   bool exports = x.SpotsCsv[0] != '\0' || x.AsRunFolder[0] != '\0';
@@ -102,7 +104,7 @@ bool RunSpotsPass(const ReportSettings& s, const ExportSettings& x, const Export
   return pass.ok && result == 0;
 }
 
-bool RunSongsPass(const ReportSettings& s, const ExportSettings& x, const ExportChoices& choices,
+bool RunSongsAndExports(const ReportSettings& s, const ExportSettings& x, const ExportChoices& choices,
                   ExportRunLog* log) {
   bool ok = true;
   bool titles = x.TitlesCsv[0] != '\0' || x.MissingCsv[0] != '\0';
@@ -145,12 +147,10 @@ bool RunSongsPass(const ReportSettings& s, const ExportSettings& x, const Export
   return ok;
 }
 
-}  // namespace
-
 bool RunReportsAndExports(const ReportSettings& s, const ExportSettings& x,
                           const ExportChoices& choices, ExportRunLog* log) {
-  bool spots = RunSpotsPass(s, x, choices, log);
+  bool spots = RunSpotsAndExports(s, x, choices, log);
   if (log->refused) return false;
-  bool songs = RunSongsPass(s, x, choices, log);
+  bool songs = RunSongsAndExports(s, x, choices, log);
   return spots && songs;
 }

@@ -35,5 +35,11 @@ struct ExportRunLog {
 // been checked with CheckRunOutputs; the as-run proofs' files, known only
 // after the scan, are checked before anything is written. True when every
 // output asked for was written.
+// Its two halves, for the dialogs' two report runs: the spots (stops with
+// log->refused when an as-run file is refused, nothing written) and the songs.
+bool RunSpotsAndExports(const ReportSettings& s, const ExportSettings& x,
+                        const ExportChoices& choices, ExportRunLog* log);
+bool RunSongsAndExports(const ReportSettings& s, const ExportSettings& x,
+                        const ExportChoices& choices, ExportRunLog* log);
 bool RunReportsAndExports(const ReportSettings& s, const ExportSettings& x,
                           const ExportChoices& choices, ExportRunLog* log);
