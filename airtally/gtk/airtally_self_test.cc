@@ -461,20 +461,26 @@ int TypeUnknownColumn(std::string*) {
   return kStepDone;
 }
 
+// The text of the message box on screen, answered with OK; false while none
+// is shown.
+bool AnswerMessage(std::string* shown) {
+  GtkWidget* box = RunningModalDialog();
+  if (box == nullptr || !GTK_IS_MESSAGE_DIALOG(box) || !gtk_widget_get_mapped(box)) return false;
+  gchar* text = nullptr;
+  g_object_get(box, "text", &text, nullptr);
+  *shown = text ? text : "";
+  g_free(text);
+  gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+  return true;
+}
+
 // The message names the refused column; once it is answered, the dialog is
 // still there with the focus on the columns edit.
 int UnknownColumnRefused(std::string* why) {
   static bool answered = false;
   if (!answered) {
-    GtkWidget* box = RunningModalDialog();
-    if (box == nullptr || !GTK_IS_MESSAGE_DIALOG(box) || !gtk_widget_get_mapped(box)) {
-      return kStepWait;
-    }
-    gchar* text = nullptr;
-    g_object_get(box, "text", &text, nullptr);
-    std::string shown = text ? text : "";
-    g_free(text);
-    gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    std::string shown;
+    if (!AnswerMessage(&shown)) return kStepWait;
     answered = true;
     if (shown.find("nonsense") == std::string::npos) {
       return Expect(false, why, "the message says \"" + shown + "\"");
@@ -515,15 +521,8 @@ int FillRun(std::string*) {
 }
 
 int CreateTellsWhereExportsWent(std::string* why) {
-  GtkWidget* box = RunningModalDialog();
-  if (box == nullptr || !GTK_IS_MESSAGE_DIALOG(box) || !gtk_widget_get_mapped(box)) {
-    return kStepWait;
-  }
-  gchar* text = nullptr;
-  g_object_get(box, "text", &text, nullptr);
-  std::string shown = text ? text : "";
-  g_free(text);
-  gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+  std::string shown;
+  if (!AnswerMessage(&shown)) return kStepWait;
   return Expect(shown.find("Titles export: " + Home("titles.csv")) != std::string::npos &&
                     shown.find("As-run proofs: ") != std::string::npos,
                 why, "the message says \"" + shown + "\"");

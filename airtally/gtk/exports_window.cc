@@ -108,10 +108,9 @@ int RunExportsWindow() {
 }
 
 void ShowExportRunMessage() {
-  std::string message = TakeExportRunMessage();
+  bool failed = false;
+  std::string message = TakeExportRunMessage(&failed);
   if (message.empty()) return;
-  bool failed = message.find("Cannot ") != std::string::npos ||
-                message.find("not written") != std::string::npos;
   ShowMessageBox(message.c_str(), "Exports", kMbOk | (failed ? kMbIconWarning : kMbIconInformation));
 }
 

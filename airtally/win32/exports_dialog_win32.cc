@@ -83,10 +83,9 @@ int RunExportsDialog(HINSTANCE instance, HWND owner) {
 }
 
 void ShowExportRunMessage(HWND owner) {
-  std::string message = TakeExportRunMessage();
+  bool failed = false;
+  std::string message = TakeExportRunMessage(&failed);
   if (message.empty()) return;
-  bool failed = message.find("Cannot ") != std::string::npos ||
-                message.find("not written") != std::string::npos;
   MessageBoxA(owner, message.c_str(), "Exports",
               MB_OK | (failed ? MB_ICONWARNING : MB_ICONINFORMATION));
 }
