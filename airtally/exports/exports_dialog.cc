@@ -158,8 +158,7 @@ void ExportsDialogFill(DialogControls* controls, const ExportSettings& settings)
   for (int i = 0; i < kExportSettingCount; ++i) {
     const ExportSettingRow& row = kExportSettingRows[i];
     if (row.kind == ExportSettingKind::kFlag) {
-      controls->SetChecked(ExportControlId(i),
-                           *ExportFlag(const_cast<ExportSettings*>(&settings), row) != 0);
+      controls->SetChecked(ExportControlId(i), ExportFlagSet(settings, row));
     } else {
       controls->SetText(ExportControlId(i), ExportText(settings, row));
       controls->LimitText(ExportControlId(i), static_cast<int>(kPathSize - 1));
