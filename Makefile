@@ -8,7 +8,8 @@ WERROR    := $(if $(CI),ON,OFF)
 
 DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev \
                 libtwolame-dev twolame libebur128-dev libsoxr-dev ffmpeg lame python3 \
-                libgtk-3-dev xvfb xauth libxtst-dev fonts-dejavu-core fonts-liberation locales
+                libgtk-3-dev xvfb xauth libxtst-dev fonts-dejavu-core fonts-liberation \
+                locales chromium
 # make package: CPack's dependency search (dpkg-shlibdeps, file); make
 # test-package: lintian.
 DEB_PACKAGES += dpkg-dev file lintian

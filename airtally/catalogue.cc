@@ -126,4 +126,24 @@ bool CatalogueDescribeSong(const ReportSettings& settings, const char* name, cha
   return true;
 }
 
+int CatalogueFindFile(std::string_view file) {
+  if (g_catalogue == nullptr || file.empty()) return -1;
+  char key[kPathSize];
+  size_t length = file.size() < sizeof key ? file.size() : sizeof key - 1;
+  std::memcpy(key, file.data(), length);
+  key[length] = '\0';
+  int position = g_catalogue->FindRecord(kSongsOnlineView, kSongFile, key);
+  return position < 0 ? -1 : position;
+}
+
+void CatalogueFieldText(int position, int fieldId, std::string* text) {
+  text->clear();
+  if (g_catalogue == nullptr) return;
+  int field = g_catalogue->FindField(fieldId);
+  if (field < 0) return;
+  char value[kFieldTextSize + 1] = {};  // a raw field ends at the zeroed room behind it
+  g_catalogue->GetFieldByPos(kSongsOnlineView, position, field, value, sizeof value - 1);
+  text->assign(value);
+}
+
 void CloseCatalogue() { g_catalogue.reset(); }

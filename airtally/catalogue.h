@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 struct ReportSettings;
 
@@ -28,6 +30,13 @@ bool CatalogueIsOpen();
 // the plain form.
 bool CatalogueDescribeSong(const ReportSettings& settings, const char* name, char* buffer,
                            size_t capacity);
+
+// The exports' lookups: the position of the record of a file name in the
+// open catalogue's on-line view, -1 when it holds none (or none is open); the
+// text of the field with that id of the record at position (empty when the
+// catalogue's type lacks the field).
+int CatalogueFindFile(std::string_view file);
+void CatalogueFieldText(int position, int fieldId, std::string* text);
 
 // Closes the catalogue if one is open; safe to call when none is.
 void CloseCatalogue();

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "airtally/export_settings.h"
+#include "airtally/exports/export_settings.h"
 #include "common/config_store.h"
 #include "common/path.h"
 #include "common/text_util.h"

@@ -1,12 +1,15 @@
 // What a report run must never write over. See run_outputs.h.
 #include "airtally/run_outputs.h"
 
-#include "airtally/export_settings.h"
+#include <cstddef>
+
+#include "airtally/exports/export_settings.h"
 #include "airtally/report_dialog_layout.h"
 #include "airtally/report_settings.h"
 #include "common/config_store.h"
 #include "common/day_log.h"
 #include "common/time_text.h"
+#include "platform/file.h"
 #include "platform/file_identity.h"
 #include "platform/pending_file.h"
 #include "recdb/rxdb_format.h"
@@ -39,15 +42,40 @@ void KeepRunInputs(const ReportSettings& s, OutputGuard* guard) {
 }
 
 int CheckRunOutputs(const ReportSettings& s, const ExportSettings* exports,
-                    OutputRefusal* refusal) {
+                    OutputRefusal* refusal, const std::vector<std::string>* asRun) {
   OutputGuard guard;
   KeepRunInputs(s, &guard);
-  const RunOutput outputs[] = {
+  std::vector<RunOutput> outputs = {
       {"Output file for SPOTS", kIdSpots, "the spots report", s.Spots},
       {"Output file for SONGS", kIdSongs, "the songs report", s.Songs},
-      {"--spots-csv", 0, "the spots export", exports != nullptr ? exports->SpotsCsv : ""},
-      {"--plays-csv", 0, "the plays export", exports != nullptr ? exports->PlaysCsv : ""},
   };
+  if (exports != nullptr) {
+    // The spots export before the plays export, as the run writes them.
+    for (const char* option : {"--spots-csv", "--plays-csv"}) {
+      const ExportSettingRow* row = FindExportOption(option);
+      outputs.push_back({row->option, 0, row->what, ExportText(*exports, *row)});
+    }
+    for (const ExportSettingRow& row : kExportSettingRows) {
+      if (row.kind != ExportSettingKind::kFile || row.offset == offsetof(ExportSettings, SpotsCsv) ||
+          row.offset == offsetof(ExportSettings, PlaysCsv)) {
+        continue;
+      }
+      outputs.push_back({row.option, 0, row.what, ExportText(*exports, row)});
+    }
+    const char* folder = exports->AsRunFolder;
+    if (folder[0] != '\0' && !IsDirectoryPath(folder)) {
+      refusal->field = "--asrun";
+      refusal->controlId = 0;
+      refusal->path = folder;
+      refusal->reason = "it is not a folder";
+      return -1;
+    }
+    if (asRun != nullptr) {
+      for (const std::string& path : *asRun) {
+        outputs.push_back({"--asrun", 0, "an as-run proof", path.c_str()});
+      }
+    }
+  }
   for (const RunOutput& o : outputs) {
     if (o.path[0] == '\0') continue;
     std::string reason;

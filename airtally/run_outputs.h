@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/output_guard.h"
 
@@ -38,11 +39,13 @@ struct OutputRefusal {
   std::string reason;      // "it would replace the catalogue \"...\"" and the like
 };
 
-// Claims the outputs in the order the run writes them: the spots report, the
-// songs report, then, with exports, the spots export and the plays export.
-// An empty path is no output. An output is refused when it would replace
-// something kept or claimed before it, or when it names a folder or a device.
-// 0 when every output is free; -1 with *refusal filled for the first that is
-// not.
+// Claims the outputs in this order: the spots report, the songs report,
+// then, with exports, the spots export, the plays export, the titles export,
+// the completeness check and the files of the as-run proofs (asRun, known
+// after the scan; nullptr before it). An empty path is no output. An output
+// is refused when it would replace something kept or claimed before it, or
+// when it names a folder or a device; the as-run folder when it is not a
+// folder. 0 when every output is free; -1 with *refusal filled for the first
+// that is not.
 int CheckRunOutputs(const ReportSettings& settings, const ExportSettings* exports,
-                    OutputRefusal* refusal);
+                    OutputRefusal* refusal, const std::vector<std::string>* asRun = nullptr);

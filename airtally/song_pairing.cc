@@ -7,7 +7,7 @@
 
 #include "airtally/catalogue.h"
 #include "airtally/log_scan.h"
-#include "airtally/play_export.h"
+#include "airtally/exports/play_export.h"
 #include "airtally/report_settings.h"
 #include "common/text_util.h"
 #include "common/time_text.h"

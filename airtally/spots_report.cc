@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "airtally/log_scan.h"
-#include "airtally/play_export.h"
 #include "airtally/report_settings.h"
 #include "airtally/run_outputs.h"
 #include "common/tally.h"
@@ -188,30 +187,24 @@ void WriteSpotsReport(SpotTable* table, File* out) {
 
 int RunSpotsReport(const ReportSettings& settings, const char* logsdir, const char* spotsPath,
                    int fromDay, int toDay) {
-  int ignored = 0, ignoredError = 0, reportError = 0;
-  return RunSpotsReportAndExport(settings, logsdir, spotsPath, fromDay, toDay, nullptr, CsvFormat(),
-                                 &ignored, &ignoredError, &reportError);
+  int reportError = 0;
+  return RunSpotsReportWith(settings, logsdir, spotsPath, fromDay, toDay, nullptr, nullptr,
+                            &reportError);
 }
 
-int RunSpotsReportAndExport(const ReportSettings& settings, const char* logsdir,
-                            const char* spotsPath, int fromDay, int toDay, const char* exportPath,
-                            const CsvFormat& format, int* exportResult, int* exportError,
-                            int* reportError) {
-  *exportResult = 0;
-  *exportError = 0;
+int RunSpotsReportWith(const ReportSettings& settings, const char* logsdir, const char* spotsPath,
+                       int fromDay, int toDay, SpotTableVisitor visit, void* context,
+                       int* reportError) {
   *reportError = 0;
   SpotTable table;
   BeginSpotTable(&table, &settings);
   bool report = spotsPath != nullptr && spotsPath[0] != '\0';
-  bool exports = exportPath != nullptr && exportPath[0] != '\0';
-  if (!report && !exports) return 0;
+  if (!report && visit == nullptr) return 0;
   ForEachDayFile(
       logsdir, fromDay, toDay,
-      [](const char* path, void* context) { ScanSpotsLog(static_cast<SpotTable*>(context), path); },
+      [](const char* path, void* table) { ScanSpotsLog(static_cast<SpotTable*>(table), path); },
       &table);
-  if (exports) {
-    *exportResult = WriteSpotExport(table, exportPath, format, exportError);
-  }
+  if (visit != nullptr && !visit(table, context)) return 0;
   if (!report) return 0;
   PendingFile out;
   int created = CreateOutput(&out, spotsPath, true, reportError);

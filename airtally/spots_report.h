@@ -12,7 +12,6 @@
 #include <vector>
 
 class File;
-struct CsvFormat;
 struct ReportSettings;
 
 constexpr int kMaxSpots = 10000;
@@ -66,13 +65,14 @@ void WriteSpotsReport(SpotTable* table, File* out);
 int RunSpotsReport(const ReportSettings& settings, const char* logsdir, const char* spotsPath,
                    int fromDay, int toDay);
 
-// The same run writing the spots export to exportPath as well (empty or
-// nullptr: none); with an empty spotsPath only the export is written. The
-// report is byte for byte what RunSpotsReport writes. Returns what
-// RunSpotsReport returns, with the system's code of a failure in
-// *reportError; *exportResult gets WriteSpotExport's result and *exportError
-// the system's code of its failure.
-int RunSpotsReportAndExport(const ReportSettings& settings, const char* logsdir,
-                            const char* spotsPath, int fromDay, int toDay, const char* exportPath,
-                            const CsvFormat& format, int* exportResult, int* exportError,
-                            int* reportError);
+// Called with the table of the whole period before the report is written;
+// returning false ends the run there (no report written).
+using SpotTableVisitor = bool (*)(const SpotTable& table, void* context);
+
+// The same run handing the table to visit first (nullptr: none); with an
+// empty spotsPath only visit sees the scan. The report is byte for byte what
+// RunSpotsReport writes. Returns what RunSpotsReport returns, with the
+// system's code of a failure in *reportError.
+int RunSpotsReportWith(const ReportSettings& settings, const char* logsdir, const char* spotsPath,
+                       int fromDay, int toDay, SpotTableVisitor visit, void* context,
+                       int* reportError);

@@ -11,10 +11,11 @@ them `cat` reads the same files to /dev/null. Five runs of each, side by side;
 the medians and the ratios are printed for wall time and for CPU time (user +
 system), the latter being the steadier figure on a busy machine.
 
-With --exports it measures instead what the CSV exports cost: the reports
-alone against the reports plus both exports (every column, UTF-8), both with
-every catalogue field from samples/Songs.tsv (made into Songs.db by the recdb
-tool), run side by side five times.
+With --exports it measures instead what the exports cost: the reports alone
+against the reports plus every export together (plays with chosen columns and
+a column map, spots, titles, the completeness check and the as-run proofs,
+UTF-8), both with every catalogue field from samples/Songs.tsv (made into
+Songs.db by the recdb tool), run side by side five times.
 
 Usage: bench/airtally_bench.py BUILD_FOLDER [--exports]
        (a release build, e.g. build/release)
@@ -118,7 +119,7 @@ def main():
 
 
 def exports_cost(build, root, work, command, env, count, size):
-    """The reports with every catalogue field, alone and with both exports."""
+    """The reports with every catalogue field, alone and with every export."""
     recdb = os.path.join(build, "recdb", "tool", "recdb")
     if not os.access(recdb, os.X_OK):
         print("recdb tool not built in %s" % build)
@@ -129,8 +130,16 @@ def exports_cost(build, root, work, command, env, count, size):
     subprocess.run([recdb, "import", os.path.join(root, "samples", "Songs.tsv"), catalogue],
                    check=True)
     reports = command[:-1] + ["file,compilation,music,lyrics,type,misc", "--data-folder", work]
+    asrun = os.path.join(work, "asrun")
+    os.makedirs(asrun, exist_ok=True)
     exports = reports + ["--plays-csv", os.path.join(work, "plays.csv"),
-                         "--spots-csv", os.path.join(work, "spots.csv"), "--csv-encoding", "utf-8"]
+                         "--spots-csv", os.path.join(work, "spots.csv"), "--csv-encoding", "utf-8",
+                         "--titles-csv", os.path.join(work, "titles.csv"),
+                         "--missing-csv", os.path.join(work, "missing.csv"),
+                         "--require", "isrc,composer", "--asrun", asrun,
+                         "--column-map", "isrc=Misc. 2,label=Original", "--station", "Bench FM",
+                         "--plays-columns", "date,start,duration,seconds,artist,title,isrc,album,"
+                         "label,composer,lyricist,in_catalogue,station,text,file"]
     devnull = subprocess.DEVNULL
     alone, both = [], []
     for _ in range(RUNS):

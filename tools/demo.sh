@@ -15,6 +15,8 @@ airtally_demo() {
     return 0
   fi
   mkdir -p "$out"
+  rm -rf "$out/asrun"
+  mkdir -p "$out/asrun"
   local recdb="$build/recdb/tool/recdb"
   local fields=()
   if [ -x "$recdb" ]; then
@@ -30,6 +32,8 @@ airtally_demo() {
   ORVO_HOME="$out" "$cli" --logs "$here/samples/logs" \
     --spots "$out/spots.txt" --songs "$out/songs.txt" \
     --plays-csv "$out/plays.csv" --spots-csv "$out/spots.csv" --csv-encoding utf-8 \
+    --titles-csv "$out/titles.csv" --missing-csv "$out/missing.csv" --require composer,lyricist \
+    --asrun "$out/asrun" \
     --from 15/7/2002 --to 21/7/2002 --top 100 --spot-details "${fields[@]}"
   echo "-- head of $out/spots.txt"
   head -n 12 "$out/spots.txt"
@@ -43,6 +47,13 @@ airtally_demo() {
   head -n 4 "$out/plays.csv"
   echo "spots export: $out/spots.csv ($(($(wc -l < "$out/spots.csv") - 1)) spot plays)"
   head -n 4 "$out/spots.csv"
+  echo "titles export: $out/titles.csv ($(($(wc -l < "$out/titles.csv") - 1)) titles, as the Top list)"
+  head -n 4 "$out/titles.csv"
+  echo "completeness check: $out/missing.csv ($(($(wc -l < "$out/missing.csv") - 1)) titles lack"\
+" a composer or lyricist)"
+  head -n 4 "$out/missing.csv"
+  echo "as-run proofs: $out/asrun ($(find "$out/asrun" -name '*.html' | wc -l) advertisers, a CSV"\
+" and a printable HTML page each), e.g. $(find "$out/asrun" -name '*.html' | sort | head -n 1)"
 }
 airtally_demo
 # --- end of airtally ---------------------------------------------------------

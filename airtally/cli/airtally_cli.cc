@@ -8,16 +8,14 @@
 #include <string_view>
 
 #include "airtally/control_values.h"
-#include "airtally/csv_writer.h"
-#include "airtally/export_settings.h"
+#include "airtally/exports/csv_writer.h"
+#include "airtally/exports/export_run.h"
+#include "airtally/exports/export_settings.h"
 #include "airtally/log_scan.h"
-#include "airtally/play_export.h"
 #include "airtally/report_dialog.h"
 #include "airtally/report_open.h"
 #include "airtally/report_settings.h"
 #include "airtally/run_outputs.h"
-#include "airtally/songs_report.h"
-#include "airtally/spots_report.h"
 #include "common/path.h"
 #include "common/text_util.h"
 #include "common/time_text.h"
@@ -59,6 +57,25 @@ constexpr char kHelp[] =
     "                       file,compilation,music,lyrics,type,misc (or none)\n"
     "  --plays-csv FILE     plays export (CSV), one row per song play; \"\" for none\n"
     "  --spots-csv FILE     spots export (CSV), one row per spot play; \"\" for none\n"
+    "  --titles-csv FILE    titles export (CSV), one row per title with its plays,\n"
+    "                       seconds, short plays, first and last play\n"
+    "  --missing-csv FILE   completeness check (CSV): every title lacking a column\n"
+    "                       of --require\n"
+    "  --asrun FOLDER       as-run proofs: a CSV and an HTML page per advertiser\n"
+    "  --plays-columns LIST columns of the plays and titles exports by name:\n"
+    "                       date,start,duration,seconds,text,artist,title,\n"
+    "                       logged_artist,logged_title,file,in_catalogue,station,\n"
+    "                       compilation|album,music|composer,lyrics|lyricist,type,\n"
+    "                       misc,comments and the names of --column-map\n"
+    "  --require LIST       the columns every title must have (--missing-csv)\n"
+    "  --column-map LIST    more column names: name=catalogue field, comma-separated\n"
+    "                       (\"isrc=Misc. 2,label=Original\")\n"
+    "  --station TEXT       the station column and the as-run proofs' station\n"
+    "  --asrun-group TEXT   an advertiser is the spot name before TEXT (\"\": one\n"
+    "                       proof per spot name)\n"
+    "  --csv-bom            UTF-8 exports with a byte order mark (--no-csv-bom)\n"
+    "  --csv-raw            texts beginning with = + - @ as they are, for machine\n"
+    "                       readers (--no-csv-raw); by default they get a leading '\n"
     "  --csv-encoding utf-8 convert the log texts of the exports to UTF-8 (without\n"
     "                       it their bytes are written as they are)\n"
     "  --log-encoding NAME  code page of the logs for --csv-encoding (default\n"
@@ -67,8 +84,8 @@ constexpr char kHelp[] =
     "                       (seconds then use a decimal comma) or \"tab\"\n"
     "  --open               open both reports in the text viewer when done\n"
     "  --save               write the settings of this run back to Orvo.cnf, as\n"
-    "                       the program does when it ends, with the two export\n"
-    "                       paths (otherwise Orvo.cnf is left untouched)\n"
+    "                       the program does when it ends, with the export paths\n"
+    "                       and choices (otherwise Orvo.cnf is left untouched)\n"
     "  --help               this text\n"
     "  --version            the program's version\n"
     "\n"
@@ -138,7 +155,7 @@ constexpr FieldName kFieldNames[] = {
 struct CliRun {
   ControlValues controls;
   ExportSettings exports;
-  CsvFormat format;
+  ExportChoices choices;
   bool save = false;
   bool open = false;
   bool help = false;
@@ -220,49 +237,56 @@ bool IsStrictTimeText(const char* text) {
 
 constexpr int kNotExportOption = -1;
 
-// The export options. Returns kCliOk when argv[*i] was one (and *i moved past
-// its value), kCliBadInput when refused, kNotExportOption otherwise.
+// The export options: those of the exports' table (kept by --save), then the
+// format options of one run. Returns kCliOk when argv[*i] was one (and *i
+// moved past its value), kCliBadInput when refused, kNotExportOption
+// otherwise.
 int ApplyExportOption(int argc, const char* const* argv, int* i, CliRun* run, FILE* err) {
   const char* arg = argv[*i];
-  const char* names[] = {"--plays-csv", "--spots-csv", "--csv-encoding", "--log-encoding",
-                         "--csv-delimiter"};
-  int which = -1;
-  for (int k = 0; k < 5; ++k) {
-    if (std::strcmp(arg, names[k]) == 0) which = k;
+  for (const ExportSettingRow& row : kExportSettingRows) {
+    if (row.kind != ExportSettingKind::kFlag) continue;
+    bool off = std::strncmp(arg, "--no-", 5) == 0 && std::strcmp(arg + 5, row.option + 2) == 0;
+    if (!off && std::strcmp(arg, row.option) != 0) continue;
+    *ExportFlag(&run->exports, row) = off ? 0 : 1;
+    return kCliOk;
   }
-  if (which < 0) return kNotExportOption;
+  const ExportSettingRow* row = FindExportOption(arg);
+  const char* formatOptions[] = {"--csv-encoding", "--log-encoding", "--csv-delimiter"};
+  int which = -1;
+  for (int k = 0; k < 3; ++k) {
+    if (std::strcmp(arg, formatOptions[k]) == 0) which = k;
+  }
+  if (row == nullptr && which < 0) return kNotExportOption;
   if (*i + 1 >= argc) {
     std::fprintf(err, "airtally-cli: %s needs a value (see --help)\n", arg);
     return kCliBadInput;
   }
   const char* value = argv[++*i];
+  if (row != nullptr) {
+    if (std::strlen(value) >= kPathSize) {
+      std::fprintf(err, "airtally-cli: %s: refused \"%s\" (longer than %zu characters)\n", arg,
+                   value, kPathSize - 1);
+      return kCliBadInput;
+    }
+    CopyText(ExportText(&run->exports, *row), kPathSize, value);
+    return kCliOk;
+  }
   switch (which) {
     case 0:
-    case 1: {
-      char* path = which == 0 ? run->exports.PlaysCsv : run->exports.SpotsCsv;
-      if (std::strlen(value) >= kPathSize) {
-        std::fprintf(err, "airtally-cli: %s: refused \"%s\" (longer than %zu characters)\n", arg,
-                     value, kPathSize - 1);
-        return kCliBadInput;
-      }
-      CopyText(path, kPathSize, value);
-      return kCliOk;
-    }
-    case 2:
       if (!IsUtf8Name(value)) return Refused(err, "--csv-encoding (utf-8)", value);
-      run->format.utf8 = true;
+      run->choices.format.utf8 = true;
       return kCliOk;
-    case 3:
-      if (std::strlen(value) >= sizeof run->format.logEncoding) {
+    case 1:
+      if (std::strlen(value) >= sizeof run->choices.format.logEncoding) {
         return Refused(err, "--log-encoding", value);
       }
-      CopyText(run->format.logEncoding, sizeof run->format.logEncoding, value);
+      CopyText(run->choices.format.logEncoding, sizeof run->choices.format.logEncoding, value);
       return kCliOk;
     default:
       if (std::strcmp(value, ",") == 0 || std::strcmp(value, ";") == 0) {
-        run->format.delimiter = value[0];
+        run->choices.format.delimiter = value[0];
       } else if (std::strcmp(value, "tab") == 0 || std::strcmp(value, "\t") == 0) {
-        run->format.delimiter = '\t';
+        run->choices.format.delimiter = '\t';
       } else {
         return Refused(err, "--csv-delimiter (\",\", \";\" or tab)", value);
       }
@@ -378,63 +402,16 @@ void PrintWritten(FILE* out, const char* what, const char* path) {
   }
 }
 
-// The spots report and its export from one reading of the logs. False when
-// either could not be written.
-bool RunSpots(const ReportSettings& s, const CliRun& run, FILE* out, FILE* err) {
-  const char* csv = run.exports.SpotsCsv;
-  int exportResult = 0, exportError = 0, reportError = 0;
-  bool ok = true;
-  int reportResult = RunSpotsReportAndExport(s, s.Logsdir, s.Spots, s.FromDate, s.ToDate, csv,
-                                             run.format, &exportResult, &exportError, &reportError);
-  if (reportResult != 0) {
-    PrintFailure(err, "Spots report", s.Spots, reportResult, reportError);
-    ok = false;
-  } else {
-    PrintWritten(out, "Spots report", s.Spots);
-  }
-  if (exportResult != 0) {
-    PrintFailure(err, "spots export", csv, exportResult, exportError);
-    ok = false;
-  } else if (csv[0] != '\0') {
-    PrintWritten(out, "Spots export", csv);
-  }
-  return ok;
-}
-
-// The songs report and the plays export from one reading of the logs.
-bool RunSongs(const ReportSettings& s, const CliRun& run, FILE* out, FILE* err) {
-  const char* csv = run.exports.PlaysCsv;
-  PlayExport playExport;
-  PlayExport* e = nullptr;
-  bool ok = true;
-  if (csv[0] != '\0') {
-    int begun = BeginPlayExport(&playExport, csv, run.format, s);
-    if (begun != 0) {
-      PrintFailure(err, "plays export", csv, begun, playExport.csv.LastError());
-      ok = false;
+// Where each output went, or why it did not; the totals on stderr.
+void PrintRun(const ExportRunLog& log, FILE* out, FILE* err) {
+  for (const OutputOutcome& o : log.outcomes) {
+    if (o.result != 0) {
+      PrintFailure(err, o.failure, o.path.c_str(), o.result, o.error);
     } else {
-      e = &playExport;
+      PrintWritten(out, o.name, o.path.c_str());
     }
   }
-  int reportError = 0;
-  int reportResult =
-      RunSongsReportAndExport(s, s.Logsdir, s.Songs, s.FromDate, s.ToDate, e, &reportError);
-  if (reportResult != 0) {
-    PrintFailure(err, "Songs report", s.Songs, reportResult, reportError);
-    ok = false;
-  } else {
-    PrintWritten(out, "Songs report", s.Songs);
-  }
-  if (e != nullptr) {
-    int ended = EndPlayExport(e);
-    if (ended != 0) {
-      PrintFailure(err, "plays export", csv, ended, playExport.csv.LastError());
-      ok = false;
-    } else {
-      PrintWritten(out, "Plays export", csv);
-    }
-  }
-  return ok;
+  for (const std::string& line : log.totals) std::fprintf(err, "airtally-cli: %s\n", line.c_str());
 }
 
 int RefusedOutput(FILE* err, const OutputRefusal& refusal) {
@@ -487,22 +464,28 @@ int AirtallyCliMain(int argc, const char* const* argv, FILE* out, FILE* err) {
   }
   // The exports after the reports, against the same inputs and each other.
   if (CheckRunOutputs(settings, &run.exports, &refusal) != 0) return RefusedOutput(err, refusal);
-  if (!LogEncodingKnown(run.format)) {
-    return Refused(err, "--log-encoding (not known to the system)", run.format.logEncoding);
+  std::string option, value;
+  if (!ReadExportChoices(run.exports, &run.choices, &option, &value)) {
+    return Refused(err, option.c_str(), value.c_str());
   }
-  if (settings.Spots[0] != '\0' || settings.Songs[0] != '\0' || run.exports.SpotsCsv[0] != '\0' ||
-      run.exports.PlaysCsv[0] != '\0') {
+  if (!LogEncodingKnown(run.choices.format)) {
+    return Refused(err, "--log-encoding (not known to the system)",
+                   run.choices.format.logEncoding);
+  }
+  if (settings.Spots[0] != '\0' || settings.Songs[0] != '\0' || AnyExport(run.exports)) {
     WarnAboutLogs(settings, err);
   }
   // Spots first, then songs, as "Create" runs them.
-  bool spotsOk = RunSpots(settings, run, out, err);
   JoinPath(g_cataloguePath, sizeof g_cataloguePath, settings.DataFolder, "Songs.db");
   g_catalogueErr = err;
   g_catalogueFailed = false;
   SetMessageBoxHook(CatalogueMessage);
-  bool songsOk = RunSongs(settings, run, out, err);
+  ExportRunLog log;
+  bool written = RunReportsAndExports(settings, run.exports, run.choices, &log);
   SetMessageBoxHook(nullptr);
-  bool ok = spotsOk && songsOk && !g_catalogueFailed;
+  if (log.refused) return RefusedOutput(err, log.refusal);
+  PrintRun(log, out, err);
+  bool ok = written && !g_catalogueFailed;
   if (run.open && ok) OpenReports(settings, 1);
   if (run.save && SaveReportSettings(&settings, nullptr, &run.exports) != 0) {
     char reason[256];

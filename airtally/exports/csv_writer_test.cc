@@ -1,4 +1,4 @@
-#include "airtally/csv_writer.h"
+#include "airtally/exports/csv_writer.h"
 
 #include <gtest/gtest.h>
 

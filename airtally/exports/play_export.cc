@@ -1,0 +1,309 @@
+// The plays export and the titles tally. See play_export.h.
+#include "airtally/exports/play_export.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "airtally/catalogue.h"
+#include "common/tally.h"
+#include "recdb/songs_database.h"
+
+namespace {
+
+constexpr char kFilePart[] = " (File ";
+constexpr char kArtistTitle[] = " - ";
+
+// The file name of a logged text: after " (File ", up to the first ',' or,
+// without one, all but the closing parenthesis. Empty without a file part.
+std::string_view FileOfText(std::string_view text) {
+  size_t part = text.find(kFilePart);
+  if (part == std::string_view::npos) return {};
+  std::string_view file = text.substr(part + std::strlen(kFilePart));
+  size_t comma = file.find(',');
+  if (comma != std::string_view::npos) return file.substr(0, comma);
+  return file.empty() ? file : file.substr(0, file.size() - 1);
+}
+
+// The performer and title of a logged text, split at the first " - " of the
+// song (the text without its file part); without one the performer is empty.
+void SplitLogged(std::string_view text, std::string_view* artist, std::string_view* title) {
+  std::string_view song = text.substr(0, text.find(kFilePart));
+  size_t dash = song.find(kArtistTitle);
+  if (dash == std::string_view::npos) {
+    *artist = {};
+    *title = song;
+  } else {
+    *artist = song.substr(0, dash);
+    *title = song.substr(dash + std::strlen(kArtistTitle));
+  }
+}
+
+// The catalogue's row of a file, looked up once per run. nullptr while no
+// catalogue is open or the text names no file.
+const CatalogueRow* LookUp(PlayExport* e, std::string_view file) {
+  if (!CatalogueIsOpen() || file.empty()) return nullptr;
+  e->key.assign(file.data(), file.size());
+  auto found = e->catalogue.find(e->key);
+  if (found != e->catalogue.end()) return &found->second;
+  CatalogueRow row;
+  int position = CatalogueFindFile(file);
+  row.fields.resize(e->fieldIds.size());
+  if (position >= 0) {
+    row.found = true;
+    CatalogueFieldText(position, kSongArtist, &row.artist);
+    CatalogueFieldText(position, kSongTitle, &row.title);
+    for (size_t i = 0; i < e->fieldIds.size(); ++i) {
+      CatalogueFieldText(position, e->fieldIds[i], &row.fields[i]);
+    }
+  }
+  return &e->catalogue.emplace(e->key, std::move(row)).first->second;
+}
+
+const CatalogueRow* Known(const PlayExport& e, std::string_view file) {
+  if (file.empty()) return nullptr;
+  auto found = e.catalogue.find(std::string(file));
+  return found == e.catalogue.end() ? nullptr : &found->second;
+}
+
+// The texts of one play that its columns are cut from, found once per row.
+struct PlayTexts {
+  std::string_view text;
+  std::string_view artist;  // logged
+  std::string_view title;   // logged
+  std::string_view file;
+  const CatalogueRow* row;
+};
+
+PlayTexts TextsOf(std::string_view text, const CatalogueRow* row) {
+  PlayTexts t{text, {}, {}, FileOfText(text), row};
+  SplitLogged(text, &t.artist, &t.title);
+  return t;
+}
+
+// The value of a text column of a play; in_catalogue and station included.
+std::string_view TextValue(const PlayExport& e, const ExportColumn& c, const PlayTexts& t) {
+  bool found = t.row != nullptr && t.row->found;
+  switch (c.kind) {
+    case ColumnKind::kText: return t.text;
+    case ColumnKind::kArtist: return found ? std::string_view(t.row->artist) : t.artist;
+    case ColumnKind::kTitle: return found ? std::string_view(t.row->title) : t.title;
+    case ColumnKind::kLoggedArtist: return t.artist;
+    case ColumnKind::kLoggedTitle: return t.title;
+    case ColumnKind::kFile: return t.file;
+    case ColumnKind::kInCatalogue: return found ? "yes" : "no";
+    case ColumnKind::kStation: return e.choices->station;
+    case ColumnKind::kField: {
+      if (!found) return {};
+      auto at = std::find(e.fieldIds.begin(), e.fieldIds.end(), c.fieldId);
+      return t.row->fields[static_cast<size_t>(at - e.fieldIds.begin())];
+    }
+    default: return {};
+  }
+}
+
+// The cells of the columns for a play; a title's row (titleText not null)
+// leaves out the per-play columns and writes its report text as "text".
+void WriteCells(const PlayExport& e, TableWriter* out, const OpenPlay& play,
+                const CatalogueRow* row, const std::string* titleText) {
+  PlayTexts texts = TextsOf(play.name, row);
+  for (const ExportColumn& c : e.choices->columns) {
+    switch (c.kind) {
+      case ColumnKind::kDate:
+        if (titleText == nullptr) WriteDate(out, play.day);
+        break;
+      case ColumnKind::kStart: {
+        char clock[32];
+        if (titleText == nullptr) out->Plain(ClockText(play.start, clock));
+        break;
+      }
+      case ColumnKind::kDuration: {
+        char clock[32];
+        if (titleText == nullptr) out->Plain(play.duration != 0 ? ClockText(play.duration, clock) : "");
+        break;
+      }
+      case ColumnKind::kSeconds:
+        if (titleText == nullptr) {
+          if (play.duration != 0) {
+            out->Seconds(play.duration);
+          } else {
+            out->Plain("");
+          }
+        }
+        break;
+      case ColumnKind::kInCatalogue: out->Plain(TextValue(e, c, texts)); break;
+      case ColumnKind::kText:
+        out->Text(titleText != nullptr ? std::string_view(*titleText) : texts.text);
+        break;
+      default: out->Text(TextValue(e, c, texts));
+    }
+  }
+}
+
+void WriteHeader(const PlayExport& e, CsvWriter* csv, bool title) {
+  for (const ExportColumn& c : e.choices->columns) {
+    if (!title || !IsPerPlayColumn(c.kind)) csv->Plain(c.header);
+  }
+}
+
+std::string Folded(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+void TallyPlay(PlayExport* e, const OpenPlay& play) {
+  e->key.assign(play.name);
+  auto known = e->titleOfName.find(e->key);
+  size_t index = 0;
+  if (known != e->titleOfName.end()) {
+    index = known->second;
+  } else {
+    std::string text = DescribeSong(*e->settings, play.name);
+    while (text.size() > 1 && text.back() == ' ') text.pop_back();  // as the Top list reads it
+    auto [at, added] = e->titleOfText.emplace(Folded(text), e->titles.size());
+    if (added) {
+      TitleTally t;
+      t.text = std::move(text);
+      t.first = play;
+      e->titles.push_back(std::move(t));
+    }
+    index = at->second;
+    e->titleOfName.emplace(e->key, index);
+  }
+  TitleTally& t = e->titles[index];
+  ++t.plays;
+  if (play.duration <= 60000u) ++t.shortPlays;
+  t.milliseconds += play.duration;
+  t.lastDay = play.day;
+  t.lastStart = play.start;
+}
+
+void WriteWhen(TableWriter* out, uint32_t day, uint32_t start) {
+  char date[16], clock[32];
+  std::string when(IsoDateText(day, date));
+  when.push_back(' ');
+  when.append(ClockText(start, clock));
+  out->Plain(when);
+}
+
+// The names of the required columns a title lacks, separated by spaces.
+std::string Lacking(const PlayExport& e, const TitleTally& t) {
+  std::string_view text(t.first.name);
+  PlayTexts texts = TextsOf(text, Known(e, FileOfText(text)));
+  std::string lacking;
+  for (const ExportColumn& c : e.choices->required) {
+    std::string_view value = TextValue(e, c, texts);
+    if (!value.empty() && !(c.kind == ColumnKind::kInCatalogue && value == "no")) continue;
+    if (!lacking.empty()) lacking.push_back(' ');
+    lacking.append(c.header);
+  }
+  return lacking;
+}
+
+}  // namespace
+
+int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
+                    const ExportChoices& choices, const ReportSettings& settings) {
+  e->settings = &settings;
+  e->choices = &choices;
+  e->catalogue.clear();
+  e->titles.clear();
+  e->titleOfName.clear();
+  e->titleOfText.clear();
+  e->fieldIds.clear();
+  for (const std::vector<ExportColumn>* list : {&choices.columns, &choices.required}) {
+    for (const ExportColumn& c : *list) {
+      if (c.kind == ColumnKind::kField &&
+          std::find(e->fieldIds.begin(), e->fieldIds.end(), c.fieldId) == e->fieldIds.end()) {
+        e->fieldIds.push_back(c.fieldId);
+      }
+    }
+  }
+  e->tallyTitles = tallyTitles;
+  e->writePlays = playsPath != nullptr && playsPath[0] != '\0';
+  if (!e->writePlays) return 0;
+  int r = e->csv.Open(playsPath, choices.format);
+  if (r != 0) {
+    e->writePlays = false;
+    return r;
+  }
+  WriteHeader(*e, &e->csv, false);
+  e->csv.EndRow();
+  return 0;
+}
+
+void ExportPlay(PlayExport* e, const OpenPlay& play) {
+  const CatalogueRow* row = LookUp(e, FileOfText(play.name));
+  if (e->writePlays) {
+    WriteCells(*e, &e->csv, play, row, nullptr);
+    e->csv.EndRow();
+  }
+  if (e->tallyTitles) TallyPlay(e, play);
+}
+
+int EndPlayExport(PlayExport* e) { return e->writePlays ? e->csv.Close() : 0; }
+
+std::vector<const TitleTally*> TitlesInTopOrder(const PlayExport& e) {
+  std::vector<const TitleTally*> order;
+  order.reserve(e.titles.size());
+  for (const TitleTally& t : e.titles) order.push_back(&t);
+  std::sort(order.begin(), order.end(), [](const TitleTally* a, const TitleTally* b) {
+    if (a->plays != b->plays) return a->plays > b->plays;
+    return TallyCompare(a->text.c_str(), b->text.c_str()) < 0;
+  });
+  return order;
+}
+
+int WriteTitlesExport(const PlayExport& e, const char* path, int* error, TitleTotals* totals) {
+  CsvWriter csv;
+  int r = csv.Open(path, e.choices->format);
+  *error = csv.LastError();
+  if (r != 0) return r;
+  WriteHeader(e, &csv, true);
+  for (const char* name : {"Plays", "Seconds", "Short plays", "First play", "Last play"}) {
+    csv.Plain(name);
+  }
+  csv.EndRow();
+  for (const TitleTally* t : TitlesInTopOrder(e)) {
+    WriteCells(e, &csv, t->first, Known(e, FileOfText(t->first.name)), &t->text);
+    csv.Plain(std::to_string(t->plays));
+    csv.Seconds(t->milliseconds);
+    csv.Plain(std::to_string(t->shortPlays));
+    WriteWhen(&csv, t->first.day, t->first.start);
+    WriteWhen(&csv, t->lastDay, t->lastStart);
+    csv.EndRow();
+    ++totals->titles;
+    totals->plays += t->plays;
+    totals->milliseconds += t->milliseconds;
+  }
+  r = csv.Close();
+  *error = csv.LastError();
+  return r;
+}
+
+int WriteMissingExport(const PlayExport& e, const char* path, int* error, TitleTotals* totals) {
+  CsvWriter csv;
+  int r = csv.Open(path, e.choices->format);
+  *error = csv.LastError();
+  if (r != 0) return r;
+  WriteHeader(e, &csv, true);
+  csv.Plain("Missing");
+  csv.Plain("Plays");
+  csv.EndRow();
+  totals->missing = 0;
+  for (const TitleTally* t : TitlesInTopOrder(e)) {
+    std::string lacking = Lacking(e, *t);
+    if (lacking.empty()) continue;
+    WriteCells(e, &csv, t->first, Known(e, FileOfText(t->first.name)), &t->text);
+    csv.Plain(lacking);
+    csv.Plain(std::to_string(t->plays));
+    csv.EndRow();
+    ++totals->missing;
+  }
+  r = csv.Close();
+  *error = csv.LastError();
+  return r;
+}

@@ -1,0 +1,87 @@
+// The plays export (one CSV row per song play of the period and daily window,
+// in the order of the songs report) and the tally of titles behind the titles
+// export and the completeness check, all fed by the songs report's own scan:
+// song_pairing.h calls ExportPlay as it writes each play.
+//
+// Columns are listed in docs/exports.md. One export per run, on the thread of
+// the report that feeds it; the catalogue lookups go through the songs
+// report's open catalogue, each file once per run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "airtally/exports/csv_writer.h"
+#include "airtally/exports/export_choices.h"
+#include "airtally/report_settings.h"
+#include "airtally/song_pairing.h"
+
+// What the catalogue holds for one file: whether it holds the file, its
+// Artist and Title, and the fields the columns name (in fieldIds' order).
+struct CatalogueRow {
+  bool found = false;
+  std::string artist;
+  std::string title;
+  std::vector<std::string> fields;
+};
+
+// One title of the tally: the songs report's text of it (as its Top list
+// counts it), its first play, and its counts.
+struct TitleTally {
+  std::string text;
+  OpenPlay first;
+  uint32_t plays = 0;
+  uint32_t shortPlays = 0;  // below one minute, or without an end (as the Top list counts)
+  uint64_t milliseconds = 0;
+  uint32_t lastDay = 0;
+  uint32_t lastStart = 0;
+};
+
+struct PlayExport {
+  const ReportSettings* settings = nullptr;
+  const ExportChoices* choices = nullptr;
+  CsvWriter csv;
+  bool writePlays = false;
+  bool tallyTitles = false;
+  std::vector<int> fieldIds;  // catalogue fields the columns and the check read
+  std::unordered_map<std::string, CatalogueRow> catalogue;   // by file name
+  std::unordered_map<std::string, size_t> titleOfName;       // logged text -> title
+  std::unordered_map<std::string, size_t> titleOfText;       // folded report text -> title
+  std::vector<TitleTally> titles;                            // in the order first played
+  std::string key;  // scratch room for lookups
+};
+
+// Prepares the export: the plays file at playsPath (nullptr or empty: none)
+// with its header row, and the tally of titles when tallyTitles. Returns 0
+// or what CsvWriter::Open returns; the system's code of a failure is
+// e->csv.LastError().
+int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
+                    const ExportChoices& choices, const ReportSettings& settings);
+// One play that the songs report writes now.
+void ExportPlay(PlayExport* e, const OpenPlay& play);
+// Finishes the plays file and puts it in place: 0 when there is none, else
+// what CsvWriter::Close returns.
+int EndPlayExport(PlayExport* e);
+
+// The titles in the order of the Top list: most plays first, equal counts
+// in the order of their texts (letter case folded).
+std::vector<const TitleTally*> TitlesInTopOrder(const PlayExport& e);
+
+struct TitleTotals {
+  size_t titles = 0;
+  uint64_t plays = 0;
+  uint64_t milliseconds = 0;
+  size_t missing = 0;  // titles lacking a required column
+};
+
+// The titles export: one row per title, the chosen columns of its first play
+// (without the per-play ones; "text" is the report's text), then Plays,
+// Seconds, Short plays, First play, Last play. Returns 0 or what CsvWriter
+// returns, with the system's code in *error; *totals filled.
+int WriteTitlesExport(const PlayExport& e, const char* path, int* error, TitleTotals* totals);
+// The completeness check: every title lacking a required column, its columns
+// as in the titles export, then Missing (the names lacking) and Plays.
+// *totals' missing counts them.
+int WriteMissingExport(const PlayExport& e, const char* path, int* error, TitleTotals* totals);

@@ -1,0 +1,278 @@
+// Exports from the spots report's table. See spot_exports.h.
+#include "airtally/exports/spot_exports.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "airtally/exports/csv_writer.h"
+#include "airtally/exports/export_choices.h"
+#include "airtally/exports/html_writer.h"
+#include "airtally/log_scan.h"
+#include "airtally/report_settings.h"
+#include "airtally/spots_report.h"
+#include "common/path.h"
+#include "common/time_text.h"
+
+namespace {
+
+constexpr size_t kNameBytes = 120;  // of a file name made from an advertiser
+
+uint32_t Duration(const SpotPlay& p) {
+  return p.end > p.start ? p.end - p.start : p.end - p.start + kMsPerDay;
+}
+
+std::string Folded(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+// The advertiser of a spot name: the text before the first occurrence of
+// group (the whole name without one, or when group is empty).
+std::string_view AdvertiserOf(std::string_view name, const std::string& group) {
+  if (group.empty()) return name;
+  size_t at = name.find(group);
+  std::string_view prefix = at == std::string_view::npos ? name : name.substr(0, at);
+  return prefix.empty() ? name : prefix;
+}
+
+bool IsReservedName(const std::string& name) {
+  std::string stem = Folded(name.substr(0, name.find('.')));
+  for (const char* reserved : {"con", "prn", "aux", "nul"}) {
+    if (stem == reserved) return true;
+  }
+  return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) &&
+         stem[3] >= '0' && stem[3] <= '9';
+}
+
+// A file name of the advertiser's text.
+std::string FileNameOf(std::string_view advertiser, const ExportChoices& choices) {
+  std::string name;
+#if defined(_WIN32)
+  name.assign(advertiser);  // the ANSI API takes the logs' code page as it is
+#else
+  TextEncoder encoder;
+  if (encoder.Open(true, choices.format.logEncoding)) {
+    name.assign(encoder.Encode(advertiser));
+  } else {
+    name.assign(advertiser);
+  }
+#endif
+  for (char& c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) {
+      c = '_';
+    }
+  }
+  if (name.size() > kNameBytes) {
+    size_t cut = kNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+  while (!name.empty() && (name.front() == ' ' || name.front() == '.')) name.erase(0, 1);
+  if (name.empty()) name = "_";
+  if (IsReservedName(name)) name.push_back('_');
+  return name;
+}
+
+void WriteFacts(HtmlWriter* page, const char* label, const char* id, std::string_view text,
+                bool fromLogs) {
+  page->Markup("<tr><th>");
+  page->Markup(label);
+  page->Markup("</th><td id=\"");
+  page->Markup(id);
+  page->Markup("\">");
+  if (fromLogs) {
+    page->Escaped(text);
+  } else {
+    std::string escaped;
+    AppendHtmlEscaped(text, &escaped);
+    page->Markup(escaped);
+  }
+  page->Markup("</td></tr>\n");
+}
+
+std::string PeriodText(const ReportSettings& s) {
+  char from[32], to[32];
+  std::string period = FormatDate(s.FromDate, from, sizeof from);
+  period += " to ";
+  period += FormatDate(s.ToDate, to, sizeof to);
+  int first = s.FromTime - 1, last = s.ToTime - 1;
+  if (first > 0 || last < 1439) {
+    char window[64];
+    std::snprintf(window, sizeof window, ", daily %d:%02d to %d:%02d", first / 60, first % 60,
+                  last / 60, last % 60);
+    period += window;
+  }
+  return period;
+}
+
+// The airings of a proof in the order of their starts.
+struct Airing {
+  const SpotPlay* play;
+  const std::string* spot;
+};
+
+std::vector<Airing> AiringsOf(const SpotTable& table, const AsRunProof& proof) {
+  std::vector<Airing> airings;
+  for (size_t i : proof.spots) {
+    for (const SpotPlay& p : table.spots[i].plays) airings.push_back({&p, &table.spots[i].name});
+  }
+  std::stable_sort(airings.begin(), airings.end(), [](const Airing& a, const Airing& b) {
+    return a.play->day != b.play->day ? a.play->day < b.play->day : a.play->start < b.play->start;
+  });
+  return airings;
+}
+
+int WriteProofCsv(const std::vector<Airing>& airings, const AsRunProof& proof,
+                  const ExportChoices& choices, int* error) {
+  CsvWriter csv;
+  int r = csv.Open(proof.csvPath.c_str(), choices.format);
+  *error = csv.LastError();
+  if (r != 0) return r;
+  for (const char* name :
+       {"Station", "Advertiser", "Spot", "Date", "Start", "Duration", "Seconds", "Note"}) {
+    csv.Plain(name);
+  }
+  csv.EndRow();
+  for (const Airing& a : airings) {
+    bool ended = a.play->end != kNoEnd;
+    csv.Text(choices.station);
+    csv.Text(proof.advertiser);
+    csv.Text(*a.spot);
+    WriteDate(&csv, a.play->day);
+    WriteTimes(&csv, a.play->start, ended, Duration(*a.play));
+    csv.Plain(ended ? "" : "End missed");
+    csv.EndRow();
+  }
+  r = csv.Close();
+  *error = csv.LastError();
+  return r;
+}
+
+int WriteProofPage(const std::vector<Airing>& airings, const AsRunProof& proof,
+                   const ExportChoices& choices, const ReportSettings& settings,
+                   const AsRunTotals& totals, int* error) {
+  HtmlWriter page;
+  int r = page.Open(proof.htmlPath.c_str(), choices.format.logEncoding);
+  *error = page.LastError();
+  if (r != 0) return r;
+  page.Markup(
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>As-run: ");
+  page.Escaped(proof.advertiser);
+  page.Markup(
+      "</title>\n<style>\nbody{font-family:sans-serif;margin:2em;color:#000;background:#fff}\n"
+      "table{border-collapse:collapse;margin:1em 0}\n"
+      "th,td{border:1px solid #888;padding:.2em .6em;text-align:left}\n"
+      "td.n{text-align:right}\n@media print{body{margin:0}}\n</style>\n</head>\n<body>\n"
+      "<h1>As-run proof</h1>\n<table id=\"facts\">\n");
+  WriteFacts(&page, "Station", "station", choices.station, true);
+  WriteFacts(&page, "Advertiser", "advertiser", proof.advertiser, true);
+  WriteFacts(&page, "Period", "period", PeriodText(settings), false);
+  page.Markup(
+      "</table>\n<table id=\"airings\">\n<thead><tr><th>Date</th><th>Start</th><th>Length</th>"
+      "<th>Spot</th></tr></thead>\n<tbody>\n");
+  for (const Airing& a : airings) {
+    char clock[32];
+    WriteDate(&page, a.play->day);
+    page.Plain(ClockText(a.play->start, clock));
+    page.Plain(a.play->end != kNoEnd ? ClockText(Duration(*a.play), clock) : "End missed");
+    page.Text(*a.spot);
+    page.EndRow();
+  }
+  char total[32];
+  std::string summary = "</tbody>\n</table>\n<p>Plays: <span id=\"plays\">" +
+                        std::to_string(totals.plays) + "</span>, of which end missed: " +
+                        "<span id=\"missed\">" + std::to_string(totals.missedEnds) +
+                        "</span>. Total time: <span id=\"total\">" +
+                        std::string(ClockText(totals.milliseconds, total)) +
+                        "</span></p>\n</body>\n</html>\n";
+  page.Markup(summary);
+  r = page.Close();
+  *error = page.LastError();
+  return r;
+}
+
+}  // namespace
+
+int WriteSpotExport(const SpotTable& table, const char* path, const CsvFormat& format, int* error) {
+  CsvWriter csv;
+  int r = csv.Open(path, format);
+  *error = csv.LastError();
+  if (r != 0) return r;
+  for (const char* name : {"Date", "Start", "Duration", "Seconds", "Spot"}) csv.Plain(name);
+  csv.EndRow();
+  for (const SpotEntry& spot : table.spots) {
+    for (const SpotPlay& p : spot.plays) {
+      WriteDate(&csv, p.day);
+      WriteTimes(&csv, p.start, p.end != kNoEnd, Duration(p));
+      csv.Text(spot.name);
+      csv.EndRow();
+    }
+  }
+  r = csv.Close();
+  *error = csv.LastError();
+  return r;
+}
+
+std::vector<AsRunProof> PlanAsRunProofs(const SpotTable& table, const char* folder,
+                                        const ExportChoices& choices) {
+  std::vector<AsRunProof> proofs;
+  std::vector<std::string> keys;  // folded advertisers, beside proofs
+  for (size_t i = 0; i < table.spots.size(); ++i) {
+    std::string_view advertiser = AdvertiserOf(table.spots[i].name, choices.asRunGroup);
+    std::string key = Folded(advertiser);
+    auto at = std::find(keys.begin(), keys.end(), key);
+    if (at != keys.end()) {
+      proofs[static_cast<size_t>(at - keys.begin())].spots.push_back(i);
+      continue;
+    }
+    keys.push_back(key);
+    AsRunProof proof;
+    proof.advertiser.assign(advertiser);
+    proof.spots.push_back(i);
+    proofs.push_back(std::move(proof));
+  }
+  std::vector<std::string> taken;  // folded file names
+  for (AsRunProof& proof : proofs) {
+    std::string base = FileNameOf(proof.advertiser, choices);
+    std::string name = base;
+    for (int n = 2; std::find(taken.begin(), taken.end(), Folded(name)) != taken.end(); ++n) {
+      name = base + " (" + std::to_string(n) + ")";
+    }
+    taken.push_back(Folded(name));
+    char path[kPathSize * 2];
+    JoinPath(path, sizeof path, folder, (name + ".csv").c_str());
+    proof.csvPath = path;
+    JoinPath(path, sizeof path, folder, (name + ".html").c_str());
+    proof.htmlPath = path;
+  }
+  return proofs;
+}
+
+int WriteAsRunProof(const SpotTable& table, const AsRunProof& proof, const ExportChoices& choices,
+                    const ReportSettings& settings, AsRunTotals* totals, int* error,
+                    std::string* failedPath) {
+  std::vector<Airing> airings = AiringsOf(table, proof);
+  *totals = AsRunTotals();
+  for (const Airing& a : airings) {
+    ++totals->plays;
+    if (a.play->end == kNoEnd) {
+      ++totals->missedEnds;
+    } else {
+      totals->milliseconds += Duration(*a.play);
+    }
+  }
+  int r = WriteProofCsv(airings, proof, choices, error);
+  if (r != 0) {
+    *failedPath = proof.csvPath;
+    return r;
+  }
+  r = WriteProofPage(airings, proof, choices, settings, *totals, error);
+  if (r != 0) *failedPath = proof.htmlPath;
+  return r;
+}
