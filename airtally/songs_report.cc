@@ -1,12 +1,11 @@
-// The songs report's two passes: the play lines of the period, then the tally
-// of those lines into the Top list and the total. Single-threaded.
+// The songs report: the play lines of the period, tallied into the Top list as
+// they are written, then the Top list and the total. Single-threaded.
 #include "airtally/songs_report.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <string>
 #include <string_view>
 
 #include "airtally/catalogue.h"
@@ -22,7 +21,7 @@
 
 namespace {
 
-// The tally of the play lines read back, and its owner's duty to free it.
+// The tally of the play lines, and its owner's duty to free it.
 struct SongTallyTable {
   std::unique_ptr<SongTally[]> entries;
   int count = 0;
@@ -56,25 +55,64 @@ SongTally* CountPlay(SongTallyTable* tally, const char* text) {
   return index >= 0 ? &tally->entries[index] : nullptr;
 }
 
-// One play line read back: "start\tduration\tsong".
-void TallyPlayLine(SongTallyTable* tally, std::string_view line) {
+// Tallies a song text of the play lines; short: the play counts as a short one.
+void TallySong(SongTallyTable* tally, std::string_view song, bool isShort) {
+  while (song.size() > 1 && song.back() == ' ') song.remove_suffix(1);
+  char text[kDescribedSongSize + 128];
+  size_t n = song.size() < sizeof text - 1 ? song.size() : sizeof text - 1;
+  std::memcpy(text, song.data(), n);
+  text[n] = '\0';
+  SongTally* entry = CountPlay(tally, text);
+  if (entry != nullptr && isShort) ++entry->shortPlays;
+}
+
+bool IsShortDuration(std::string_view text) {
+  char durationText[100];
+  FormatText(durationText, sizeof durationText, "%.*s",
+             static_cast<int>(std::min<size_t>(text.size(), 99)), text.data());
+  return ParseDuration(durationText) <= 60000u;
+}
+
+// A line of the report as its reading would find it: "start\tduration\tsong".
+void TallyReportLine(SongTallyTable* tally, std::string_view line) {
   size_t tab1 = line.find('\t');
   if (tab1 == std::string_view::npos) return;
   size_t tab2 = line.find('\t', tab1 + 1);
   if (tab2 == std::string_view::npos) return;
-  char durationText[100];
-  std::string_view field = line.substr(tab1 + 1, tab2 - tab1 - 1);
-  FormatText(durationText, sizeof durationText, "%.*s",
-             static_cast<int>(std::min<size_t>(field.size(), 99)), field.data());
-  uint32_t duration = ParseDuration(durationText);
-  std::string song(line.substr(tab2 + 1));
-  while (song.size() > 1 && song.back() == ' ') song.pop_back();
-  SongTally* entry = CountPlay(tally, song.c_str());
-  if (entry != nullptr && duration <= 60000u) ++entry->shortPlays;
+  TallySong(tally, line.substr(tab2 + 1), IsShortDuration(line.substr(tab1 + 1, tab2 - tab1 - 1)));
 }
 
-void OnReportLine(std::string_view line, void* context) {
-  TallyPlayLine(static_cast<SongTallyTable*>(context), line);
+// The Top list is tallied from the play lines as they are written, as if the
+// report were read back as a day file is: lines split at each newline, a CR
+// before it dropped unless the write put it there (text mode on Windows: the
+// CR of the text itself then stays). A song text never holds a NUL.
+void OnPlayLineWritten(std::string_view written, uint32_t duration, void* context) {
+  auto* tally = static_cast<SongTallyTable*>(context);
+  bool first = true;
+  while (!written.empty()) {
+    size_t newline = written.find('\n');
+    if (newline == std::string_view::npos) return;
+    std::string_view line = written.substr(0, newline);
+    written.remove_prefix(newline + 1);
+    if (!kTextWritesCrLf && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!first) {  // a catalogue field with a newline: the rest reads as lines of its own
+      TallyReportLine(tally, line);
+      continue;
+    }
+    first = false;
+    // The first line is the play's: its times hold no tab, and a duration of
+    // 1 ms to 2^31 ms reads back as the value written (no end reads as 1 ms).
+    size_t tab1 = line.find('\t');
+    size_t tab2 = line.find('\t', tab1 + 1);
+    uint32_t value = duration + 1u;
+    bool isShort = true;
+    if (duration != 0) {
+      isShort = value >= 1u && value <= 0x7FFFFFFFu
+                    ? value <= 60000u
+                    : IsShortDuration(line.substr(tab1 + 1, tab2 - tab1 - 1));
+    }
+    TallySong(tally, line.substr(tab2 + 1), isShort);
+  }
 }
 
 void WriteTopAndTotal(File* out, const ReportSettings& settings, const SongTallyTable& tally,
@@ -91,31 +129,19 @@ void WriteTopAndTotal(File* out, const ReportSettings& settings, const SongTally
               static_cast<int>(totalSeconds / 60u % 60u), static_cast<int>(totalSeconds % 60u));
 }
 
-// The second pass: the play lines read back from the report's own temporary
-// file and tallied, then the Top list and the total appended to it or, with
+// After the scan: the tally of the play lines (made as they were written) in
+// Top order, then the Top list and the total appended to the report or, with
 // Onlytop, written alone to a file of their own; then the report is put in
 // place. Returns 0 or what CreateOutput and CommitOutput return.
 int FinishSongsReport(const ReportSettings& settings, const char* songsPath, PendingFile* plays,
-                      uint32_t totalSeconds, int* error) {
+                      SongTallyTable* tally, uint32_t totalSeconds, int* error) {
   File& file = plays->file();
-  if (file.HadError() || file.Seek(0, 2) != 0) {  // the seek hands the buffer to the system
+  if (file.HadError()) {
     *error = file.LastError();
     return kOutputNotWritten;
   }
-  SongTallyTable tally;
-  tally.entries.reset(new (std::nothrow) SongTally[kMaxTalliedSongs]);
-  if (!tally.entries) {
-    *error = OutOfMemoryError();
-    return kOutputNotWritten;
-  }
-  FileBytes bytes;
-  if (ReadWholeFile(plays->temporaryPath(), &bytes) != 0) {
-    *error = LastSystemError();
-    return kOutputNotWritten;
-  }
-  ForEachLogLine(bytes.data, bytes.size, OnReportLine, &tally);
   std::stable_sort(
-      tally.entries.get(), tally.entries.get() + tally.count,
+      tally->entries.get(), tally->entries.get() + tally->count,
       [](const SongTally& a, const SongTally& b) { return a.head.count > b.head.count; });
 
   PendingFile onlyTop;  // the plays' file is then dropped
@@ -125,7 +151,7 @@ int FinishSongsReport(const ReportSettings& settings, const char* songsPath, Pen
     if (created != 0) return created;
     out = &onlyTop;
   }
-  WriteTopAndTotal(&out->file(), settings, tally, totalSeconds);
+  WriteTopAndTotal(&out->file(), settings, *tally, totalSeconds);
   return CommitOutput(out, error);
 }
 
@@ -149,11 +175,17 @@ int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
     if (e == nullptr) return created;
     report = false;  // the export is still written whole from the scan
   }
+  SongTallyTable tally;
+  if (report) tally.entries.reset(new (std::nothrow) SongTally[kMaxTalliedSongs]);
   uint32_t totalSeconds = 0;
   {
     SongRun run;
     BeginSongRun(&run, &settings, report ? &plays.file() : nullptr);
     run.exportTo = e;
+    if (tally.entries) {
+      run.lineWritten = OnPlayLineWritten;
+      run.lineContext = &tally;
+    }
     OpenCatalogue(settings);
     ForEachDayFile(
         logsdir, fromDay, toDay,
@@ -161,8 +193,13 @@ int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
         &run);
     totalSeconds = run.totalSeconds;
   }  // plays still open at the end of the period are not written
-  int result =
-      report ? FinishSongsReport(settings, songsPath, &plays, totalSeconds, error) : created;
+  int result = created;
+  if (report && tally.entries) {
+    result = FinishSongsReport(settings, songsPath, &plays, &tally, totalSeconds, error);
+  } else if (report) {  // no room for the tally: the export is still written
+    *error = OutOfMemoryError();
+    result = kOutputNotWritten;
+  }
   CloseCatalogue();
   return result;
 }

@@ -28,6 +28,18 @@ bool AppendText(char* dst, size_t capacity, const char* src) {
   return CopyText(dst + used, capacity - used, src);
 }
 
+char* PutDigits(char* out, uint64_t value, int width) {
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10u);
+    value /= 10u;
+  } while (value != 0 && n < 20);
+  while (n < width && n < 20) digits[n++] = '0';
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
 bool FormatText(char* dst, size_t capacity, const char* format, ...) {
   va_list args;
   va_start(args, format);
