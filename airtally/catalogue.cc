@@ -58,15 +58,6 @@ struct RememberedSongs {
 };
 RememberedSongs g_remembered;
 
-uint64_t HashName(std::string_view name) {
-  uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (char c : name) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 // The slot of name: the one holding it, or the empty one where it belongs.
 size_t RememberedSlot(std::string_view name, uint64_t hash) {
   size_t slot = static_cast<size_t>(hash) & (kRememberedSlots - 1);
@@ -186,7 +177,7 @@ bool CatalogueDescribeSong(const ReportSettings& settings, const char* name, cha
     g_remembered.dumpFields = settings.DumpFields;
   }
   std::string_view key(name);
-  uint64_t hash = HashName(key);
+  uint64_t hash = HashBytes(key.data(), key.size());
   size_t slot = RememberedSlot(key, hash);
   if (g_remembered.slots[slot] >= 0) {
     const std::string& text = g_remembered.songs[static_cast<size_t>(g_remembered.slots[slot])].text;

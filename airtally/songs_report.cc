@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "airtally/catalogue.h"
 #include "airtally/log_scan.h"
@@ -21,49 +23,90 @@
 
 namespace {
 
-// The tally of the play lines, and its owner's duty to free it.
+// Plays of one exact song text, waiting to be counted into the tally.
+struct WrittenSong {
+  uint64_t hash;
+  std::string text;
+  int32_t plays;
+  int32_t shortPlays;
+};
+constexpr size_t kWrittenSlots = 8192;  // a power of two
+constexpr size_t kMaxWrittenSongs = kWrittenSlots / 2;
+
+// The tally of the play lines, and its owner's duty to free it. Plays are
+// first gathered per exact text (a hash and a comparison per play) and
+// counted into the tally, which orders without case, in the order the texts
+// were first written: that gives the tally that counting play by play gives
+// (the first spelling of each song kept, the same songs left out past its
+// limit). The gathered texts are counted in whenever kMaxWrittenSongs are
+// waiting, and at the end.
 struct SongTallyTable {
   std::unique_ptr<SongTally[]> entries;
   int count = 0;
+  std::vector<WrittenSong> written;
+  std::vector<int32_t> slots = std::vector<int32_t>(kWrittenSlots, -1);  // into written
   ~SongTallyTable() {
     if (entries) TallyFree(entries.get(), sizeof(SongTally), count);
   }
 };
 
-// Counts one play of text; a new song past the tally's limit is not counted.
-SongTally* CountPlay(SongTallyTable* tally, const char* text) {
+// Counts plays of text, shortPlays of them short; a new song past the
+// tally's limit is not counted.
+void CountPlays(SongTallyTable* tally, const char* text, int32_t plays, int32_t shortPlays) {
+  SongTally* entry = nullptr;
   if (tally->count >= kMaxTalliedSongs) {
     int lo = 0, hi = tally->count - 1;
-    while (lo <= hi) {
+    while (lo <= hi && entry == nullptr) {
       int middle = (lo + hi) / 2;
       int order = TallyCompare(text, tally->entries[middle].head.text);
       if (order == 0) {
-        ++tally->entries[middle].head.count;
-        return &tally->entries[middle];
-      }
-      if (order < 0) {
+        entry = &tally->entries[middle];
+      } else if (order < 0) {
         hi = middle - 1;
       } else {
         lo = middle + 1;
       }
     }
-    return nullptr;
+    if (entry == nullptr) return;
+    entry->head.count += plays;
+  } else {
+    SongTally key{{const_cast<char*>(text), 0}, 0};
+    int index = TallyAdd(&key.head, tally->entries.get(), sizeof(SongTally), &tally->count);
+    if (index < 0) return;
+    entry = &tally->entries[index];
+    entry->head.count += plays - 1;  // TallyAdd counted one
   }
-  SongTally key{{const_cast<char*>(text), 0}, 0};
-  int index = TallyAdd(&key.head, tally->entries.get(),
-                       sizeof(SongTally), &tally->count);
-  return index >= 0 ? &tally->entries[index] : nullptr;
+  entry->shortPlays += shortPlays;
+}
+
+void CountWrittenSongs(SongTallyTable* tally) {
+  for (const WrittenSong& song : tally->written) {
+    CountPlays(tally, song.text.c_str(), song.plays, song.shortPlays);
+  }
+  tally->written.clear();
+  tally->slots.assign(kWrittenSlots, -1);
 }
 
 // Tallies a song text of the play lines; short: the play counts as a short one.
 void TallySong(SongTallyTable* tally, std::string_view song, bool isShort) {
   while (song.size() > 1 && song.back() == ' ') song.remove_suffix(1);
-  char text[kDescribedSongSize + 128];
-  size_t n = song.size() < sizeof text - 1 ? song.size() : sizeof text - 1;
-  std::memcpy(text, song.data(), n);
-  text[n] = '\0';
-  SongTally* entry = CountPlay(tally, text);
-  if (entry != nullptr && isShort) ++entry->shortPlays;
+  uint64_t hash = HashBytes(song.data(), song.size());
+  size_t slot = static_cast<size_t>(hash) & (kWrittenSlots - 1);
+  while (tally->slots[slot] >= 0) {
+    WrittenSong& seen = tally->written[static_cast<size_t>(tally->slots[slot])];
+    if (seen.hash == hash && seen.text == song) {
+      ++seen.plays;
+      seen.shortPlays += isShort ? 1 : 0;
+      return;
+    }
+    slot = (slot + 1) & (kWrittenSlots - 1);
+  }
+  if (tally->written.size() >= kMaxWrittenSongs) {
+    CountWrittenSongs(tally);
+    slot = static_cast<size_t>(hash) & (kWrittenSlots - 1);
+  }
+  tally->slots[slot] = static_cast<int32_t>(tally->written.size());
+  tally->written.push_back(WrittenSong{hash, std::string(song), 1, isShort ? 1 : 0});
 }
 
 bool IsShortDuration(std::string_view text) {
@@ -140,6 +183,7 @@ int FinishSongsReport(const ReportSettings& settings, const char* songsPath, Pen
     *error = file.LastError();
     return kOutputNotWritten;
   }
+  CountWrittenSongs(tally);
   std::stable_sort(
       tally->entries.get(), tally->entries.get() + tally->count,
       [](const SongTally& a, const SongTally& b) { return a.head.count > b.head.count; });

@@ -19,6 +19,9 @@ bool FormatText(char* dst, size_t capacity, const char* format, ...)
 // end. out must have room for 20 characters or width, whichever is more.
 char* PutDigits(char* out, uint64_t value, int width);
 
+// A 64-bit hash of n bytes for in-memory tables (not stable across versions).
+uint64_t HashBytes(const void* data, size_t n);
+
 template <size_t N>
 bool CopyText(char (&dst)[N], const char* src) {
   return CopyText(dst, N, src);
