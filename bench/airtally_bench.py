@@ -17,10 +17,11 @@ taken twice, on the disk copy and on the memory copy, each against `cat` of
 its own files; the outputs go beside the year they were made from.
 
 With --exports it measures instead what the exports cost: the reports alone
-against the reports plus every export (plays, spots, titles, completeness
-check, as-run proofs; every column, UTF-8), both with every catalogue field
-from samples/Songs.tsv (made into Songs.db by the recdb tool), run side by
-side five times; the reports alone are also set against `cat`.
+against the reports plus every export together (plays with chosen columns and
+a column map, spots, titles, the completeness check and the as-run proofs,
+UTF-8), both with every catalogue field from samples/Songs.tsv (made into
+Songs.db by the recdb tool), run side by side five times; both are also set
+against `cat`, and what the exports add is given in cat's time.
 
 Usage: bench/airtally_bench.py BUILD_FOLDER [--exports] [--tmpfs DIR]
        (a release build, e.g. build/release)
@@ -180,10 +181,13 @@ def exports_cost(build, root, work, cli, files, env, place):
     asrun = os.path.join(work, "asrun")
     os.makedirs(asrun, exist_ok=True)
     exports = reports + ["--plays-csv", os.path.join(work, "plays.csv"),
-                         "--spots-csv", os.path.join(work, "spots.csv"),
+                         "--spots-csv", os.path.join(work, "spots.csv"), "--csv-encoding", "utf-8",
                          "--titles-csv", os.path.join(work, "titles.csv"),
-                         "--missing-csv", os.path.join(work, "missing.csv"), "--require", "music",
-                         "--asrun", asrun, "--csv-encoding", "utf-8"]
+                         "--missing-csv", os.path.join(work, "missing.csv"),
+                         "--require", "isrc,composer", "--asrun", asrun,
+                         "--column-map", "isrc=Misc. 2,label=Original", "--station", "Bench FM",
+                         "--plays-columns", "date,start,duration,seconds,artist,title,isrc,album,"
+                         "label,composer,lyricist,in_catalogue,station,text,file"]
     devnull = subprocess.DEVNULL
     cat_times, alone, both = [], [], []
     for _ in range(RUNS):

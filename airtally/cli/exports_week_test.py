@@ -20,6 +20,8 @@ import shutil
 import subprocess
 import sys
 
+from exports_test import iso_of, ms_of, song_lines, spot_lines
+
 failures = []
 STATION = "Radio Orvo FM"
 COLUMNS = ("date,start,seconds,artist,title,isrc,album,label,composer,lyricist,"
@@ -30,19 +32,6 @@ FORMULA = ("=", "+", "-", "@")
 def check(condition, message):
     if not condition:
         failures.append(message)
-
-
-def ms_of(text):
-    clock, _, millis = text.partition(".")
-    parts = [int(p) for p in clock.split(":")]
-    while len(parts) < 3:
-        parts.insert(0, 0)
-    return ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 1000 + int(millis or 0)
-
-
-def iso_of(dmy):
-    d, m, y = (int(p) for p in dmy.split("/"))
-    return "%04d-%02d-%02d" % (y, m, d)
 
 
 def seconds_text(ms):
@@ -76,20 +65,6 @@ def as_dicts(rows):
     return [dict(zip(rows[0], [shown(c) for c in row])) for row in rows[1:]]
 
 
-def song_lines(report):
-    plays, day = [], None
-    for line in report.split("\n"):
-        fields = line.split("\t")
-        if line.startswith("Top "):
-            break
-        if len(fields) == 1 and line.count("/") == 2:
-            day = iso_of(line)
-        elif len(fields) == 3:
-            duration = None if fields[1] == "*END NOT FOUND*" else ms_of(fields[1])
-            plays.append((day, ms_of(fields[0]), duration, fields[2]))
-    return plays
-
-
 def top_list(report):
     top, inside = [], False
     for line in report.split("\n"):
@@ -102,19 +77,6 @@ def top_list(report):
             _, plays, short = numbers.split()
             top.append((text, int(plays), int(short)))
     return top
-
-
-def spot_lines(report):
-    plays, name = [], None
-    for line in report.split("\n"):
-        if line.startswith("Spot name: "):
-            name = line[len("Spot name: "):]
-            continue
-        fields = line.split("\t")
-        if len(fields) == 3:
-            duration = None if fields[2] == "End missed" else ms_of(fields[2])
-            plays.append((name, iso_of(fields[0]), ms_of(fields[1]), duration))
-    return plays
 
 
 def read_catalogue(path):

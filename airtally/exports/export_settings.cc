@@ -49,6 +49,12 @@ int32_t* ExportFlag(ExportSettings* settings, const ExportSettingRow& row) {
   return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(settings) + row.offset);
 }
 
+bool ExportFlagSet(const ExportSettings& settings, const ExportSettingRow& row) {
+  int32_t value = 0;
+  std::memcpy(&value, reinterpret_cast<const char*>(&settings) + row.offset, sizeof value);
+  return value != 0;
+}
+
 const ExportSettingRow* FindExportOption(const char* option) {
   for (const ExportSettingRow& row : kExportSettingRows) {
     if (std::strcmp(option, row.option) == 0) return &row;

@@ -44,6 +44,7 @@ extern const ExportSettingRow kExportSettingRows[kExportSettingCount];
 char* ExportText(ExportSettings* settings, const ExportSettingRow& row);
 const char* ExportText(const ExportSettings& settings, const ExportSettingRow& row);
 int32_t* ExportFlag(ExportSettings* settings, const ExportSettingRow& row);
+bool ExportFlagSet(const ExportSettings& settings, const ExportSettingRow& row);
 // The row of an option ("--plays-csv"), or nullptr.
 const ExportSettingRow* FindExportOption(const char* option);
 // True when any export is asked for.

@@ -73,6 +73,7 @@ int RowOfOption(const std::string& option) {
 ExportRunLog g_log;
 ExportChoices g_choices;
 bool g_exporting = false;
+bool g_failed = false;
 std::string g_message;
 
 void AppendOutcomes(const ExportRunLog& log) {
@@ -82,6 +83,7 @@ void AppendOutcomes(const ExportRunLog& log) {
       g_message += std::string(o.name) + ": " + o.path + "\n";
       continue;
     }
+    g_failed = true;
     char reason[256] = "";
     if (o.result == kOutputNotAFile) {
       CopyText(reason, "it is a folder or a device, not a file");
@@ -97,6 +99,7 @@ void AppendOutcomes(const ExportRunLog& log) {
 int RunSpotsExporting(const ReportSettings& s, const char* /*logsdir*/, const char* /*path*/,
                       int /*from*/, int /*to*/) {
   g_message.clear();
+  g_failed = false;
   g_log = ExportRunLog();
   g_exporting = AnyExport(g_exportSettings);
   if (!g_exporting) return RunSpotsReport(s, s.Logsdir, s.Spots, s.FromDate, s.ToDate);
@@ -111,12 +114,14 @@ int RunSpotsExporting(const ReportSettings& s, const char* /*logsdir*/, const ch
                 "\": " + refusal.reason + "\n";
     g_exporting = false;
   }
+  g_failed = !g_message.empty();
   if (!g_exporting) return RunSpotsReport(s, s.Logsdir, s.Spots, s.FromDate, s.ToDate);
   RunSpotsAndExports(s, g_exportSettings, g_choices, &g_log);
   if (g_log.refused) {
     g_message = std::string("Exports not written: ") + g_log.refusal.field + " \"" +
                 g_log.refusal.path + "\": " + g_log.refusal.reason + "\n";
     g_exporting = false;
+    g_failed = true;
     return RunSpotsReport(s, s.Logsdir, s.Spots, s.FromDate, s.ToDate);
   }
   return 0;
@@ -153,8 +158,7 @@ void ExportsDialogFill(DialogControls* controls, const ExportSettings& settings)
   for (int i = 0; i < kExportSettingCount; ++i) {
     const ExportSettingRow& row = kExportSettingRows[i];
     if (row.kind == ExportSettingKind::kFlag) {
-      controls->SetChecked(ExportControlId(i),
-                           *ExportFlag(const_cast<ExportSettings*>(&settings), row) != 0);
+      controls->SetChecked(ExportControlId(i), ExportFlagSet(settings, row));
     } else {
       controls->SetText(ExportControlId(i), ExportText(settings, row));
       controls->LimitText(ExportControlId(i), static_cast<int>(kPathSize - 1));
@@ -193,7 +197,9 @@ int SaveExportSettings(ExportSettings* settings, const char* configName) {
   return result == 0 ? 0 : -1;
 }
 
-std::string TakeExportRunMessage() {
+std::string TakeExportRunMessage(bool* failed) {
+  if (failed != nullptr) *failed = g_failed;
+  g_failed = false;
   std::string message;
   message.swap(g_message);
   return message;

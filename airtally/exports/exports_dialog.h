@@ -49,5 +49,5 @@ int SaveExportSettings(ExportSettings* settings, const char* configName = nullpt
 extern const ReportRunners kExportingRunners;
 // What the last "Create" did with the exports, for the front end to show
 // (where each went, failures, totals); empty when no export was asked for.
-// Taking it empties it.
-std::string TakeExportRunMessage();
+// Taking it empties it. *failed: an export was refused or not written.
+std::string TakeExportRunMessage(bool* failed = nullptr);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "airtally/gtk/airtally_program.h"
+#include "airtally/exports/exports_dialog.h"
+#include "airtally/gtk/exports_window.h"
 #include "airtally/gtk/report_window.h"
 #include "airtally/report_dialog_layout.h"
 #include "airtally/report_settings.h"
@@ -20,6 +22,7 @@
 #include "common/gtk/gtk_dialog.h"
 #include "common/gtk/gtk_hooks.h"
 #include "common/gtk/gtk_layout_checks.h"
+#include "common/gtk/layout_items.h"
 #include "common/gtk/gtk_test_driver.h"
 #include "common/path.h"
 #include "common/time_text.h"
@@ -406,6 +409,159 @@ void CheckRoundTrip() {
   PassSelfTest("Top 1000000 and DumpFields 18 saved");
 }
 
+// --- Case: the Exports dialog from the menu button, then "Create" --------
+
+GtkWidget* X(int id) { return ExportsWindowControls()->Widget(id); }
+int Row(const char* option) {
+  for (int i = 0; i < kExportSettingCount; ++i) {
+    if (std::strcmp(kExportSettingRows[i].option, option) == 0) return ExportControlId(i);
+  }
+  return 0;
+}
+
+void ActivateExportsItem() {
+  GtkMenu* menu = gtk_menu_button_get_popup(GTK_MENU_BUTTON(ExportsMenuButton()));
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  if (items != nullptr) gtk_menu_item_activate(GTK_MENU_ITEM(items->data));
+  g_list_free(items);
+}
+
+int MenuButtonOpensExports(std::string* why) {
+  GtkWidget* button = ExportsMenuButton();
+  if (button == nullptr || !gtk_widget_get_mapped(button)) return kStepWait;
+  if (gtk_widget_get_can_focus(button)) return Expect(false, why, "the menu button takes the focus");
+  Later(ActivateExportsItem);
+  return kStepDone;
+}
+
+int ExportsUp(std::string* why) {
+  GtkWidget* w = ExportsWindowWidget();
+  if (w == nullptr || !WindowDrawn(w)) return kStepWait;
+  std::string path = g_folder + "/airtally-exports.png";
+  return Expect(SaveWindowPng(w, path), why, "cannot save " + path);
+}
+
+int ExportsTextsFit(std::string* why) {
+  GtkLayoutItem items[64];
+  const DialogLayout& layout = ExportsDialogLayout();
+  size_t count = MakeLayoutItems(layout, items, std::size(items));
+  std::string notes;
+  std::string misfit = DialogMisfitsWithFonts(kFitCheckFonts, kFitCheckFontCount, layout.caption,
+                                              layout.width, layout.height, items, count, nullptr,
+                                              &notes);
+  if (!notes.empty()) std::printf("%s", notes.c_str());
+  return Expect(misfit.empty(), why, misfit);
+}
+
+void ClickSave() { ClickWidget(X(kIdOk)); }
+
+int TypeUnknownColumn(std::string*) {
+  gtk_entry_set_text(GTK_ENTRY(X(Row("--plays-columns"))), "date,nonsense");
+  Later(ClickSave);
+  return kStepDone;
+}
+
+// The text of the message box on screen, answered with OK; false while none
+// is shown.
+bool AnswerMessage(std::string* shown) {
+  GtkWidget* box = RunningModalDialog();
+  if (box == nullptr || !GTK_IS_MESSAGE_DIALOG(box) || !gtk_widget_get_mapped(box)) return false;
+  gchar* text = nullptr;
+  g_object_get(box, "text", &text, nullptr);
+  *shown = text ? text : "";
+  g_free(text);
+  gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+  return true;
+}
+
+// The message names the refused column; once it is answered, the dialog is
+// still there with the focus on the columns edit.
+int UnknownColumnRefused(std::string* why) {
+  static bool answered = false;
+  if (!answered) {
+    std::string shown;
+    if (!AnswerMessage(&shown)) return kStepWait;
+    answered = true;
+    if (shown.find("nonsense") == std::string::npos) {
+      return Expect(false, why, "the message says \"" + shown + "\"");
+    }
+    return kStepWait;
+  }
+  if (RunningModalDialog() != nullptr && RunningModalDialog() != ExportsWindowWidget()) {
+    return kStepWait;
+  }
+  if (ExportsWindowWidget() == nullptr) return Expect(false, why, "Save closed the dialog");
+  return Expect(gtk_window_get_focus(GTK_WINDOW(ExportsWindowWidget())) ==
+                    X(Row("--plays-columns")),
+                why, "the columns edit has not the focus");
+}
+
+int FillExports(std::string*) {
+  gtk_entry_set_text(GTK_ENTRY(X(Row("--plays-columns"))), "date,start,artist,title,in_catalogue");
+  gtk_entry_set_text(GTK_ENTRY(X(Row("--titles-csv"))), Home("titles.csv").c_str());
+  gtk_entry_set_text(GTK_ENTRY(X(Row("--asrun"))), g_home.c_str());
+  gtk_entry_set_text(GTK_ENTRY(X(Row("--station"))), "Radio Self Test");
+  Later(ClickSave);
+  return kStepDone;
+}
+
+int ExportsSaved(std::string* why) {
+  if (ExportsWindowWidget() != nullptr) return kStepWait;
+  return Expect(Home("titles.csv") == g_exportSettings.TitlesCsv, why, "the titles path not kept");
+}
+
+int FillRun(std::string*) {
+  Put(kIdLogsdir, g_samples + "/logs");
+  Put(kIdSpots, Home("spots.txt"));
+  Put(kIdSongs, Home("songs.txt"));
+  Put(kIdFromDate, "15/07/2002");
+  Put(kIdToDate, "21/07/2002");
+  Later(ClickCreate);
+  return kStepDone;
+}
+
+int CreateTellsWhereExportsWent(std::string* why) {
+  std::string shown;
+  if (!AnswerMessage(&shown)) return kStepWait;
+  return Expect(shown.find("Titles export: " + Home("titles.csv")) != std::string::npos &&
+                    shown.find("As-run proofs: ") != std::string::npos,
+                why, "the message says \"" + shown + "\"");
+}
+
+const TestStep kExportsSteps[] = {
+    {"dialog opens", DialogUp},
+    {"the menu button's Exports... opens the Exports dialog", MenuButtonOpensExports},
+    {"screenshot airtally-exports.png", ExportsUp},
+    {"every text of the Exports dialog fits, with each font", ExportsTextsFit},
+    {"an unknown column typed, Save", TypeUnknownColumn},
+    {"it is refused at its edit, with a message naming it", UnknownColumnRefused},
+    {"paths and choices typed, Save", FillExports},
+    {"Save kept the choices and closed", ExportsSaved},
+    {"the period typed, Create", FillRun},
+    {"Create says where the exports went", CreateTellsWhereExportsWent},
+};
+
+void CheckExports() {
+  ExportSettings kept;
+  LoadExportSettings(&kept);
+  if (Home("titles.csv") != kept.TitlesCsv || std::strcmp(kept.Station, "Radio Self Test") != 0) {
+    FailSelfTest("Exports", "Orvo.cnf does not hold the dialog's choices");
+  }
+  std::string titles = ReadAll(Home("titles.csv"));
+  if (titles.rfind("artist,title,in_catalogue,Plays,", 0) != 0) {
+    FailSelfTest("Exports", "the titles export is missing or has other columns");
+  }
+  GDir* dir = g_dir_open(g_home.c_str(), 0, nullptr);
+  int pages = 0;
+  while (const char* name = dir ? g_dir_read_name(dir) : nullptr) {
+    if (g_str_has_suffix(name, ".html")) ++pages;
+  }
+  if (dir) g_dir_close(dir);
+  if (pages == 0) FailSelfTest("Exports", "no as-run page");
+  if (ReadAll(Home("songs.txt")).empty()) FailSelfTest("Exports", "the songs report is missing");
+  PassSelfTest("Exports kept in Orvo.cnf, and written by Create with the reports");
+}
+
 // --- Running the cases ---------------------------------------------------
 
 struct Case {
@@ -423,6 +579,7 @@ const Case kCases[] = {
     {"cancel", PrepareCancel, kCancelSteps, std::size(kCancelSteps), CheckCancel},
     {"roundtrip", nullptr, kRoundTripSteps, std::size(kRoundTripSteps), CheckRoundTrip},
     {nullptr, nullptr, kReadBackSteps, std::size(kReadBackSteps), nullptr},
+    {"exports", nullptr, kExportsSteps, std::size(kExportsSteps), CheckExports},
 };
 
 void StepsFinished() { ArmWatchdog("the dialog closes"); }

@@ -4,11 +4,11 @@
 
 #include <iterator>
 
+#include "airtally/exports/exports_dialog.h"
+#include "airtally/gtk/exports_window.h"
 #include "airtally/report_dialog.h"
 #include "airtally/report_dialog_layout.h"
 #include "airtally/report_settings.h"
-#include "airtally/songs_report.h"
-#include "airtally/spots_report.h"
 #include "common/gtk/gtk_choosers.h"
 #include "common/gtk/gtk_controls.h"
 #include "common/gtk/gtk_dialog.h"
@@ -31,11 +31,11 @@ ReportWindow* g_window = nullptr;
 int RunSpotsWaiting(const ReportSettings& s, const char* logsdir, const char* path, int from,
                     int to) {
   ShowWaitCursor(g_window->dialog.window, true);
-  return RunSpotsReport(s, logsdir, path, from, to);
+  return kExportingRunners.spots(s, logsdir, path, from, to);
 }
 int RunSongsWaiting(const ReportSettings& s, const char* logsdir, const char* path, int from,
                     int to) {
-  int result = RunSongsReport(s, logsdir, path, from, to);
+  int result = kExportingRunners.songs(s, logsdir, path, from, to);
   ShowWaitCursor(g_window->dialog.window, false);
   return result;
 }
@@ -61,7 +61,10 @@ void OnCommand(void* user, int id) {
   if (const BrowseAction* action = ReportDialogBrowseAction(id)) {
     Browse(w, *action);
   } else if (id == kIdCreate) {
-    if (ReportDialogCreate(&w->controls, w->settings, kWaitingRunners) == 1) EndModal(&w->run, 1);
+    if (ReportDialogCreate(&w->controls, w->settings, kWaitingRunners) == 1) {
+      ShowExportRunMessage();
+      EndModal(&w->run, 1);
+    }
   } else if (id == kIdCancel) {
     ReportDialogCancel(&w->controls, w->settings);
     EndModal(&w->run, 0);
@@ -87,6 +90,7 @@ int RunReportWindow(ReportSettings* settings) {
   window.dialog = BuildDialog(layout.caption, layout.width, layout.height, nullptr, items, count,
                               &window.controls, GtkDialogEvents{OnCommand, OnEditChanged, &window});
   ReportDialogFill(&window.controls, *settings);
+  AddExportsMenuButton(window.dialog.window, layout.caption);
 
   ReportWindow* outer = g_window;
   GtkWindow* outerOwner = DialogOwner();

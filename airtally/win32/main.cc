@@ -3,6 +3,7 @@
 // The command line is ignored; the exit code is always 0. One thread.
 #include <windows.h>
 
+#include "airtally/exports/exports_dialog.h"
 #include "airtally/report_open.h"
 #include "airtally/report_settings.h"
 #include "airtally/win32/report_dialog_win32.h"
@@ -13,6 +14,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   RestrictLibrarySearch();
   InstallWin32Hooks();
   LoadReportSettings(&g_reportSettings);
+  LoadExportSettings(&g_exportSettings);
   int result = RunReportDialog(instance, &g_reportSettings);
   SaveReportSettings(&g_reportSettings);
   OpenReports(g_reportSettings, result);

@@ -4,11 +4,11 @@
 
 #include <iterator>
 
+#include "airtally/exports/exports_dialog.h"
 #include "airtally/report_dialog.h"
 #include "airtally/report_dialog_layout.h"
 #include "airtally/report_settings.h"
-#include "airtally/songs_report.h"
-#include "airtally/spots_report.h"
+#include "airtally/win32/exports_dialog_win32.h"
 #include "common/win32/layout_template.h"
 #include "common/win32/hwnd_controls.h"
 #include "common/win32/win32_choosers.h"
@@ -16,6 +16,7 @@
 namespace {
 
 struct ReportDialog {
+  HINSTANCE instance;
   ReportSettings* settings;
   HwndControls controls{nullptr};
 };
@@ -24,11 +25,11 @@ struct ReportDialog {
 int RunSpotsWaiting(const ReportSettings& s, const char* logsdir, const char* path, int from,
                     int to) {
   SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-  return RunSpotsReport(s, logsdir, path, from, to);
+  return kExportingRunners.spots(s, logsdir, path, from, to);
 }
 int RunSongsWaiting(const ReportSettings& s, const char* logsdir, const char* path, int from,
                     int to) {
-  int result = RunSongsReport(s, logsdir, path, from, to);
+  int result = kExportingRunners.songs(s, logsdir, path, from, to);
   SetCursor(LoadCursorA(nullptr, IDC_ARROW));
   return result;
 }
@@ -50,6 +51,7 @@ void OnBrowse(ReportDialog* d, const BrowseAction& action) {
 
 void OnCreate(ReportDialog* d) {
   if (ReportDialogCreate(&d->controls, d->settings, kWaitingRunners) == 1) {
+    ShowExportRunMessage(d->controls.Dialog());
     EndDialog(d->controls.Dialog(), 1);
   }
 }
@@ -64,6 +66,7 @@ BOOL OnInitDialog(HWND window, LPARAM param) {
   SetWindowLongPtrA(window, DWLP_USER, param);
   d->controls = HwndControls(window);
   ReportDialogFill(&d->controls, *d->settings);
+  AddExportsToSystemMenu(window);
   return TRUE;  // the dialog manager sets the default focus
 }
 
@@ -87,13 +90,18 @@ INT_PTR CALLBACK ReportDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
     OnCommand(d, LOWORD(wParam), HIWORD(wParam));
     return TRUE;
   }
+  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == kSysCommandExports) {
+    RunExportsDialog(d->instance, window);
+    SetWindowLongPtrA(window, DWLP_MSGRESULT, 0);
+    return TRUE;
+  }
   return FALSE;
 }
 
 }  // namespace
 
 int RunReportDialog(HINSTANCE instance, ReportSettings* settings) {
-  ReportDialog state{settings};
+  ReportDialog state{instance, settings};
   INT_PTR result = RunLayoutDialog(instance, kReportDialogLayout, nullptr, ReportDialogProc,
                                    reinterpret_cast<LPARAM>(&state));
   return result == 1 ? 1 : 0;

@@ -270,6 +270,47 @@ bool NotepadByFullPath(const DriverContext& context) {
   return true;
 }
 
+// "Exports..." of the system menu: the dialog built from the exports' table
+// keeps its choices in Orvo.cnf, and "Create" writes them with the reports
+// and says where they went.
+bool ExportsFromSystemMenu(const DriverContext& context) {
+  constexpr UINT kSysCommandExports = 0x0110;
+  constexpr int kTitlesCsv = 1104, kStation = 1116, kSave = 1;  // the table's rows 2 and 8
+  std::string home = context.out + "\\airtally-exports";
+  if (!MakeFolder(home)) return Fail("no home folder");
+  Run run(context, home);
+  if (!Open(&run)) return false;
+  HWND d = run.dialog;
+  if (!PostMessageA(d, WM_SYSCOMMAND, kSysCommandExports, 0)) return Fail("cannot send the command");
+  HWND exports = WaitWindow(run.program.Id(), "Exports");
+  if (exports == nullptr) return Fail("the Exports dialog does not appear");
+  Screenshot(context.out, "airtally-exports", exports);
+  std::string titles = home + "\\titles.csv";
+  if (!SetText(exports, kTitlesCsv, titles) || !SetText(exports, kStation, "Radio Wine")) {
+    return Fail("cannot type into the Exports dialog");
+  }
+  if (!PostClick(exports, kSave) || !WaitGone(exports)) return Fail("Save does not close it");
+  if (!ExpectValue(home, "Airtally/TitlesCsv", titles) ||
+      !ExpectValue(home, "Airtally/Station", "Radio Wine")) {
+    return false;
+  }
+  if (!ValidPeriod(d)) return Fail("cannot type the period");
+  SetText(d, kLogsdir, context.samples + "\\logs");
+  SetText(d, kSpots, home + "\\spots.txt");
+  SetText(d, kSongs, home + "\\songs.txt");
+  if (Checked(d, kOpenfiles)) Click(d, kOpenfiles);
+  if (!PostClick(d, kCreate)) return Fail("cannot press Create");
+  HWND message = WaitWindow(run.program.Id(), "Exports");
+  if (message == nullptr) return Fail("no message says where the exports went");
+  PostClick(message, IDOK);
+  if (!run.program.WaitExit()) return Fail("the program does not end");
+  std::string text;
+  if (!ReadFile(titles, &text) || text.compare(0, 5, "Text,") != 0) {
+    return Fail("the titles export is missing or not the standard columns");
+  }
+  return true;
+}
+
 }  // namespace
 
 void AddAirtallyCases(std::vector<DriverCase>* cases) {
@@ -278,4 +319,5 @@ void AddAirtallyCases(std::vector<DriverCase>* cases) {
   cases->push_back({"airtally: Cancel keeps the paths only", CancelKeepsPaths});
   cases->push_back({"airtally: Top and field boxes round trip", TopAndFieldsRoundTrip});
   cases->push_back({"airtally: Notepad by its full path", NotepadByFullPath});
+  cases->push_back({"airtally: Exports... from the system menu", ExportsFromSystemMenu});
 }
