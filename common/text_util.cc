@@ -29,6 +29,11 @@ bool AppendText(char* dst, size_t capacity, const char* src) {
 }
 
 char* PutDigits(char* out, uint64_t value, int width) {
+  if (value < 100 && width <= 2) {  // the parts of times and dates
+    if (value >= 10 || width == 2) *out++ = static_cast<char>('0' + value / 10u);
+    *out++ = static_cast<char>('0' + value % 10u);
+    return out;
+  }
   char digits[20];
   int n = 0;
   do {

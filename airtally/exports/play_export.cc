@@ -66,11 +66,16 @@ const CatalogueRow* Known(const PlayExport& e, std::string_view file) {
   return found == e.catalogue.end() ? nullptr : &found->second;
 }
 
+// A logged text with its performer and title, split once for all columns.
+struct LoggedSong {
+  std::string_view text, artist, title;
+  explicit LoggedSong(std::string_view logged) : text(logged) { SplitLogged(logged, &artist, &title); }
+};
+
 // The value of a text column of a play; in_catalogue and station included.
-std::string_view TextValue(const PlayExport& e, const ExportColumn& c, std::string_view text,
+std::string_view TextValue(const PlayExport& e, const ExportColumn& c, const LoggedSong& song,
                            const CatalogueRow* row) {
-  std::string_view artist, title;
-  SplitLogged(text, &artist, &title);
+  std::string_view text = song.text, artist = song.artist, title = song.title;
   bool found = row != nullptr && row->found;
   switch (c.kind) {
     case ColumnKind::kText: return text;
@@ -95,6 +100,7 @@ std::string_view TextValue(const PlayExport& e, const ExportColumn& c, std::stri
 void WriteCells(const PlayExport& e, TableWriter* out, const OpenPlay& play,
                 const CatalogueRow* row, const std::string* titleText) {
   std::string_view text(play.name);
+  LoggedSong song(text);
   for (const ExportColumn& c : e.choices->columns) {
     switch (c.kind) {
       case ColumnKind::kDate:
@@ -119,11 +125,11 @@ void WriteCells(const PlayExport& e, TableWriter* out, const OpenPlay& play,
           }
         }
         break;
-      case ColumnKind::kInCatalogue: out->Plain(TextValue(e, c, text, row)); break;
+      case ColumnKind::kInCatalogue: out->Plain(TextValue(e, c, song, row)); break;
       case ColumnKind::kText:
         out->Text(titleText != nullptr ? std::string_view(*titleText) : text);
         break;
-      default: out->Text(TextValue(e, c, text, row));
+      default: out->Text(TextValue(e, c, song, row));
     }
   }
 }
@@ -182,8 +188,9 @@ std::string Lacking(const PlayExport& e, const TitleTally& t) {
   std::string_view text(t.first.name);
   const CatalogueRow* row = Known(e, FileOfText(text));
   std::string lacking;
+  LoggedSong song(text);
   for (const ExportColumn& c : e.choices->required) {
-    std::string_view value = TextValue(e, c, text, row);
+    std::string_view value = TextValue(e, c, song, row);
     if (!value.empty() && !(c.kind == ColumnKind::kInCatalogue && value == "no")) continue;
     if (!lacking.empty()) lacking.push_back(' ');
     lacking.append(c.header);
