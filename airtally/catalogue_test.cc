@@ -180,4 +180,34 @@ TEST_F(CatalogueTest, DescribesOddNames) {
   EXPECT_FALSE(CatalogueDescribeSong(s, "Title (File a.mp2)", buffer, sizeof buffer));
 }
 
+// Each song's text is made once per report and remembered: a second play,
+// another choice of fields and a smaller buffer each get what a first
+// description would give.
+TEST_F(CatalogueTest, RemembersEachSongPerChoiceOfFields) {
+  MakeCatalogue();
+  ReportSettings s = WholeDaySettings();
+  CopyText(s.DataFolder, folder_.Path().c_str());
+  s.DumpFields = kDumpFile | kDumpType;
+  OpenCatalogue(s);
+  ASSERT_TRUE(CatalogueIsOpen());
+  struct Case {
+    int fields;
+    size_t capacity;
+    const char* text;
+  } cases[] = {
+      {kDumpFile | kDumpType, kDescribedSongSize, "Title (File a.mp2; Type Rock)"},
+      {kDumpType, kDescribedSongSize, "Title (Type Rock)"},
+      {kDumpFile | kDumpType, 12, "Title (File"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      s.DumpFields = c.fields;
+      char buffer[kDescribedSongSize];
+      ASSERT_TRUE(CatalogueDescribeSong(s, "Title (File a.mp2)", buffer, c.capacity));
+      EXPECT_STREQ(buffer, c.text) << "round " << round << " fields " << c.fields;
+    }
+  }
+  CloseCatalogue();
+}
+
 }  // namespace
