@@ -189,6 +189,16 @@ int ExportsDialogRead(DialogControls* controls, ExportSettings* settings, std::s
   return 0;
 }
 
+int ExportsDialogSave(DialogControls* controls, std::string* message) {
+  ExportSettings chosen = g_exportSettings;
+  int refused = ExportsDialogRead(controls, &chosen, message);
+  if (refused != 0) return refused;
+  g_exportSettings = chosen;
+  if (SaveExportSettings(&g_exportSettings) == 0) return 0;
+  *message = "The exports could not be saved to Orvo.cnf.";
+  return -1;
+}
+
 int SaveExportSettings(ExportSettings* settings, const char* configName) {
   ConfigLoad(configName);  // a missing file starts an empty store
   SetExportSettingKeys(settings);

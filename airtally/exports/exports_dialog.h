@@ -37,6 +37,11 @@ void ExportsDialogFill(DialogControls* controls, const ExportSettings& settings)
 // first refused, focuses its edit, beeps, puts the reason in *message and
 // returns the edit's id; returns 0 when all are valid.
 int ExportsDialogRead(DialogControls* controls, ExportSettings* settings, std::string* message);
+// "Save" whole: ExportsDialogRead into a copy of g_exportSettings; when
+// valid, the copy becomes g_exportSettings and is saved. Returns 0 when saved,
+// the refused edit's id (message set), or -1 when Orvo.cnf could not be
+// written (message set; the choices stand for this run).
+int ExportsDialogSave(DialogControls* controls, std::string* message);
 // Keeps the exports' keys in the configuration file (nullptr: Orvo.cnf in
 // the home folder), every other key as it was. 0 saved, -1 not.
 int SaveExportSettings(ExportSettings* settings, const char* configName = nullptr);

@@ -4,7 +4,13 @@
 #include "airtally/run_outputs.h"
 
 void AppendHtmlEscaped(std::string_view text, std::string* out) {
-  for (char c : text) {
+  size_t special = text.find_first_of("&<>\"'");
+  if (special == std::string_view::npos) {
+    out->append(text);
+    return;
+  }
+  out->append(text.substr(0, special));
+  for (char c : text.substr(special)) {
     switch (c) {
       case '&': out->append("&amp;"); break;
       case '<': out->append("&lt;"); break;

@@ -66,30 +66,37 @@ const CatalogueRow* Known(const PlayExport& e, std::string_view file) {
   return found == e.catalogue.end() ? nullptr : &found->second;
 }
 
-// A logged text with its performer and title, split once for all columns.
-struct LoggedSong {
-  std::string_view text, artist, title;
-  explicit LoggedSong(std::string_view logged) : text(logged) { SplitLogged(logged, &artist, &title); }
+// The texts of one play that its columns are cut from, found once per row.
+struct PlayTexts {
+  std::string_view text;
+  std::string_view artist;  // logged
+  std::string_view title;   // logged
+  std::string_view file;
+  const CatalogueRow* row;
 };
 
+PlayTexts TextsOf(std::string_view text, const CatalogueRow* row) {
+  PlayTexts t{text, {}, {}, FileOfText(text), row};
+  SplitLogged(text, &t.artist, &t.title);
+  return t;
+}
+
 // The value of a text column of a play; in_catalogue and station included.
-std::string_view TextValue(const PlayExport& e, const ExportColumn& c, const LoggedSong& song,
-                           const CatalogueRow* row) {
-  std::string_view text = song.text, artist = song.artist, title = song.title;
-  bool found = row != nullptr && row->found;
+std::string_view TextValue(const PlayExport& e, const ExportColumn& c, const PlayTexts& t) {
+  bool found = t.row != nullptr && t.row->found;
   switch (c.kind) {
-    case ColumnKind::kText: return text;
-    case ColumnKind::kArtist: return found ? std::string_view(row->artist) : artist;
-    case ColumnKind::kTitle: return found ? std::string_view(row->title) : title;
-    case ColumnKind::kLoggedArtist: return artist;
-    case ColumnKind::kLoggedTitle: return title;
-    case ColumnKind::kFile: return FileOfText(text);
+    case ColumnKind::kText: return t.text;
+    case ColumnKind::kArtist: return found ? std::string_view(t.row->artist) : t.artist;
+    case ColumnKind::kTitle: return found ? std::string_view(t.row->title) : t.title;
+    case ColumnKind::kLoggedArtist: return t.artist;
+    case ColumnKind::kLoggedTitle: return t.title;
+    case ColumnKind::kFile: return t.file;
     case ColumnKind::kInCatalogue: return found ? "yes" : "no";
     case ColumnKind::kStation: return e.choices->station;
     case ColumnKind::kField: {
       if (!found) return {};
       auto at = std::find(e.fieldIds.begin(), e.fieldIds.end(), c.fieldId);
-      return row->fields[static_cast<size_t>(at - e.fieldIds.begin())];
+      return t.row->fields[static_cast<size_t>(at - e.fieldIds.begin())];
     }
     default: return {};
   }
@@ -99,8 +106,7 @@ std::string_view TextValue(const PlayExport& e, const ExportColumn& c, const Log
 // leaves out the per-play columns and writes its report text as "text".
 void WriteCells(const PlayExport& e, TableWriter* out, const OpenPlay& play,
                 const CatalogueRow* row, const std::string* titleText) {
-  std::string_view text(play.name);
-  LoggedSong song(text);
+  PlayTexts texts = TextsOf(play.name, row);
   for (const ExportColumn& c : e.choices->columns) {
     switch (c.kind) {
       case ColumnKind::kDate:
@@ -125,11 +131,11 @@ void WriteCells(const PlayExport& e, TableWriter* out, const OpenPlay& play,
           }
         }
         break;
-      case ColumnKind::kInCatalogue: out->Plain(TextValue(e, c, song, row)); break;
+      case ColumnKind::kInCatalogue: out->Plain(TextValue(e, c, texts)); break;
       case ColumnKind::kText:
-        out->Text(titleText != nullptr ? std::string_view(*titleText) : text);
+        out->Text(titleText != nullptr ? std::string_view(*titleText) : texts.text);
         break;
-      default: out->Text(TextValue(e, c, song, row));
+      default: out->Text(TextValue(e, c, texts));
     }
   }
 }
@@ -186,11 +192,10 @@ void WriteWhen(TableWriter* out, uint32_t day, uint32_t start) {
 // The names of the required columns a title lacks, separated by spaces.
 std::string Lacking(const PlayExport& e, const TitleTally& t) {
   std::string_view text(t.first.name);
-  const CatalogueRow* row = Known(e, FileOfText(text));
+  PlayTexts texts = TextsOf(text, Known(e, FileOfText(text)));
   std::string lacking;
-  LoggedSong song(text);
   for (const ExportColumn& c : e.choices->required) {
-    std::string_view value = TextValue(e, c, song, row);
+    std::string_view value = TextValue(e, c, texts);
     if (!value.empty() && !(c.kind == ColumnKind::kInCatalogue && value == "no")) continue;
     if (!lacking.empty()) lacking.push_back(' ');
     lacking.append(c.header);

@@ -39,6 +39,17 @@ bool TextEncoder::Open(bool utf8, const char* logEncoding) {
 
 std::string_view TextEncoder::Encode(std::string_view text) {
   if (convert_ == Convert::kNone) return text;
+  if (convert_ != Convert::kSystem) {
+    // ASCII is the same in both forms: most texts need no copy.
+    bool ascii = true;
+    for (char c : text) {
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        ascii = false;
+        break;
+      }
+    }
+    if (ascii) return text;
+  }
   converted_.clear();
   switch (convert_) {
     case Convert::kCp1252:

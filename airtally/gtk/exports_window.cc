@@ -37,18 +37,10 @@ void Browse(ExportsWindow* w, int row) {
 }
 
 void Save(ExportsWindow* w) {
-  ExportSettings chosen = g_exportSettings;
   std::string message;
-  if (ExportsDialogRead(&w->controls, &chosen, &message) != 0) {
-    ShowMessageBox(message.c_str(), "Exports", kMbOk | kMbIconWarning);
-    return;
-  }
-  g_exportSettings = chosen;
-  if (SaveExportSettings(&g_exportSettings) != 0) {
-    ShowMessageBox("The exports could not be saved to Orvo.cnf.", "Exports",
-                   kMbOk | kMbIconWarning);
-  }
-  EndModal(&w->run, 1);
+  int result = ExportsDialogSave(&w->controls, &message);
+  if (result != 0) ShowMessageBox(message.c_str(), "Exports", kMbOk | kMbIconWarning);
+  if (result <= 0) EndModal(&w->run, 1);
 }
 
 void OnCommand(void* user, int id) {

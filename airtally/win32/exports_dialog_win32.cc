@@ -30,18 +30,12 @@ void OnBrowse(ExportsDialog* d, int row) {
 }
 
 void OnSave(ExportsDialog* d) {
-  ExportSettings chosen = g_exportSettings;
   std::string message;
-  if (ExportsDialogRead(&d->controls, &chosen, &message) != 0) {
+  int result = ExportsDialogSave(&d->controls, &message);
+  if (result != 0) {
     MessageBoxA(d->controls.Dialog(), message.c_str(), "Exports", MB_OK | MB_ICONWARNING);
-    return;
   }
-  g_exportSettings = chosen;
-  if (SaveExportSettings(&g_exportSettings) != 0) {
-    MessageBoxA(d->controls.Dialog(), "The exports could not be saved to Orvo.cnf.", "Exports",
-                MB_OK | MB_ICONWARNING);
-  }
-  EndDialog(d->controls.Dialog(), 1);
+  if (result <= 0) EndDialog(d->controls.Dialog(), 1);
 }
 
 INT_PTR CALLBACK ExportsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
