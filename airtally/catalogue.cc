@@ -4,9 +4,12 @@
 // Single-threaded, like the songs report that calls it.
 #include "airtally/catalogue.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "airtally/report_settings.h"
 #include "common/path.h"
@@ -35,6 +38,36 @@ std::unique_ptr<SongsDatabase> g_catalogue;
 // Positions of the fields of kCatalogueFields in the open catalogue's field
 // table (-1 when its type lacks one), found once when it opens.
 int g_fieldPositions[sizeof kCatalogueFields / sizeof kCatalogueFields[0]];
+
+// The texts described so far in this report, by logged name: a song played
+// again costs a hash and a comparison instead of a catalogue search and a
+// read of each field. Open addressing over kRememberedSlots slots; at most
+// kMaxRememberedSongs songs are kept, later ones are described afresh on
+// every play. Valid for one DumpFields and the full kDescribedSongSize room.
+constexpr size_t kRememberedSlots = 8192;  // a power of two
+constexpr size_t kMaxRememberedSongs = kRememberedSlots / 2;
+struct RememberedSong {
+  uint64_t hash;
+  std::string name;
+  std::string text;
+};
+struct RememberedSongs {
+  int dumpFields = 0;
+  std::vector<RememberedSong> songs;
+  std::vector<int32_t> slots;  // index into songs, -1 for an empty slot
+};
+RememberedSongs g_remembered;
+
+// The slot of name: the one holding it, or the empty one where it belongs.
+size_t RememberedSlot(std::string_view name, uint64_t hash) {
+  size_t slot = static_cast<size_t>(hash) & (kRememberedSlots - 1);
+  while (g_remembered.slots[slot] >= 0) {
+    const RememberedSong& song = g_remembered.songs[static_cast<size_t>(g_remembered.slots[slot])];
+    if (song.hash == hash && song.name == name) break;
+    slot = (slot + 1) & (kRememberedSlots - 1);
+  }
+  return slot;
+}
 
 // Appends text to buffer[capacity], whose text is *length long, cutting to
 // fit; keeps *length up to date.
@@ -69,16 +102,20 @@ void OpenCatalogue(const ReportSettings& settings) {
     g_fieldPositions[i] = db->FindField(kCatalogueFields[i].id);
   }
   g_catalogue = std::move(db);
+  g_remembered.songs.clear();
+  g_remembered.slots.assign(kRememberedSlots, -1);
+  g_remembered.dumpFields = settings.DumpFields;
 }
 
 bool CatalogueIsOpen() { return g_catalogue != nullptr; }
 
-bool CatalogueDescribeSong(const ReportSettings& settings, const char* name, char* buffer,
+namespace {
+
+void DescribeFromCatalogue(const ReportSettings& settings, const char* name, char* buffer,
                            size_t capacity) {
-  if (g_catalogue == nullptr) return false;
   CopyText(buffer, capacity, name);
   const char* part = std::strstr(name, kFilePart);
-  if (part == nullptr) return true;
+  if (part == nullptr) return;
   const char* file = part + std::strlen(kFilePart);
   size_t length = std::strlen(file);
   if (const char* comma = std::strchr(file, ',')) {
@@ -87,13 +124,13 @@ bool CatalogueDescribeSong(const ReportSettings& settings, const char* name, cha
     --length;  // the closing parenthesis
   }
   // Nothing to look up: the name ends at " (File " or names no file.
-  if (length == 0) return true;
+  if (length == 0) return;
   char key[kPathSize];
   if (length >= sizeof key) length = sizeof key - 1;
   std::memcpy(key, file, length);
   key[length] = '\0';
   int position = g_catalogue->FindRecord(kSongsOnlineView, kSongFile, key);
-  if (position < 0) return true;
+  if (position < 0) return;
 
   bool written = false;
   size_t used = std::strlen(buffer);
@@ -123,6 +160,35 @@ bool CatalogueDescribeSong(const ReportSettings& settings, const char* name, cha
     written = true;
   }
   Append(buffer, capacity, &used, ")", 1);
+}
+
+}  // namespace
+
+bool CatalogueDescribeSong(const ReportSettings& settings, const char* name, char* buffer,
+                           size_t capacity) {
+  if (g_catalogue == nullptr) return false;
+  if (capacity != kDescribedSongSize) {
+    DescribeFromCatalogue(settings, name, buffer, capacity);
+    return true;
+  }
+  if (g_remembered.dumpFields != settings.DumpFields) {
+    g_remembered.songs.clear();
+    g_remembered.slots.assign(kRememberedSlots, -1);
+    g_remembered.dumpFields = settings.DumpFields;
+  }
+  std::string_view key(name);
+  uint64_t hash = HashBytes(key.data(), key.size());
+  size_t slot = RememberedSlot(key, hash);
+  if (g_remembered.slots[slot] >= 0) {
+    const std::string& text = g_remembered.songs[static_cast<size_t>(g_remembered.slots[slot])].text;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);  // it was made in this room
+    return true;
+  }
+  DescribeFromCatalogue(settings, name, buffer, capacity);
+  if (g_remembered.songs.size() < kMaxRememberedSongs) {
+    g_remembered.slots[slot] = static_cast<int32_t>(g_remembered.songs.size());
+    g_remembered.songs.push_back(RememberedSong{hash, std::string(key), std::string(buffer)});
+  }
   return true;
 }
 
@@ -146,4 +212,7 @@ void CatalogueFieldText(int position, int fieldId, std::string* text) {
   text->assign(value);
 }
 
-void CloseCatalogue() { g_catalogue.reset(); }
+void CloseCatalogue() {
+  g_catalogue.reset();
+  g_remembered = RememberedSongs();
+}

@@ -57,6 +57,16 @@ class CatalogueTest : public ::testing::Test {
     ASSERT_EQ(db.Save(folder_.Path("Songs.db").c_str(), 0), 0);
   }
 
+  // Makes the catalogue and opens it for File and Type; *s the settings.
+  void OpenMadeCatalogue(ReportSettings* s) {
+    MakeCatalogue();
+    *s = WholeDaySettings();
+    CopyText(s->DataFolder, folder_.Path().c_str());
+    s->DumpFields = kDumpFile | kDumpType;
+    OpenCatalogue(*s);
+    ASSERT_TRUE(CatalogueIsOpen());
+  }
+
   // The play lines of the report for these DumpFields.
   std::string Plays(int dumpFields) {
     ReportSettings s = WholeDaySettings();
@@ -147,12 +157,8 @@ TEST_F(CatalogueTest, MissingCatalogueIsReportedAndTheReportGoesOn) {
 }
 
 TEST_F(CatalogueTest, DescribesOddNames) {
-  MakeCatalogue();
-  ReportSettings s = WholeDaySettings();
-  CopyText(s.DataFolder, folder_.Path().c_str());
-  s.DumpFields = kDumpFile | kDumpType;
-  OpenCatalogue(s);
-  ASSERT_TRUE(CatalogueIsOpen());
+  ReportSettings s;
+  ASSERT_NO_FATAL_FAILURE(OpenMadeCatalogue(&s));
   struct Case {
     const char* name;
     const char* text;
@@ -178,6 +184,32 @@ TEST_F(CatalogueTest, DescribesOddNames) {
   CloseCatalogue();
   EXPECT_FALSE(CatalogueIsOpen());
   EXPECT_FALSE(CatalogueDescribeSong(s, "Title (File a.mp2)", buffer, sizeof buffer));
+}
+
+// Each song's text is made once per report and remembered: a second play,
+// another choice of fields and a smaller buffer each get what a first
+// description would give.
+TEST_F(CatalogueTest, RemembersEachSongPerChoiceOfFields) {
+  ReportSettings s;
+  ASSERT_NO_FATAL_FAILURE(OpenMadeCatalogue(&s));
+  struct Case {
+    int fields;
+    size_t capacity;
+    const char* text;
+  } cases[] = {
+      {kDumpFile | kDumpType, kDescribedSongSize, "Title (File a.mp2; Type Rock)"},
+      {kDumpType, kDescribedSongSize, "Title (Type Rock)"},
+      {kDumpFile | kDumpType, 12, "Title (File"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      s.DumpFields = c.fields;
+      char buffer[kDescribedSongSize];
+      ASSERT_TRUE(CatalogueDescribeSong(s, "Title (File a.mp2)", buffer, c.capacity));
+      EXPECT_STREQ(buffer, c.text) << "round " << round << " fields " << c.fields;
+    }
+  }
+  CloseCatalogue();
 }
 
 }  // namespace

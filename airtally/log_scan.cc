@@ -36,6 +36,8 @@ uint32_t ReadNumber(std::string_view text, size_t from) {
 void ForEachLogLine(const uint8_t* data, size_t size, LogLineVisitor visit, void* context) {
   if (data == nullptr) return;
   const char* text = reinterpret_cast<const char*>(data);
+  // Lines are searched for a NUL only when the data holds one.
+  bool anyNul = std::memchr(text, '\0', size) != nullptr;
   size_t start = 0;
   while (start < size) {
     const void* found = std::memchr(text + start, '\n', size - start);
@@ -44,7 +46,7 @@ void ForEachLogLine(const uint8_t* data, size_t size, LogLineVisitor visit, void
     std::string_view line(text + start, newline - start);
     start = newline + 1;
     // A NUL byte ends the line's text before its newline: nothing to read.
-    if (std::memchr(line.data(), '\0', line.size()) != nullptr) continue;
+    if (anyNul && std::memchr(line.data(), '\0', line.size()) != nullptr) continue;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     visit(line, context);
   }

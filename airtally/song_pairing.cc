@@ -16,6 +16,10 @@
 namespace {
 
 constexpr char kFilePart[] = " (File ";
+constexpr char kEndNotFound[] = "*END NOT FOUND*";
+// A play line: two times of at most 31 characters, the song text, three
+// separators.
+constexpr size_t kPlayLineSize = 32 + 32 + kDescribedSongSize + 3;
 
 // Markers in the order they are tested; the first the line ends with decides.
 enum SongEvent { kStart, kEnd, kFlush };
@@ -62,15 +66,29 @@ void WriteFrontPlay(SongRun* run) {
       run->out->Printf(run->lastHeadingDay == 0 ? "%s\n\n" : "\n\n%s\n\n", date);
       run->lastHeadingDay = p.day;
     }
-    char start[32];
-    FormatDuration(p.start + 1u, start, sizeof start, kShowMilliseconds | kShowMinutes);
-    const char* text = DescribeSong(*run->settings, p.name);
+    // "start\tduration\tsong\n", built here and written at once.
+    char line[kPlayLineSize];
+    size_t n = 0;
+    FormatDuration(p.start + 1u, line, 32, kShowMilliseconds | kShowMinutes);
+    n = std::strlen(line);
+    line[n++] = '\t';
     if (p.duration != 0) {
-      char duration[32];
-      FormatDuration(p.duration + 1u, duration, sizeof duration, kShowMilliseconds | kShowMinutes);
-      run->out->Printf("%s\t%s\t%s\n", start, duration, text);
+      FormatDuration(p.duration + 1u, line + n, 32, kShowMilliseconds | kShowMinutes);
+      n += std::strlen(line + n);
     } else {
-      run->out->Printf("%s\t*END NOT FOUND*\t%s\n", start, text);
+      std::memcpy(line + n, kEndNotFound, sizeof kEndNotFound - 1);
+      n += sizeof kEndNotFound - 1;
+    }
+    line[n++] = '\t';
+    const char* text = DescribeSong(*run->settings, p.name);
+    size_t length = std::strlen(text);
+    if (length > sizeof line - 1 - n) length = sizeof line - 1 - n;  // never: the text fits
+    std::memcpy(line + n, text, length);
+    n += length;
+    line[n++] = '\n';
+    run->out->Write(line, n);
+    if (run->lineWritten != nullptr) {
+      run->lineWritten(std::string_view(line, n), p.duration, run->lineContext);
     }
   }
   run->front = static_cast<int>(static_cast<size_t>(run->front + 1) % run->plays.size());

@@ -26,10 +26,16 @@ struct OpenPlay {
   uint32_t day;              // day number of the day file of the start
 };
 
+// Receives each play line as it was written to the songs report, newline
+// included, with the play's duration (0: no end was found).
+using PlayLineVisitor = void (*)(std::string_view line, uint32_t duration, void* context);
+
 struct SongRun {
   const ReportSettings* settings = nullptr;  // FromTime, ToTime, DumpFields
   File* out = nullptr;                       // the songs report; nullptr: none
   PlayExport* exportTo = nullptr;            // the plays export; nullptr: none
+  PlayLineVisitor lineWritten = nullptr;     // told of every play line written to out
+  void* lineContext = nullptr;
   // The queue, in the order of the starts: a ring from `front`, `count` long,
   // whose room grows as needed up to kMaxOpenPlays.
   std::vector<OpenPlay> plays;

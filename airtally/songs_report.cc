@@ -1,5 +1,5 @@
-// The songs report's two passes: the play lines of the period, then the tally
-// of those lines into the Top list and the total. Single-threaded.
+// The songs report: the play lines of the period, tallied into the Top list as
+// they are written, then the Top list and the total. Single-threaded.
 #include "airtally/songs_report.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "airtally/catalogue.h"
 #include "airtally/log_scan.h"
@@ -22,59 +23,139 @@
 
 namespace {
 
-// The tally of the play lines read back, and its owner's duty to free it.
+// Plays of one exact song text, waiting to be counted into the tally.
+struct WrittenSong {
+  uint64_t hash;
+  std::string text;
+  int32_t plays;
+  int32_t shortPlays;
+};
+constexpr size_t kWrittenSlots = 8192;  // a power of two
+constexpr size_t kMaxWrittenSongs = kWrittenSlots / 2;
+
+// The tally of the play lines, and its owner's duty to free it. Plays are
+// first gathered per exact text (a hash and a comparison per play) and
+// counted into the tally, which orders without case, in the order the texts
+// were first written: that gives the tally that counting play by play gives
+// (the first spelling of each song kept, the same songs left out past its
+// limit). The gathered texts are counted in whenever kMaxWrittenSongs are
+// waiting, and at the end.
 struct SongTallyTable {
   std::unique_ptr<SongTally[]> entries;
   int count = 0;
+  std::vector<WrittenSong> written;
+  std::vector<int32_t> slots = std::vector<int32_t>(kWrittenSlots, -1);  // into written
   ~SongTallyTable() {
     if (entries) TallyFree(entries.get(), sizeof(SongTally), count);
   }
 };
 
-// Counts one play of text; a new song past the tally's limit is not counted.
-SongTally* CountPlay(SongTallyTable* tally, const char* text) {
+// Counts plays of text, shortPlays of them short; a new song past the
+// tally's limit is not counted.
+void CountPlays(SongTallyTable* tally, const char* text, int32_t plays, int32_t shortPlays) {
+  SongTally* entry = nullptr;
   if (tally->count >= kMaxTalliedSongs) {
     int lo = 0, hi = tally->count - 1;
-    while (lo <= hi) {
+    while (lo <= hi && entry == nullptr) {
       int middle = (lo + hi) / 2;
       int order = TallyCompare(text, tally->entries[middle].head.text);
       if (order == 0) {
-        ++tally->entries[middle].head.count;
-        return &tally->entries[middle];
-      }
-      if (order < 0) {
+        entry = &tally->entries[middle];
+      } else if (order < 0) {
         hi = middle - 1;
       } else {
         lo = middle + 1;
       }
     }
-    return nullptr;
+    if (entry == nullptr) return;
+    entry->head.count += plays;
+  } else {
+    SongTally key{{const_cast<char*>(text), 0}, 0};
+    int index = TallyAdd(&key.head, tally->entries.get(), sizeof(SongTally), &tally->count);
+    if (index < 0) return;
+    entry = &tally->entries[index];
+    entry->head.count += plays - 1;  // TallyAdd counted one
   }
-  SongTally key{{const_cast<char*>(text), 0}, 0};
-  int index = TallyAdd(&key.head, tally->entries.get(),
-                       sizeof(SongTally), &tally->count);
-  return index >= 0 ? &tally->entries[index] : nullptr;
+  entry->shortPlays += shortPlays;
 }
 
-// One play line read back: "start\tduration\tsong".
-void TallyPlayLine(SongTallyTable* tally, std::string_view line) {
+void CountWrittenSongs(SongTallyTable* tally) {
+  for (const WrittenSong& song : tally->written) {
+    CountPlays(tally, song.text.c_str(), song.plays, song.shortPlays);
+  }
+  tally->written.clear();
+  tally->slots.assign(kWrittenSlots, -1);
+}
+
+// Tallies a song text of the play lines; short: the play counts as a short one.
+void TallySong(SongTallyTable* tally, std::string_view song, bool isShort) {
+  while (song.size() > 1 && song.back() == ' ') song.remove_suffix(1);
+  uint64_t hash = HashBytes(song.data(), song.size());
+  size_t slot = static_cast<size_t>(hash) & (kWrittenSlots - 1);
+  while (tally->slots[slot] >= 0) {
+    WrittenSong& seen = tally->written[static_cast<size_t>(tally->slots[slot])];
+    if (seen.hash == hash && seen.text == song) {
+      ++seen.plays;
+      seen.shortPlays += isShort ? 1 : 0;
+      return;
+    }
+    slot = (slot + 1) & (kWrittenSlots - 1);
+  }
+  if (tally->written.size() >= kMaxWrittenSongs) {
+    CountWrittenSongs(tally);
+    slot = static_cast<size_t>(hash) & (kWrittenSlots - 1);
+  }
+  tally->slots[slot] = static_cast<int32_t>(tally->written.size());
+  tally->written.push_back(WrittenSong{hash, std::string(song), 1, isShort ? 1 : 0});
+}
+
+bool IsShortDuration(std::string_view text) {
+  char durationText[100];
+  FormatText(durationText, sizeof durationText, "%.*s",
+             static_cast<int>(std::min<size_t>(text.size(), 99)), text.data());
+  return ParseDuration(durationText) <= 60000u;
+}
+
+// A line of the report as its reading would find it: "start\tduration\tsong".
+void TallyReportLine(SongTallyTable* tally, std::string_view line) {
   size_t tab1 = line.find('\t');
   if (tab1 == std::string_view::npos) return;
   size_t tab2 = line.find('\t', tab1 + 1);
   if (tab2 == std::string_view::npos) return;
-  char durationText[100];
-  std::string_view field = line.substr(tab1 + 1, tab2 - tab1 - 1);
-  FormatText(durationText, sizeof durationText, "%.*s",
-             static_cast<int>(std::min<size_t>(field.size(), 99)), field.data());
-  uint32_t duration = ParseDuration(durationText);
-  std::string song(line.substr(tab2 + 1));
-  while (song.size() > 1 && song.back() == ' ') song.pop_back();
-  SongTally* entry = CountPlay(tally, song.c_str());
-  if (entry != nullptr && duration <= 60000u) ++entry->shortPlays;
+  TallySong(tally, line.substr(tab2 + 1), IsShortDuration(line.substr(tab1 + 1, tab2 - tab1 - 1)));
 }
 
-void OnReportLine(std::string_view line, void* context) {
-  TallyPlayLine(static_cast<SongTallyTable*>(context), line);
+// The Top list is tallied from the play lines as they are written, as if the
+// report were read back as a day file is: lines split at each newline, a CR
+// before it dropped unless the write put it there (text mode on Windows: the
+// CR of the text itself then stays). A song text never holds a NUL.
+void OnPlayLineWritten(std::string_view written, uint32_t duration, void* context) {
+  auto* tally = static_cast<SongTallyTable*>(context);
+  bool first = true;
+  while (!written.empty()) {
+    size_t newline = written.find('\n');
+    if (newline == std::string_view::npos) return;
+    std::string_view line = written.substr(0, newline);
+    written.remove_prefix(newline + 1);
+    if (!kTextWritesCrLf && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!first) {  // a catalogue field with a newline: the rest reads as lines of its own
+      TallyReportLine(tally, line);
+      continue;
+    }
+    first = false;
+    // The first line is the play's: its times hold no tab, and a duration of
+    // 1 ms to 2^31 ms reads back as the value written (no end reads as 1 ms).
+    size_t tab1 = line.find('\t');
+    size_t tab2 = line.find('\t', tab1 + 1);
+    uint32_t value = duration + 1u;
+    bool isShort = true;
+    if (duration != 0) {
+      isShort = value >= 1u && value <= 0x7FFFFFFFu
+                    ? value <= 60000u
+                    : IsShortDuration(line.substr(tab1 + 1, tab2 - tab1 - 1));
+    }
+    TallySong(tally, line.substr(tab2 + 1), isShort);
+  }
 }
 
 void WriteTopAndTotal(File* out, const ReportSettings& settings, const SongTallyTable& tally,
@@ -91,31 +172,20 @@ void WriteTopAndTotal(File* out, const ReportSettings& settings, const SongTally
               static_cast<int>(totalSeconds / 60u % 60u), static_cast<int>(totalSeconds % 60u));
 }
 
-// The second pass: the play lines read back from the report's own temporary
-// file and tallied, then the Top list and the total appended to it or, with
+// After the scan: the tally of the play lines (made as they were written) in
+// Top order, then the Top list and the total appended to the report or, with
 // Onlytop, written alone to a file of their own; then the report is put in
 // place. Returns 0 or what CreateOutput and CommitOutput return.
 int FinishSongsReport(const ReportSettings& settings, const char* songsPath, PendingFile* plays,
-                      uint32_t totalSeconds, int* error) {
+                      SongTallyTable* tally, uint32_t totalSeconds, int* error) {
   File& file = plays->file();
-  if (file.HadError() || file.Seek(0, 2) != 0) {  // the seek hands the buffer to the system
+  if (file.HadError()) {
     *error = file.LastError();
     return kOutputNotWritten;
   }
-  SongTallyTable tally;
-  tally.entries.reset(new (std::nothrow) SongTally[kMaxTalliedSongs]);
-  if (!tally.entries) {
-    *error = OutOfMemoryError();
-    return kOutputNotWritten;
-  }
-  FileBytes bytes;
-  if (ReadWholeFile(plays->temporaryPath(), &bytes) != 0) {
-    *error = LastSystemError();
-    return kOutputNotWritten;
-  }
-  ForEachLogLine(bytes.data, bytes.size, OnReportLine, &tally);
+  CountWrittenSongs(tally);
   std::stable_sort(
-      tally.entries.get(), tally.entries.get() + tally.count,
+      tally->entries.get(), tally->entries.get() + tally->count,
       [](const SongTally& a, const SongTally& b) { return a.head.count > b.head.count; });
 
   PendingFile onlyTop;  // the plays' file is then dropped
@@ -125,7 +195,7 @@ int FinishSongsReport(const ReportSettings& settings, const char* songsPath, Pen
     if (created != 0) return created;
     out = &onlyTop;
   }
-  WriteTopAndTotal(&out->file(), settings, tally, totalSeconds);
+  WriteTopAndTotal(&out->file(), settings, *tally, totalSeconds);
   return CommitOutput(out, error);
 }
 
@@ -149,11 +219,17 @@ int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
     if (e == nullptr) return created;
     report = false;  // the export is still written whole from the scan
   }
+  SongTallyTable tally;
+  if (report) tally.entries.reset(new (std::nothrow) SongTally[kMaxTalliedSongs]);
   uint32_t totalSeconds = 0;
   {
     SongRun run;
     BeginSongRun(&run, &settings, report ? &plays.file() : nullptr);
     run.exportTo = e;
+    if (tally.entries) {
+      run.lineWritten = OnPlayLineWritten;
+      run.lineContext = &tally;
+    }
     OpenCatalogue(settings);
     ForEachDayFile(
         logsdir, fromDay, toDay,
@@ -161,8 +237,13 @@ int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
         &run);
     totalSeconds = run.totalSeconds;
   }  // plays still open at the end of the period are not written
-  int result =
-      report ? FinishSongsReport(settings, songsPath, &plays, totalSeconds, error) : created;
+  int result = created;
+  if (report && tally.entries) {
+    result = FinishSongsReport(settings, songsPath, &plays, &tally, totalSeconds, error);
+  } else if (report) {  // no room for the tally: the export is still written
+    *error = OutOfMemoryError();
+    result = kOutputNotWritten;
+  }
   CloseCatalogue();
   return result;
 }

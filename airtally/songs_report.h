@@ -27,9 +27,9 @@ struct SongTally {
 // Writes the songs report to songsPath for the days fromDay to toDay (both
 // included; none when fromDay is greater), reading the day files of logsdir.
 // Uses FromTime, ToTime, Top, Onlytop, DataFolder and DumpFields of settings.
-// The report is written through a temporary file beside songsPath (its play
-// lines are read back from there for the Top list) and put in place once
-// whole; a failure leaves the previous file as it was. An empty songsPath
+// The report is written through a temporary file beside songsPath (the Top
+// list is tallied from its play lines as they are written) and put in place
+// once whole; a failure leaves the previous file as it was. An empty songsPath
 // writes nothing and returns 0. Returns 0, kOutputNotCreated,
 // kOutputNotAFile or kOutputNotWritten (run_outputs.h).
 int RunSongsReport(const ReportSettings& settings, const char* logsdir, const char* songsPath,

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "airtally/report_settings.h"
 #include "airtally/test_util.h"
+#include "common/tally.h"
+#include "common/time_text.h"
 
 namespace {
 
@@ -82,6 +87,71 @@ TEST_F(SongsReportTest, TopLengthAndEqualPlays) {
   EXPECT_EQ(Run(s).find("\n\nTop 3\n\n"), 0u);
   s.Top = 2;
   EXPECT_EQ(Run(s).find("\n\nTop 2\n\n"), 0u);
+}
+
+// The Top list as a reading of the report's own play lines gives it: each line
+// with two tabs is a play, its duration read back from its text (short at one
+// minute or less), the song text without trailing blanks, counted without
+// regard to case under its first spelling, ordered by plays.
+std::string TopOfPlayLines(const std::string& report, int top) {
+  std::vector<std::pair<std::string, std::pair<int, int>>> tally;  // first spelling, plays, short
+  std::istringstream lines(report.substr(0, report.find("\n\nTop ")));
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t tab1 = line.find('\t');
+    size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+    if (tab2 == std::string::npos) continue;
+    std::string song = line.substr(tab2 + 1);
+    while (song.size() > 1 && song.back() == ' ') song.pop_back();
+    bool isShort = ParseDuration(line.substr(tab1 + 1, tab2 - tab1 - 1).c_str()) <= 60000u;
+    auto seen = std::find_if(tally.begin(), tally.end(), [&](const auto& e) {
+      return TallyCompare(e.first.c_str(), song.c_str()) == 0;
+    });
+    if (seen == tally.end()) {
+      tally.push_back({song, {0, 0}});
+      seen = tally.end() - 1;
+    }
+    ++seen->second.first;
+    seen->second.second += isShort ? 1 : 0;
+  }
+  std::stable_sort(tally.begin(), tally.end(), [](const auto& a, const auto& b) {
+    return TallyCompare(a.first.c_str(), b.first.c_str()) < 0;
+  });
+  std::stable_sort(tally.begin(), tally.end(), [](const auto& a, const auto& b) {
+    return a.second.first > b.second.first;
+  });
+  int n = std::min<int>(top, static_cast<int>(tally.size()));
+  std::string text = "\n\nTop " + std::to_string(n) + "\n\n";
+  for (int i = 0; i < n; ++i) {
+    char row[64];
+    std::snprintf(row, sizeof row, "%3d %6d %6d\t", i + 1, tally[i].second.first,
+                  tally[i].second.second);
+    text += row + tally[i].first + "\n";
+  }
+  return text;
+}
+
+TEST_F(SongsReportTest, TopListIsThatOfThePlayLinesWritten) {
+  // Spellings that differ in case and trailing blanks, plays at the one-minute
+  // edge, plays without an end, and ends whose hours wrap the time of day so
+  // the duration texts are negative, empty or #ERROR#.
+  Log("16072002.log",
+      Play("0:00:00.000", "0:00:59.999", "Song A") + Play("0:01:00.000", "0:02:00.000", "SONG a") +
+          Play("0:03:00.000", "0:03:59.998", "Song A  ") +
+          Play("0:04:00.000", "0:04:30.000", "Song B\tTabbed") +
+          Play("0:05:00.000", nullptr, "Song C") + "0:06:00.000   Orvo started\r\n" +
+          Play("0:00:00.000", "1193:02:47.295", "Song D") +
+          Play("0:00:00.000", "1193:02:47.294", "Song D") +
+          Play("0:00:00.000", "1000:00:00.000", "Song E") +
+          Play("0:00:00.000", "600:00:00.000", "song e ") +
+          Play("1:00:00.000", "1:00:00.000", "Song F") + Play("2:00:00.000", "3:00:00.000", " "));
+  ReportSettings s = WholeDaySettings();
+  std::string report = Run(s);
+  size_t top = report.find("\n\nTop ");
+  ASSERT_NE(top, std::string::npos) << report;
+  EXPECT_EQ(report.substr(top, report.find("\n\nTotal") - top), TopOfPlayLines(report, s.Top))
+      << report;
+  EXPECT_NE(report.find("  1      3      2\tSong A\n"), std::string::npos) << report;
 }
 
 TEST_F(SongsReportTest, NoLogFilesAndReversedPeriod) {

@@ -23,6 +23,7 @@ constexpr const char* kSpotMarkers[] = {
     "Orvo started\n",
 };
 enum SpotEvent { kStart, kEnd, kEndAll };
+constexpr char kEndMissed[] = "End missed";
 constexpr SpotEvent kSpotMarkerEvents[] = {kStart, kEnd, kEndAll, kEndAll, kEndAll};
 constexpr int kSpotMarkerCount = sizeof kSpotMarkers / sizeof kSpotMarkers[0];
 
@@ -157,19 +158,24 @@ void WriteSpotsReport(SpotTable* table, File* out) {
     if (details) out->Printf("\n");
     uint32_t total = 0;
     for (const SpotPlay& p : spot.plays) {
-      char date[32], start[32];
-      FormatDate(static_cast<int>(p.day), date, sizeof date);
-      FormatPlayTime(p.start, start, sizeof start);
+      uint32_t duration = p.end != kNoEnd ? PlayDuration(p) : 0;
+      total += duration;
+      if (!details) continue;
+      // "date\tstart\tlength\n" or "date\tstart\tEnd missed\n", built here and
+      // written at once.
+      char line[3 * 32];
+      size_t n = std::strlen(FormatDate(static_cast<int>(p.day), line, 32));
+      line[n++] = '\t';
+      n += std::strlen(FormatPlayTime(p.start, line + n, 32));
+      line[n++] = '\t';
       if (p.end != kNoEnd) {
-        uint32_t duration = PlayDuration(p);
-        total += duration;
-        if (details) {
-          char length[32];
-          out->Printf("%s\t%s\t%s\n", date, start, FormatPlayTime(duration, length, sizeof length));
-        }
-      } else if (details) {
-        out->Printf("%s\t%s\tEnd missed\n", date, start);
+        n += std::strlen(FormatPlayTime(duration, line + n, 32));
+      } else {
+        std::memcpy(line + n, kEndMissed, sizeof kEndMissed - 1);
+        n += sizeof kEndMissed - 1;
       }
+      line[n++] = '\n';
+      out->Write(line, n);
     }
     char totalText[32], meanText[32];
     FormatPlayTime(total, totalText, sizeof totalText);

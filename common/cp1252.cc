@@ -44,13 +44,15 @@ size_t SequenceAt(const unsigned char* text, size_t size) {
 }  // namespace
 
 void AppendCp1252AsUtf8(const char* text, size_t size, std::string* out) {
-  for (size_t i = 0; i < size; ++i) {
-    auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      out->push_back(static_cast<char>(b));
-    } else {
-      AppendCodePoint(b < 0xA0 ? kHigh[b - 0x80] : b, out);
-    }
+  size_t i = 0;
+  while (i < size) {
+    size_t run = i;  // ASCII is the same in UTF-8: appended a run at a time
+    while (run < size && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+    out->append(text + i, run - i);
+    if (run == size) return;
+    auto b = static_cast<unsigned char>(text[run]);
+    AppendCodePoint(b < 0xA0 ? kHigh[b - 0x80] : b, out);
+    i = run + 1;
   }
 }
 

@@ -28,6 +28,38 @@ bool AppendText(char* dst, size_t capacity, const char* src) {
   return CopyText(dst + used, capacity - used, src);
 }
 
+char* PutDigits(char* out, uint64_t value, int width) {
+  if (value < 100 && width <= 2) {  // the parts of times and dates
+    if (value >= 10 || width == 2) *out++ = static_cast<char>('0' + value / 10u);
+    *out++ = static_cast<char>('0' + value % 10u);
+    return out;
+  }
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10u);
+    value /= 10u;
+  } while (value != 0 && n < 20);
+  while (n < width && n < 20) digits[n++] = '0';
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
+uint64_t HashBytes(const void* data, size_t n) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  for (; n >= 8; n -= 8, p += 8) {  // eight bytes at a time, multiply and fold
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  for (; n > 0; --n, ++p) h = (h ^ *p) * 0x100000001B3ull;
+  h ^= h >> 29;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 32);
+}
+
 bool FormatText(char* dst, size_t capacity, const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -105,30 +105,40 @@ char* FormatDuration(uint32_t value, char* buffer, size_t capacity, int flags) {
     CopyText(buffer, capacity, kErrorText);
     return buffer;
   }
-  const char* sign = "";
+  bool negative = false;
   long long v = value;
   int32_t asSigned = static_cast<int32_t>(value);
   if (asSigned < -1) {
-    sign = "-";
+    negative = true;
     v = -static_cast<long long>(asSigned) + 1;
   }
   if ((flags & kShowMilliseconds) == 0) v += 500;
-  long long ms = v - 1;
-  long long t = ms / 1000, f = ms % 1000;
-  long long h = t / 3600, m = (t - 3600 * h) / 60, s = t - 3600 * h - 60 * m;
+  // Every part is at least 0 from here on; the digits are written as printf's
+  // "%lld" and "%02lld" would write them, without its cost.
+  uint64_t ms = static_cast<uint64_t>(v - 1);
+  uint64_t t = ms / 1000u, f = ms % 1000u;
+  uint64_t h = t / 3600u, m = t / 60u % 60u, s = t % 60u;
   char text[64];
+  char* p = text;
+  if (negative) *p++ = '-';
   if ((flags & kShowHours) != 0 || h > 0) {
-    FormatText(text, sizeof text, "%s%lld:%02lld:%02lld", sign, h, m, s);
+    p = PutDigits(p, h, 1);
+    *p++ = ':';
+    p = PutDigits(p, m, 2);
+    *p++ = ':';
+    p = PutDigits(p, s, 2);
   } else if ((flags & kShowMinutes) == 0 && m == 0) {
-    FormatText(text, sizeof text, "%s%lld", sign, s);
+    p = PutDigits(p, s, 1);
   } else {
-    FormatText(text, sizeof text, "%s%lld:%02lld", sign, m, s);
+    p = PutDigits(p, m, 1);
+    *p++ = ':';
+    p = PutDigits(p, s, 2);
   }
   if ((flags & kShowMilliseconds) != 0) {
-    char fraction[16];
-    FormatText(fraction, sizeof fraction, ".%03lld", f);
-    AppendText(text, sizeof text, fraction);
+    *p++ = '.';
+    p = PutDigits(p, f, 3);
   }
+  *p = '\0';
   CopyText(buffer, capacity, text);
   return buffer;
 }
@@ -222,7 +232,15 @@ char* FormatDate(int n, char* buffer, size_t capacity) {
   } else if (SplitDayNumber(n, &day, &month, &year) == 0) {
     CopyText(buffer, capacity, kErrorText);
   } else {
-    FormatText(buffer, capacity, "%d/%d/%d", day, month, year);
+    // The parts of a valid day number are positive: "%d/%d/%d" by hand.
+    char text[40];
+    char* p = PutDigits(text, static_cast<uint64_t>(day), 1);
+    *p++ = '/';
+    p = PutDigits(p, static_cast<uint64_t>(month), 1);
+    *p++ = '/';
+    p = PutDigits(p, static_cast<uint64_t>(year), 1);
+    *p = '\0';
+    CopyText(buffer, capacity, text);
   }
   return buffer;
 }
@@ -234,6 +252,20 @@ int TodayDayNumber() {
 }
 
 char* FormatClock(int32_t ms, char* buffer, size_t capacity) {
+  if (ms >= 0) {  // "%lld:%02lld:%02lld.%03lld" by hand
+    uint64_t v = static_cast<uint64_t>(ms), seconds = v / 1000u;
+    char text[40];
+    char* p = PutDigits(text, seconds / 3600u, 1);
+    *p++ = ':';
+    p = PutDigits(p, seconds / 60u % 60u, 2);
+    *p++ = ':';
+    p = PutDigits(p, seconds % 60u, 2);
+    *p++ = '.';
+    p = PutDigits(p, v % 1000u, 3);
+    *p = '\0';
+    CopyText(buffer, capacity, text);
+    return buffer;
+  }
   long long v = ms;
   long long seconds = v / 1000;
   FormatText(buffer, capacity, "%lld:%02lld:%02lld.%03lld", seconds / 3600, seconds / 60 % 60,

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -126,6 +128,67 @@ TEST(TimeText, Clock) {
   for (const Case& c : cases) {
     char text[32];
     EXPECT_STREQ(c.text, FormatClock(c.ms, text, sizeof text)) << "ms " << c.ms;
+  }
+}
+
+// The formatters write their digits by hand; printf's texts are the measure,
+// over values spread across the whole range and cut to every small capacity.
+TEST(TimeText, FormattersWritePrintfTexts) {
+  auto duration = [](uint32_t value, int flags) {
+    if (value == 0) return std::string();
+    if (value == kMsError) return std::string("#ERROR#");
+    const char* sign = "";
+    long long v = value;
+    if (static_cast<int32_t>(value) < -1) {
+      sign = "-";
+      v = -static_cast<long long>(static_cast<int32_t>(value)) + 1;
+    }
+    if ((flags & kShowMilliseconds) == 0) v += 500;
+    long long ms = v - 1, t = ms / 1000, h = t / 3600, m = t / 60 % 60, s = t % 60;
+    char text[64];
+    if ((flags & kShowHours) != 0 || h > 0) {
+      std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", sign, h, m, s);
+    } else if ((flags & kShowMinutes) == 0 && m == 0) {
+      std::snprintf(text, sizeof text, "%s%lld", sign, s);
+    } else {
+      std::snprintf(text, sizeof text, "%s%lld:%02lld", sign, m, s);
+    }
+    std::string out = text;
+    if ((flags & kShowMilliseconds) != 0) {
+      std::snprintf(text, sizeof text, ".%03lld", ms % 1000);
+      out += text;
+    }
+    return out;
+  };
+  std::vector<uint32_t> values = {0, 1, 2, 999, 1000, 1001, 59999, 60000, 60001, 3599999,
+                                  3600000, 3600001, 86400000, 0x7FFFFFFFu, 0x80000000u,
+                                  0xFFFFFFFDu, 0xFFFFFFFEu, 0xFFFFFFFFu};
+  for (uint64_t v = 7; v < 0x100000000ull; v = v * 3 + 11) values.push_back(static_cast<uint32_t>(v));
+  for (uint64_t v = 0; v < 0x100000000ull; v += 40009ull * 1009ull) {
+    values.push_back(static_cast<uint32_t>(v));
+  }
+  for (uint32_t value : values) {
+    for (int flags = 0; flags < 8; ++flags) {
+      std::string want = duration(value, flags);
+      for (size_t capacity : {size_t{32}, size_t{6}, size_t{1}}) {
+        char text[32];
+        EXPECT_EQ(want.substr(0, capacity - 1), FormatDuration(value, text, capacity, flags))
+            << "value " << value << " flags " << flags << " capacity " << capacity;
+      }
+    }
+    int32_t ms = static_cast<int32_t>(value);
+    long long seconds = ms / 1000;
+    char want[48], text[48];
+    std::snprintf(want, sizeof want, "%lld:%02lld:%02lld.%03lld", seconds / 3600,
+                  seconds / 60 % 60, seconds % 60, static_cast<long long>(ms) % 1000);
+    EXPECT_STREQ(want, FormatClock(ms, text, sizeof text)) << "ms " << ms;
+    int day = 0, month = 0, year = 0;
+    int n = static_cast<int>(value % 70000u);
+    if (SplitDayNumber(n, &day, &month, &year) != 0) {
+      std::snprintf(want, sizeof want, "%d/%d/%d", day, month, year);
+      EXPECT_STREQ(want, FormatDate(n, text, sizeof text)) << "day " << n;
+      EXPECT_EQ(std::string(want).substr(0, 4), FormatDate(n, text, 5)) << "day " << n;
+    }
   }
 }
 

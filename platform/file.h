@@ -9,6 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 
+// True where a text-mode write turns each '\n' into CR LF (Windows); a
+// reader of such a file in binary mode sees a CR before every newline.
+#if defined(_WIN32)
+constexpr bool kTextWritesCrLf = true;
+#else
+constexpr bool kTextWritesCrLf = false;
+#endif
+
 enum class FileMode {
   kRead,        // existing file, reading
   kWrite,       // create or truncate, writing

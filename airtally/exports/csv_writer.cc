@@ -17,6 +17,11 @@ bool IsFormulaLike(std::string_view text) {
 int CsvWriter::Open(const char* path, const CsvFormat& format) {
   format_ = format;
   error_ = 0;
+  for (bool& q : quoted_) q = false;
+  for (unsigned char c : {static_cast<unsigned char>(format.delimiter), static_cast<unsigned char>('"'),
+                          static_cast<unsigned char>('\n'), static_cast<unsigned char>('\r')}) {
+    quoted_[c] = true;
+  }
   if (!encoder_.Open(format.utf8, format.logEncoding)) return -2;
   int created = CreateOutput(&file_, path, false, &error_);
   if (created != 0) return created;
@@ -32,7 +37,7 @@ void CsvWriter::Field(std::string_view bytes) {
   firstField_ = false;
   bool quote = false;
   for (char c : bytes) {
-    if (c == format_.delimiter || c == '"' || c == '\n' || c == '\r') {
+    if (quoted_[static_cast<unsigned char>(c)]) {
       quote = true;
       break;
     }

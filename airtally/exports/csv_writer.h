@@ -59,6 +59,7 @@ class CsvWriter : public TableWriter {
   TextEncoder encoder_;
   PendingFile file_;
   std::string row_;
+  bool quoted_[256] = {};  // the bytes that make a field quoted: delimiter, quote, CR, LF
   bool firstField_ = true;
   bool failed_ = false;
   int error_ = 0;

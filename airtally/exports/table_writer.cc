@@ -1,24 +1,8 @@
 // The cells the exports make themselves. See table_writer.h.
 #include "airtally/exports/table_writer.h"
 
+#include "common/text_util.h"
 #include "common/time_text.h"
-
-namespace {
-
-// Two or more digits of value at out; returns the end.
-char* PutDigits(char* out, uint64_t value, int width) {
-  char digits[24];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10u);
-    value /= 10u;
-  } while (value != 0 && n < 20);
-  while (n < width) digits[n++] = '0';
-  while (n > 0) *out++ = digits[--n];
-  return out;
-}
-
-}  // namespace
 
 std::string_view IsoDateText(uint32_t dayNumber, char (&text)[16]) {
   int d = 0, m = 0, y = 0;
