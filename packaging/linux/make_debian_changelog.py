@@ -6,9 +6,10 @@
 One entry per version of CHANGELOG.md, newest first, each listing the bold
 lead of every point of that version; the full text ships beside it as
 CHANGELOG.md. A version's heading may give its release date,
-"## 1.2.0 (2026-12-17)", which dates its entry (at noon UTC); the newest
-entry without one is dated SOURCE_DATE_EPOCH when set, else the time of
-CHANGELOG.md. The file is compressed without a time stamp, so the same input
+"## 1.2.0 (2026-12-17)", which dates its entry (at noon UTC; a later version
+of the same day a minute after the one before it, since each entry must be
+newer than the last); the newest entry without one is dated
+SOURCE_DATE_EPOCH when set, else the time of CHANGELOG.md. The file is compressed without a time stamp, so the same input
 gives the same file.
 """
 import datetime
@@ -43,14 +44,22 @@ def main():
         sys.stderr.write("%s: the newest version is not %s\n" % (source, version))
         return 1
     stamp = int(os.environ.get("SOURCE_DATE_EPOCH", os.path.getmtime(source)))
-    lines = []
-    for number, day, points in entries:
+    # Each entry strictly newer than the one below it, oldest first.
+    dates = []
+    last = None
+    for number, day, points in reversed(entries):
         if day:
             when = datetime.datetime.strptime(day + " 12:00", "%Y-%m-%d %H:%M").replace(
                 tzinfo=datetime.timezone.utc)
         else:
             when = datetime.datetime.fromtimestamp(stamp, datetime.timezone.utc)
-        date = email.utils.format_datetime(when)
+        if last is not None and when <= last:
+            when = last + datetime.timedelta(minutes=1)
+        last = when
+        dates.append(email.utils.format_datetime(when))
+    dates.reverse()
+    lines = []
+    for (number, day, points), date in zip(entries, dates):
         lines.append("orvo (%s) unstable; urgency=medium" % number)
         lines.append("")
         for point in points or ["Release %s." % number]:
