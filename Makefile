@@ -96,7 +96,9 @@ test-package: package
 # library's included) and the three source packages as fetched (twolame
 # compiled into Vendle2.Dll, libebur128 and libsoxr into the programs).
 # WINE_MODULES names the modules whose tests test-wine builds and runs;
-# tests/wine drives both programs' dialogs on a private Xvfb display.
+# tests/wine drives both programs' dialogs on a private Xvfb display. That
+# run may go once more when it fails: a fresh Wine prefix on a new display
+# has once failed to start the driver at all, with nothing in its log.
 WIN_DEB_PACKAGES  := cmake ninja-build libgtest-dev g++-mingw-w64-i686-posix \
                      g++-mingw-w64-x86-64-posix dpkg-dev zip
 WINE_DEB_PACKAGES := wine wine64 fonts-wine xvfb imagemagick
@@ -143,5 +145,6 @@ WINE_MODULES += packaging/windows
 test-wine: deps-wine $(BUILD)/win64/build.ninja
 	cmake --build $(BUILD)/win64 -j $(JOBS) --target $(addsuffix /all,$(WINE_MODULES))
 	@status=0; for m in $(WINE_MODULES); do \
-	  ctest --test-dir $(BUILD)/win64/$$m --output-on-failure --timeout 900 || status=1; \
+	  again=""; [ "$$m" = tests/wine ] && again="--repeat until-pass:2"; \
+	  ctest --test-dir $(BUILD)/win64/$$m --output-on-failure --timeout 900 $$again || status=1; \
 	done; exit $$status
