@@ -50,6 +50,26 @@ AudioKeys ToKeys(const AudioSettings& a) {
                    a.CopyrightBit ? 1 : 0, a.OriginalBit ? 1 : 0, a.TargetLufs, a.TruePeakCeiling};
 }
 
+// The audio keys as store rows pointing into *keys, in the file's order, and
+// the end mark.
+using AudioTable = ConfigEntry[8];
+void MakeAudioTable(AudioKeys* keys, AudioTable& table) {
+  const struct {
+    int flags;
+    void* address;
+    const char* key;
+  } rows[7] = {
+      {CFG_INT, &keys->normalize, kNormalizeKey},   {CFG_DOUBLE, &keys->target, kTargetKey},
+      {CFG_DOUBLE, &keys->ceiling, kCeilingKey},    {CFG_INT, &keys->sampleRate, kSampleRateKey},
+      {CFG_INT, &keys->profile, kProfileKey},       {CFG_INT, &keys->copyright, kCopyrightKey},
+      {CFG_INT, &keys->original, kOriginalKey},
+  };
+  for (int i = 0; i < 7; ++i) {
+    table[i] = ConfigEntry{rows[i].flags, rows[i].address, rows[i].key, 0, 0, nullptr, 0};
+  }
+  table[7] = ConfigEntry{0, nullptr, nullptr, 0, 0, nullptr, 0};
+}
+
 AudioSettings FromKeys(const AudioKeys& k) {
   AudioSettings a;
   a.Normalize = k.normalize != 0;
@@ -132,13 +152,9 @@ int LoadSettings(const char* name) {
   int result = ConfigLoad(name);
   ConfigGetAll(table);
   ConfigGet(kQuietKey, &watch.QuietSeconds, CFG_INT);
-  ConfigGet(kNormalizeKey, &keys.normalize, CFG_INT);
-  ConfigGet(kTargetKey, &keys.target, CFG_DOUBLE);
-  ConfigGet(kCeilingKey, &keys.ceiling, CFG_DOUBLE);
-  ConfigGet(kSampleRateKey, &keys.sampleRate, CFG_INT);
-  ConfigGet(kProfileKey, &keys.profile, CFG_INT);
-  ConfigGet(kCopyrightKey, &keys.copyright, CFG_INT);
-  ConfigGet(kOriginalKey, &keys.original, CFG_INT);
+  AudioTable audioTable;
+  MakeAudioTable(&keys, audioTable);
+  ConfigGetAll(audioTable);
   ConfigRelease();
   // Texts from the store are cut to 259 characters and NUL-terminated.
   PutSettings(values);
@@ -197,13 +213,9 @@ int SaveAudioSettings(const char* name) {
   GetAudioSettings(&audio);
   AudioKeys keys = ToKeys(audio);
   ConfigLoad(name);
-  ConfigSet(kNormalizeKey, &keys.normalize, CFG_INT);
-  ConfigSet(kTargetKey, &keys.target, CFG_DOUBLE);
-  ConfigSet(kCeilingKey, &keys.ceiling, CFG_DOUBLE);
-  ConfigSet(kSampleRateKey, &keys.sampleRate, CFG_INT);
-  ConfigSet(kProfileKey, &keys.profile, CFG_INT);
-  ConfigSet(kCopyrightKey, &keys.copyright, CFG_INT);
-  ConfigSet(kOriginalKey, &keys.original, CFG_INT);
+  AudioTable audioTable;
+  MakeAudioTable(&keys, audioTable);
+  ConfigSetAll(audioTable);
   int result = ConfigSave();
   ConfigRelease();
   return result;
