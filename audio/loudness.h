@@ -1,5 +1,6 @@
 // The loudness meter: programme loudness after ITU-R BS.1770-4 and EBU R128,
-// over libebur128. It takes float frames (full scale 1.0) in blocks of any
+// over libebur128 (the peaks by our own oversampler, audio/true_peak.h). It
+// takes float frames (full scale 1.0) in blocks of any
 // size and reports, for everything fed so far:
 //
 //   - integrated loudness in LUFS (gated: 400 ms blocks, the absolute gate at
@@ -8,7 +9,8 @@
 //     3342: 10th to 95th percentile of the blocks above the -70 LUFS and the
 //     relative -20 LU gates);
 //   - true peak in dBTP (4x oversampled below 96 kHz, 2x up to 192 kHz), and
-//     the plain sample peak in dBFS, each the largest over the channels.
+//     the plain sample peak in dBFS, each the largest over the channels;
+//     the range is left out by a meter opened for a gain only.
 //
 // Channels are weighted as BS.1770 weights left and right: 1.0 each. A mono
 // stream is measured as one channel; a stream that will be played as stereo
