@@ -120,9 +120,9 @@ long PcmFeed::Fill(WaveFile* in, int16_t* out, size_t maxFrames) {
 
 namespace {
 
-// One part of the first pass: frames [begin, end) of an open WAVE, read in
-// large blocks on the calling thread and handed, as the output's channels,
-// to a meter of its own.
+// One part of the first pass: a stretch of an open WAVE, read in large
+// blocks on the calling thread and handed, as the output's channels, to a
+// meter of its own.
 struct MeasuredPart {
   WaveFile wave;
   uint64_t left = 0;  // frames still to read
