@@ -1,5 +1,6 @@
 // The loudness meter: programme loudness after ITU-R BS.1770-4 and EBU R128,
-// over libebur128. It takes float frames (full scale 1.0) in blocks of any
+// over libebur128 (the peaks by our own oversampler, audio/true_peak.h). It
+// takes float frames (full scale 1.0) in blocks of any
 // size and reports, for everything fed so far:
 //
 //   - integrated loudness in LUFS (gated: 400 ms blocks, the absolute gate at
@@ -8,11 +9,20 @@
 //     3342: 10th to 95th percentile of the blocks above the -70 LUFS and the
 //     relative -20 LU gates);
 //   - true peak in dBTP (4x oversampled below 96 kHz, 2x up to 192 kHz), and
-//     the plain sample peak in dBFS, each the largest over the channels.
+//     the plain sample peak in dBFS, each the largest over the channels;
+//     the range is left out by a meter opened for a gain only.
 //
 // Channels are weighted as BS.1770 weights left and right: 1.0 each. A mono
 // stream is measured as one channel; a stream that will be played as stereo
 // is best measured after its channels were mapped.
+//
+// A long stream may be measured in parts by several meters (on several
+// threads) and reported as one with MeasureParts: the 400 ms blocks of every
+// part are gated together and the peaks are the largest of any part. Each
+// part is a stretch of the stream on its own; to give the same blocks as one
+// meter, a part after the first starts 300 ms before the end of the part
+// before it (its first three blocks are the ones that straddle the seam) and
+// every seam lies on the 100 ms grid of the blocks from the stream's start.
 //
 // One meter measures one stream, on one thread at a time.
 #pragma once
@@ -21,6 +31,10 @@
 #include <memory>
 
 #include "audio/audio_result.h"
+
+// What a meter measures: everything above, or only what a normalisation
+// gain needs (integrated loudness and the peaks; the range is then 0).
+enum class LoudnessScope { kEverything, kForGain };
 
 struct LoudnessReport {
   // False when no 400 ms block passed the absolute gate: the stream is too
@@ -43,7 +57,7 @@ class LoudnessMeter {
 
   // Starts a measurement of channels (1 or 2) at frequency Hz (8000 to
   // 192000), dropping any earlier one.
-  AudioResult Open(int channels, int frequency);
+  AudioResult Open(int channels, int frequency, LoudnessScope scope = LoudnessScope::kEverything);
 
   // Adds frames interleaved float frames (frames x channels values).
   AudioResult Add(const float* frames, size_t count);
@@ -52,8 +66,18 @@ class LoudnessMeter {
   // called again after more frames were added.
   AudioResult Measure(LoudnessReport* report) const;
 
+  // Fills *report with the levels of count meters' parts of one stream,
+  // measured as one (see the top of this file): all open with the same
+  // channels and frequency (else kUnsupportedFormat). The range is reported
+  // only when every part has it, and then misses the 3 s levels that
+  // straddle a seam.
+  static AudioResult MeasureParts(const LoudnessMeter* const* parts, size_t count,
+                                  LoudnessReport* report);
+
  private:
   struct State;
   std::unique_ptr<State> state_;
   int channels_ = 0;
+  int frequency_ = 0;
+  LoudnessScope scope_ = LoudnessScope::kEverything;
 };

@@ -162,6 +162,37 @@ TEST(AudioLoudness, TruePeakBetweenTheSamples) {
   }
 }
 
+// Sines of one second, mono, at amplitude 0.5 (-6.02 dBFS) and phases that
+// put the peak between the samples: the true peak within the 4x (2x from
+// 96 kHz) oversampling's own error, -0.4 dB (a peak half an output step
+// from the nearest value computed) and +0.1 dB (the filter's ripple).
+TEST(AudioLoudness, TruePeakOfSinesAcrossTheBand) {
+  struct Case {
+    int rate;
+    double frequency;
+  } cases[] = {{48000, 997},  {48000, 5000},  {48000, 11000}, {48000, 15000},
+               {44100, 1000}, {44100, 9000},  {44100, 16000}, {32000, 7000},
+               {96000, 1000}, {96000, 20000}, {22050, 5000},  {8000, 1500}};
+  const double level = 20 * std::log10(0.5);
+  for (const Case& c : cases) {
+    for (double phase : {0.0, 0.3, 1.1, 2.0}) {
+      SCOPED_TRACE(testing::Message() << c.frequency << " Hz at " << c.rate << ", phase " << phase);
+      LoudnessMeter meter;
+      ASSERT_EQ(meter.Open(1, c.rate), AudioResult::kOk);
+      std::vector<float> x(static_cast<size_t>(c.rate));
+      for (size_t n = 0; n < x.size(); ++n) {
+        x[n] = static_cast<float>(0.5 * std::sin(2 * kPi * c.frequency * static_cast<double>(n) / c.rate + phase));
+      }
+      ASSERT_EQ(meter.Add(x.data(), x.size()), AudioResult::kOk);
+      LoudnessReport r;
+      ASSERT_EQ(meter.Measure(&r), AudioResult::kOk);
+      EXPECT_LE(r.truePeakDbtp, level + 0.1);
+      EXPECT_GE(r.truePeakDbtp, level - 0.4);
+      EXPECT_GE(r.truePeakDbtp, r.samplePeakDbfs);
+    }
+  }
+}
+
 TEST(AudioLoudness, RefusesWhatItCannotMeasure) {
   LoudnessMeter meter;
   float frame[2] = {};
@@ -291,6 +322,56 @@ TEST(AudioLoudness, AgreesWithFfmpegOnMusicLikeSignal) {
   if (!std::isnan(ffPeak)) {
     EXPECT_NEAR(r.truePeakDbtp, ffPeak, 0.5);
   }
+}
+
+// A stream measured in two parts, the second starting three 100 ms steps
+// before a seam on the step grid, reports what one meter of the whole does:
+// the same 400 ms blocks, and the same peaks, with none made up at the
+// start of the second part.
+TEST(AudioLoudness, PartsMeasureAsOneMeter) {
+  std::vector<int16_t> samples = MusicLikeSignal(30);
+  std::vector<float> floats(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) floats[i] = samples[i] / 32768.0f;
+  const size_t seam = 14 * kRate;  // a whole number of 100 ms steps
+  const size_t from = seam - 3 * kRate / 10;
+  for (size_t k = 0; k < 8; ++k) floats[2 * (seam + 3) + 2 * k] = (k % 2 ? -0.9f : 0.9f);
+  // A smooth plateau over the start of the second part: its filter must not
+  // take the part's first samples for a jump from silence.
+  for (size_t n = from - 60; n < from + 60; ++n) {
+    double edge = std::min<double>(static_cast<double>(n - (from - 60)), static_cast<double>(from + 60 - n));
+    double v = edge >= 40 ? 0.95 : 0.95 * 0.5 * (1 - std::cos(kPi * edge / 40));
+    floats[2 * n] = floats[2 * n + 1] = static_cast<float>(v);
+  }
+
+  LoudnessMeter whole;
+  ASSERT_EQ(whole.Open(2, kRate, LoudnessScope::kForGain), AudioResult::kOk);
+  ASSERT_EQ(whole.Add(floats.data(), floats.size() / 2), AudioResult::kOk);
+  LoudnessReport one;
+  ASSERT_EQ(whole.Measure(&one), AudioResult::kOk);
+
+  LoudnessMeter first, second;
+  ASSERT_EQ(first.Open(2, kRate, LoudnessScope::kForGain), AudioResult::kOk);
+  ASSERT_EQ(second.Open(2, kRate, LoudnessScope::kForGain), AudioResult::kOk);
+  ASSERT_EQ(first.Add(floats.data(), seam), AudioResult::kOk);
+  ASSERT_EQ(second.Add(floats.data() + 2 * from, floats.size() / 2 - from), AudioResult::kOk);
+  const LoudnessMeter* parts[] = {&first, &second};
+  LoudnessReport two;
+  ASSERT_EQ(LoudnessMeter::MeasureParts(parts, 2, &two), AudioResult::kOk);
+  ASSERT_TRUE(two.hasAudio);
+  EXPECT_NEAR(two.integratedLufs, one.integratedLufs, 0.01);
+  EXPECT_EQ(two.rangeLu, 0.0);  // not measured for a gain
+  EXPECT_NEAR(two.truePeakDbtp, one.truePeakDbtp, 0.001);
+  EXPECT_EQ(two.samplePeakDbfs, one.samplePeakDbfs);
+  EXPECT_GT(two.truePeakDbtp, two.samplePeakDbfs);  // the alternating run peaks between samples
+
+  // Parts of different streams are refused.
+  LoudnessMeter mono;
+  ASSERT_EQ(mono.Open(1, kRate), AudioResult::kOk);
+  const LoudnessMeter* mixed[] = {&first, &mono};
+  EXPECT_EQ(LoudnessMeter::MeasureParts(mixed, 2, &two), AudioResult::kUnsupportedFormat);
+  LoudnessMeter closed;
+  const LoudnessMeter* unopened[] = {&first, &closed};
+  EXPECT_EQ(LoudnessMeter::MeasureParts(unopened, 2, &two), AudioResult::kNotOpen);
 }
 
 }  // namespace

@@ -349,10 +349,11 @@ bool MeasureWithFfmpeg(const std::string& path, double* lufs, double* peak) {
 
 TEST_F(AudioConversion, NormalisedOutputsMeasureAtTheTargetOrTheCeiling) {
   if (!HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
-  // A quiet programme (about -31 LUFS) and a peaky one: clicks over a quiet
-  // bed, whose peak stops the gain well before the target.
+  // A quiet programme (about -31 LUFS; long enough for the first pass to
+  // read it in two halves) and a peaky one: clicks over a quiet bed, whose
+  // peak stops the gain well before the target.
   WriteBytes(Path("quiet.wav"),
-             SimpleWave(1, 2, 44100, 16, SampleBytes(To16(Programme(2, 44100, 6.0, 0.05)))));
+             SimpleWave(1, 2, 44100, 16, SampleBytes(To16(Programme(2, 44100, 12.0, 0.05)))));
   std::vector<double> peaky = Programme(2, 44100, 6.0, 0.02);
   for (size_t n = 0; n < peaky.size(); n += 2 * 22050) {
     for (size_t k = 0; k < 40 && n + k < peaky.size(); ++k) peaky[n + k] = 0.7 * std::sin(2 * kPi * k / 40.0);
@@ -394,6 +395,57 @@ TEST_F(AudioConversion, NormalisedOutputsMeasureAtTheTargetOrTheCeiling) {
       EXPECT_NEAR(lufs, c.target, 0.5) << c.in << " " << c.target;
       EXPECT_LT(peak, c.ceiling + 0.5) << c.in;
     }
+  }
+}
+
+// The first pass reads a long file in two halves at once; it must report
+// what one meter reading the whole file reports, for a file whose channels
+// are mapped on the way (mono out as stereo) and for one whose length is no
+// whole number of the meter's steps.
+TEST_F(AudioConversion, TheFirstPassMeasuresALongFileAsOneMeterDoes) {
+  struct Case {
+    const char* name;
+    int channels, outChannels, frequency;
+    double seconds;
+  } cases[] = {{"stereo", 2, 2, 44100, 21.37}, {"mono out as stereo", 1, 2, 22050, 12.0},
+               {"short", 2, 1, 48000, 6.0}};
+  for (const Case& c : cases) {
+    std::vector<double> x = Programme(c.channels, c.frequency, c.seconds, 0.3);
+    // A louder second half, with a peak at the middle.
+    for (size_t i = x.size() / 2; i < x.size(); ++i) x[i] *= 2.5;
+    x[x.size() / 2 + 1] = 0.98;
+    std::string path = Path("long.wav");
+    WriteBytes(path, Wave(1, c.channels, c.frequency, 24, Encode(x, 1, 24)));
+    ConversionPlan plan =
+        PlanConversion(SourceAudio{false, 1, 24, c.channels, c.frequency}, c.outChannels, [] {
+          AudioSettings a;
+          a.Normalize = true;
+          return a;
+        }());
+    LoudnessReport twoHalves;
+    ASSERT_EQ(MeasureWaveLoudness(path.c_str(), plan, &twoHalves), 0) << c.name;
+
+    std::vector<float> frames;
+    size_t count = x.size() / static_cast<size_t>(c.channels);
+    for (size_t n = 0; n < count; ++n) {
+      double left = std::round(x[n * c.channels] * 8388608) / 8388608;
+      double right = std::round(x[n * c.channels + c.channels - 1] * 8388608) / 8388608;
+      if (c.outChannels == 1) {
+        frames.push_back(static_cast<float>((left + right) / 2));
+      } else {
+        frames.push_back(static_cast<float>(left));
+        frames.push_back(static_cast<float>(right));
+      }
+    }
+    LoudnessMeter meter;
+    ASSERT_EQ(meter.Open(c.outChannels, c.frequency, LoudnessScope::kForGain), AudioResult::kOk);
+    ASSERT_EQ(meter.Add(frames.data(), count), AudioResult::kOk);
+    LoudnessReport one;
+    ASSERT_EQ(meter.Measure(&one), AudioResult::kOk);
+    ASSERT_TRUE(twoHalves.hasAudio) << c.name;
+    EXPECT_NEAR(twoHalves.integratedLufs, one.integratedLufs, 0.01) << c.name;
+    EXPECT_NEAR(twoHalves.truePeakDbtp, one.truePeakDbtp, 0.001) << c.name;
+    EXPECT_NEAR(twoHalves.samplePeakDbfs, one.samplePeakDbfs, 0.001) << c.name;
   }
 }
 
@@ -487,25 +539,40 @@ TEST_F(AudioConversion, ResampledTonesStayAtTheirFrequencyWithoutImages) {
   }
 }
 
+// sox's `rate -v` as a second resampler: the same length, the same tone
+// level, and in neither output anything else (every 250 Hz, the images of
+// the tone around the input's frequency) above -100 dB under the tone.
 TEST_F(AudioConversion, ResamplingAgreesWithSox) {
   if (!HaveTool("sox")) GTEST_SKIP() << "sox is not installed";
-  std::vector<double> x(96000 * 3 / 2);
-  for (size_t n = 0; n < x.size(); ++n) x[n] = 0.5 * std::sin(2 * kPi * 1000.0 * n / 96000);
-  std::string path = Path("sox_in.wav");
-  WriteBytes(path, Wave(1, 1, 96000, 16, SampleBytes(To16(x))));
-  std::string soxOut = Path("sox_out.wav");
-  ASSERT_EQ(std::system(("sox '" + path + "' -b 16 '" + soxOut + "' rate -v 48000").c_str()), 0);
-  WaveFile wave;
-  ASSERT_GE(WaveOpenRead(soxOut.c_str(), &wave), 0);
-  std::vector<int16_t> sox(wave.dataSize / 2);
-  sox.resize(static_cast<size_t>(std::max(WaveRead(&wave, sox.data(), sox.size() * 2), 0)) / 2);
-  WaveClose(&wave);
-  AudioSettings a;
-  a.OutputSampleRate = 48000;
-  std::vector<int16_t> ours = Feed(path, PlanConversion(SourceAudio{false, 1, 16, 1, 96000}, 1, a));
-  ASSERT_GT(sox.size(), 60000u);
-  EXPECT_NEAR(static_cast<double>(ours.size()), static_cast<double>(sox.size()), 2.0);
-  EXPECT_NEAR(ToneLevel(ours, 1, 48000, 1000, 6000, 48000), ToneLevel(sox, 1, 48000, 1000, 6000, 48000), 0.05);
+  for (int from : {96000, 22050}) {
+    std::vector<double> x(static_cast<size_t>(from * 3 / 2));
+    for (size_t n = 0; n < x.size(); ++n) x[n] = 0.5 * std::sin(2 * kPi * 1000.0 * static_cast<double>(n) / from);
+    std::string path = Path("sox_in.wav");
+    WriteBytes(path, Wave(1, 1, from, 24, Encode(x, 1, 24)));
+    std::string soxOut = Path("sox_out.wav");
+    ASSERT_EQ(std::system(("sox '" + path + "' -b 16 '" + soxOut + "' rate -v 48000").c_str()), 0);
+    WaveFile wave;
+    ASSERT_GE(WaveOpenRead(soxOut.c_str(), &wave), 0);
+    std::vector<int16_t> sox(wave.dataSize / 2);
+    sox.resize(static_cast<size_t>(std::max(WaveRead(&wave, sox.data(), sox.size() * 2), 0)) / 2);
+    WaveClose(&wave);
+    AudioSettings a;
+    a.OutputSampleRate = 48000;
+    std::vector<int16_t> ours = Feed(path, PlanConversion(SourceAudio{false, 1, 24, 1, from}, 1, a));
+    ASSERT_GT(sox.size(), 60000u) << from;
+    EXPECT_NEAR(static_cast<double>(ours.size()), static_cast<double>(sox.size()), 2.0) << from;
+    double tone = ToneLevel(ours, 1, 48000, 1000, 6000, 48000);
+    EXPECT_NEAR(tone, ToneLevel(sox, 1, 48000, 1000, 6000, 48000), 0.05) << from;
+    std::vector<double> elsewhere = {from - 1000.0, from + 1000.0};
+    for (double f = 250; f < 24000; f += 250) {
+      if (f != 1000) elsewhere.push_back(f);
+    }
+    for (double image : elsewhere) {
+      if (image >= 24000) continue;
+      EXPECT_LT(ToneLevel(ours, 1, 48000, image, 6000, 48000) - tone, -100.0) << from << " at " << image;
+      EXPECT_LT(ToneLevel(sox, 1, 48000, image, 6000, 48000) - tone, -100.0) << from << " at " << image << " (sox)";
+    }
+  }
 }
 
 TEST_F(AudioConversion, TheBroadcastProfileWritesItsHeaderFlags) {

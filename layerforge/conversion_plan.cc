@@ -55,6 +55,12 @@ void DescribePlan(const ConversionPlan& plan, const SourceAudio& source,
                  !plan.resample && !plan.mixesChannels;
     text += exact ? ", 16 bits as they are" : ", 16 bits with dither";
   }
-  text += plan.flags.padding ? "; standard profile" : "; broadcast profile";
+  if (plan.flags.padding) {
+    text += "; standard profile";
+  } else {
+    FormatText(part, sizeof part, "; broadcast profile (copyright %s, original %s)",
+               plan.flags.copyright ? "on" : "off", plan.flags.original ? "on" : "off");
+    text += part;
+  }
   CopyText(out, capacity, text.c_str());
 }

@@ -52,6 +52,7 @@ ConversionPlan PlanConversion(const SourceAudio& source, int outChannels,
 // The plan in words, for layerforge-cli's probe: "16-bit path" or "float
 // pipeline" and its steps, e.g. "float pipeline: 24-bit integer samples,
 // normalised to -23.0 LUFS (true peak at most -1.0 dBTP), resampled from
-// 96000 to 48000 Hz, 16 bits with dither; broadcast profile".
+// 96000 to 48000 Hz, 16 bits with dither; broadcast profile (copyright off,
+// original on)".
 void DescribePlan(const ConversionPlan& plan, const SourceAudio& source,
                   const AudioSettings& settings, char* out, size_t capacity);

@@ -10,6 +10,10 @@ namespace {
 
 // Frames read from the file per block.
 constexpr size_t kBlockFrames = 4096;
+// Frames read per block by the first pass, and the length from which it
+// measures a file in two halves at once (ten seconds at 48 kHz).
+constexpr size_t kMeasureBlockFrames = 32768;
+constexpr uint64_t kSplitMeasureFrames = 480000;
 // Blocks the loudness tap holds before Take waits for its thread.
 constexpr size_t kTapQueueBlocks = 8;
 // The dither's seed: the same input gives the same output every time.
@@ -114,35 +118,103 @@ long PcmFeed::Fill(WaveFile* in, int16_t* out, size_t maxFrames) {
   return static_cast<long>(count / channels);
 }
 
-int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessReport* report) {
+namespace {
+
+// One part of the first pass: a stretch of an open WAVE, read in large
+// blocks on the calling thread and handed, as the output's channels, to a
+// meter of its own.
+struct MeasuredPart {
   WaveFile wave;
-  if (WaveOpenStudioRead(path, &wave) < 0) return -1;
-  SampleFormat format = WaveSampleFormat(wave);
-  LoudnessMeter meter;
-  std::vector<uint8_t> bytes(kBlockFrames * BytesPerFrame(format));
-  std::vector<float> frames(kBlockFrames * 2);
-  int result = meter.Open(plan.outChannels, wave.frequency) == AudioResult::kOk ? 0 : -1;
-  while (result == 0) {
-    int got = WaveRead(&wave, bytes.data(), bytes.size());
-    if (got < 0) result = -1;
-    if (got <= 0) break;
-    size_t n = ConvertToFloat(format, bytes.data(), static_cast<size_t>(got), frames.data(),
-                              kBlockFrames);
-    if (n == 0) break;
-    if (MapChannels(frames.data(), n, format.channels, plan.outChannels, frames.data()) !=
-            AudioResult::kOk ||
-        meter.Add(frames.data(), n) != AudioResult::kOk) {
-      result = -1;
+  uint64_t left = 0;  // frames still to read
+  bool done = false;
+};
+
+// Reads, converts and maps the next block of part; 0 frames at its end, -1
+// on a read failure.
+long ReadPart(MeasuredPart* part, const SampleFormat& format, int outChannels,
+              std::vector<uint8_t>* bytes, std::vector<float>* frames) {
+  size_t frameBytes = BytesPerFrame(format);
+  size_t want = static_cast<size_t>(std::min<uint64_t>(part->left, kMeasureBlockFrames));
+  int got = want == 0 ? 0 : WaveRead(&part->wave, bytes->data(), want * frameBytes);
+  if (got < 0) return -1;
+  size_t n = ConvertToFloat(format, bytes->data(), static_cast<size_t>(got), frames->data(),
+                            kMeasureBlockFrames);
+  if (n == 0) return 0;
+  if (MapChannels(frames->data(), n, format.channels, outChannels, frames->data()) !=
+      AudioResult::kOk) {
+    return -1;
+  }
+  part->left -= n;
+  return static_cast<long>(n);
+}
+
+}  // namespace
+
+int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessReport* report) {
+  MeasuredPart parts[2];
+  if (WaveOpenStudioRead(path, &parts[0].wave) < 0) return -1;
+  SampleFormat format = WaveSampleFormat(parts[0].wave);
+  int frequency = parts[0].wave.frequency;
+  size_t frameBytes = BytesPerFrame(format);
+  uint64_t total = parts[0].wave.dataSize / frameBytes;
+  // The meter's blocks advance by a tenth of a second, rounded as the
+  // library rounds it. A long file is measured in two halves at once: the
+  // first up to a seam on that grid, the second from three steps before the
+  // seam, so that the 400 ms blocks across the seam are measured once, by the
+  // second half (see audio/loudness.h). Its filters start from rest there, as
+  // the first half's do at the start of the file: the three blocks differ
+  // from one meter's by far less than 0.01 LU.
+  uint64_t step = static_cast<uint64_t>((frequency + 5) / 10);
+  uint64_t seam = total / 2 / step * step;
+  bool split = total >= kSplitMeasureFrames && seam >= 4 * step;
+  parts[0].left = split ? seam : total;
+  if (split) {
+    uint64_t from = seam - 3 * step;
+    if (WaveOpenStudioRead(path, &parts[1].wave) < 0 ||
+        parts[1].wave.file.Seek(parts[1].wave.dataStart + static_cast<long long>(from * frameBytes),
+                                0) != 0) {
+      WaveClose(&parts[0].wave);
+      WaveClose(&parts[1].wave);
+      return -1;
+    }
+    parts[1].wave.position = static_cast<uint32_t>(from * frameBytes);
+    parts[1].left = total - from;
+  } else {
+    parts[1].done = true;
+  }
+  // The first half is measured on the tap's thread, the second on this one.
+  LoudnessTap first;
+  LoudnessMeter second;
+  int result = first.Open(plan.outChannels, frequency, LoudnessScope::kForGain) &&
+                       (!split || second.Open(plan.outChannels, frequency,
+                                              LoudnessScope::kForGain) == AudioResult::kOk)
+                   ? 0
+                   : -1;
+  std::vector<uint8_t> bytes(kMeasureBlockFrames * frameBytes);
+  std::vector<float> frames(kMeasureBlockFrames * 2);
+  while (result == 0 && !(parts[0].done && parts[1].done)) {
+    for (int i = 0; i < 2 && result == 0; ++i) {
+      if (parts[i].done) continue;
+      long n = ReadPart(&parts[i], format, plan.outChannels, &bytes, &frames);
+      if (n < 0) result = -1;
+      if (n <= 0) {
+        parts[i].done = true;
+      } else if (i == 0) {
+        first.TakeFloat(frames.data(), static_cast<size_t>(n));
+      } else if (second.Add(frames.data(), static_cast<size_t>(n)) != AudioResult::kOk) {
+        result = -1;
+      }
     }
   }
-  WaveClose(&wave);
-  if (result == 0 && meter.Measure(report) != AudioResult::kOk) result = -1;
+  WaveClose(&parts[0].wave);
+  WaveClose(&parts[1].wave);
+  if (result == 0 && !first.Measure(report, split ? &second : nullptr)) result = -1;
   return result;
 }
 
-bool LoudnessTap::Open(int channels, int frequency) {
+bool LoudnessTap::Open(int channels, int frequency, LoudnessScope scope) {
   Stop();
-  open_ = meter_.Open(channels, frequency) == AudioResult::kOk;
+  open_ = meter_.Open(channels, frequency, scope) == AudioResult::kOk;
   channels_ = channels;
   if (open_) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -168,7 +240,17 @@ void LoudnessTap::Stop() {
 
 void LoudnessTap::Take(const int16_t* samples, size_t frames, int channels) {
   if (!open_ || channels != channels_) return;
-  std::vector<int16_t> block(samples, samples + frames * static_cast<size_t>(channels));
+  std::vector<float> block(frames * static_cast<size_t>(channels));
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<float>(samples[i]) / 32768.0f;
+  Queue(std::move(block));
+}
+
+void LoudnessTap::TakeFloat(const float* frames, size_t count) {
+  if (!open_) return;
+  Queue(std::vector<float>(frames, frames + count * static_cast<size_t>(channels_)));
+}
+
+void LoudnessTap::Queue(std::vector<float> block) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return queue_.size() < kTapQueueBlocks || failed_; });
   if (failed_) return;
@@ -178,9 +260,8 @@ void LoudnessTap::Take(const int16_t* samples, size_t frames, int channels) {
 }
 
 void LoudnessTap::Work() {
-  std::vector<float> floats;
   for (;;) {
-    std::vector<int16_t> block;
+    std::vector<float> block;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [this] { return !queue_.empty() || ending_; });
@@ -189,9 +270,7 @@ void LoudnessTap::Work() {
       queue_.pop_front();
     }
     changed_.notify_all();
-    floats.resize(block.size());
-    for (size_t i = 0; i < block.size(); ++i) floats[i] = static_cast<float>(block[i]) / 32768.0f;
-    if (meter_.Add(floats.data(), block.size() / static_cast<size_t>(channels_)) != AudioResult::kOk) {
+    if (meter_.Add(block.data(), block.size() / static_cast<size_t>(channels_)) != AudioResult::kOk) {
       std::lock_guard<std::mutex> lock(mutex_);
       failed_ = true;
       queue_.clear();
@@ -201,7 +280,7 @@ void LoudnessTap::Work() {
   }
 }
 
-bool LoudnessTap::Measure(LoudnessReport* report) {
+bool LoudnessTap::Measure(LoudnessReport* report, const LoudnessMeter* alongside) {
   if (!open_) return false;
   Stop();
   bool failed;
@@ -209,5 +288,7 @@ bool LoudnessTap::Measure(LoudnessReport* report) {
     std::lock_guard<std::mutex> lock(mutex_);
     failed = failed_;
   }
-  return !failed && meter_.Measure(report) == AudioResult::kOk;
+  const LoudnessMeter* parts[2] = {&meter_, alongside};
+  return !failed &&
+         LoudnessMeter::MeasureParts(parts, alongside != nullptr ? 2 : 1, report) == AudioResult::kOk;
 }

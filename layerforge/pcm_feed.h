@@ -58,14 +58,18 @@ class PcmFeed : public SampleFeed {
 };
 
 // Reads the WAVE at path (WaveOpenStudioRead) with the plan's channel map and
-// measures it. Returns 0, or -1 when it cannot be read (WaveLastError tells
-// why; kWaveNoError for a refusal of the audio module).
+// measures what a normalisation gain needs: integrated loudness and peaks,
+// no range. A file of ten seconds or more is measured in two halves at once,
+// the first on a thread of its own. Returns 0, or -1 when it cannot be read
+// (WaveLastError tells why; kWaveNoError for a refusal of the audio module).
+// Reads the file on the calling thread only.
 int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessReport* report);
 
-// Measures the 16-bit frames that enter the encoder. The meter runs on a
-// thread of the tap's own, beside the encoder: Take copies the block into a
-// short queue (and waits while the queue is full), the thread converts and
-// measures. The tap belongs to the thread that calls Open, Take and Measure.
+// Measures the 16-bit frames that enter the encoder, or float frames of any
+// other stream. The meter runs on a thread of the tap's own, beside the
+// encoder: Take copies the block as floats into a short queue (and waits
+// while the queue is full), the thread measures. The tap belongs to the
+// thread that calls Open, Take and Measure.
 class LoudnessTap : public SampleTap {
  public:
   LoudnessTap() = default;
@@ -75,13 +79,18 @@ class LoudnessTap : public SampleTap {
 
   // False when the meter refuses the channels or frequency; the tap then
   // measures nothing.
-  bool Open(int channels, int frequency);
+  bool Open(int channels, int frequency, LoudnessScope scope = LoudnessScope::kEverything);
   void Take(const int16_t* samples, size_t frames, int channels) override;
-  // Waits for the blocks taken to be measured, then reports their levels;
-  // false when nothing was measured. No Take after it.
-  bool Measure(LoudnessReport* report);
+  // Takes count interleaved float frames of the channels opened.
+  void TakeFloat(const float* frames, size_t count);
+  // Waits for the blocks taken to be measured, then reports their levels,
+  // with alongside (when given) as the meter of another part of the same
+  // stream (LoudnessMeter::MeasureParts); false when nothing was measured.
+  // No Take after it.
+  bool Measure(LoudnessReport* report, const LoudnessMeter* alongside = nullptr);
 
  private:
+  void Queue(std::vector<float> block);
   void Work();
   void Stop();
 
@@ -90,7 +99,7 @@ class LoudnessTap : public SampleTap {
   int channels_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::vector<int16_t>> queue_;  // under mutex_
+  std::deque<std::vector<float>> queue_;    // under mutex_
   bool ending_ = false;                     // under mutex_
   bool failed_ = false;                     // under mutex_
   std::thread worker_;

@@ -72,8 +72,12 @@ const char kCliHelp[] =
     "  --sample-rate HZ  resample every input to 32000, 44100 or 48000 Hz (from\n"
     "                    8 to 192 kHz); --sample-rate input: keep its frequency\n"
     "  --profile NAME    broadcast: no padding, CRC on, the copyright and original\n"
-    "                    bits as CopyrightBit and OriginalBit in Layerforge.cnf;\n"
-    "                    standard: as before\n"
+    "                    bits set as chosen; standard: as before\n"
+    "  --copyright on|off\n"
+    "                    the copyright bit of the broadcast profile's frames\n"
+    "                    (CopyrightBit in Layerforge.cnf, default off)\n"
+    "  --original on|off the original bit of the broadcast profile's frames\n"
+    "                    (OriginalBit in Layerforge.cnf, default off)\n"
     "\n"
     "  --save            write the settings, with the overrides, to Layerforge.cnf\n"
     "  --once            make one pass over the input folder and exit; passes are\n"
@@ -184,6 +188,16 @@ bool TakeValueOption(const char* name, const char* value, CliOptions* o, char* e
     } else {
       return Fail(error, capacity, "--profile wants broadcast or standard, not \"%s\"", value);
     }
+  } else if (std::strcmp(name, "--copyright") == 0 || std::strcmp(name, "--original") == 0) {
+    int* bit = name[2] == 'c' ? &o->copyrightBit : &o->originalBit;
+    if (std::strcmp(value, "on") == 0) {
+      *bit = 1;
+    } else if (std::strcmp(value, "off") == 0) {
+      *bit = 0;
+    } else {
+      FormatText(error, capacity, "%s wants on or off, not \"%s\"", name, value);
+      return false;
+    }
   } else if (std::strcmp(name, "--channels") == 0) {
     if (std::strcmp(value, "mono") == 0) {
       o->channelsIndex = 0;
@@ -203,7 +217,8 @@ bool TakeValueOption(const char* name, const char* value, CliOptions* o, char* e
 bool IsValueOption(const char* name) {
   for (const char* known :
        {"--in", "--out", "--extension", "--encoder-dir", "--bitrate", "--channels",
-        "--quiet-seconds", "--normalize", "--true-peak", "--sample-rate", "--profile"}) {
+        "--quiet-seconds", "--normalize", "--true-peak", "--sample-rate", "--profile",
+        "--copyright", "--original"}) {
     if (std::strcmp(name, known) == 0) return true;
   }
   return false;
@@ -319,4 +334,6 @@ void ApplyCliAudioOverrides(const CliOptions& o, AudioSettings* a) {
   if (o.haveTruePeak) a->TruePeakCeiling = o.truePeak;
   if (o.sampleRate >= 0) a->OutputSampleRate = o.sampleRate;
   if (o.profile >= 0) a->Profile = o.profile == 1 ? EncoderProfile::kBroadcast : EncoderProfile::kStandard;
+  if (o.copyrightBit >= 0) a->CopyrightBit = o.copyrightBit == 1;
+  if (o.originalBit >= 0) a->OriginalBit = o.originalBit == 1;
 }

@@ -134,6 +134,7 @@ TEST(CliOptions, AudioOptionsFromTable) {
     double lufs, ceiling;
     int rate;
     EncoderProfile profile;
+    bool copyright = false, original = false;
   } cases[] = {
       {{}, false, kDefaultTargetLufs, kDefaultTruePeakCeiling, 0, EncoderProfile::kStandard},
       {{"--normalize", "-16"}, true, -16, -1, 0, EncoderProfile::kStandard},
@@ -142,6 +143,10 @@ TEST(CliOptions, AudioOptionsFromTable) {
        EncoderProfile::kBroadcast},
       {{"--sample-rate", "32000", "probe", "x.wav"}, false, -23, -1, 32000, EncoderProfile::kStandard},
       {{"--normalize", "-18", "convert", "a.wav", "b.mp2"}, true, -18, -1, 0, EncoderProfile::kStandard},
+      {{"--profile", "broadcast", "--copyright", "on", "--original", "on"}, false, -23, -1, 0,
+       EncoderProfile::kBroadcast, true, true},
+      {{"--original", "on", "--copyright", "off"}, false, -23, -1, 0, EncoderProfile::kStandard,
+       false, true},
   };
   for (const Case& c : cases) {
     CliOptions o;
@@ -155,6 +160,8 @@ TEST(CliOptions, AudioOptionsFromTable) {
     EXPECT_DOUBLE_EQ(a.TruePeakCeiling, c.ceiling) << name;
     EXPECT_EQ(a.OutputSampleRate, c.rate) << name;
     EXPECT_EQ(a.Profile, c.profile) << name;
+    EXPECT_EQ(a.CopyrightBit, c.copyright) << name;
+    EXPECT_EQ(a.OriginalBit, c.original) << name;
   }
   // The "off" and "input" words undo a saved choice.
   AudioSettings saved;
@@ -162,10 +169,15 @@ TEST(CliOptions, AudioOptionsFromTable) {
   saved.TargetLufs = -16;
   saved.OutputSampleRate = 44100;
   saved.Profile = EncoderProfile::kBroadcast;
+  saved.CopyrightBit = true;
+  saved.OriginalBit = true;
   CliOptions o;
   std::string error;
-  ASSERT_EQ(0, Parse({"--normalize", "off", "--sample-rate", "input", "--profile", "standard"}, &o, &error));
+  ASSERT_EQ(0, Parse({"--normalize", "off", "--sample-rate", "input", "--profile", "standard",
+                      "--copyright", "off"}, &o, &error));
   ApplyCliAudioOverrides(o, &saved);
+  EXPECT_FALSE(saved.CopyrightBit);
+  EXPECT_TRUE(saved.OriginalBit);  // not named: as saved
   EXPECT_FALSE(saved.Normalize);
   EXPECT_DOUBLE_EQ(saved.TargetLufs, -16);  // the target stays for the next time
   EXPECT_EQ(saved.OutputSampleRate, 0);
@@ -177,7 +189,8 @@ TEST(CliOptions, BadAudioValuesAreRefused) {
       {"--normalize", "-4"},       {"--normalize", "-71"},     {"--normalize", "loud"},
       {"--normalize", "-23dB"},    {"--true-peak", "1"},       {"--true-peak", "-10"},
       {"--sample-rate", "96000"},  {"--sample-rate", "48k"},   {"--profile", "radio"},
-      {"--normalize"},
+      {"--normalize"},             {"--copyright", "1"},       {"--original", "yes"},
+      {"--original"},
   };
   for (const std::vector<const char*>& args : bad) {
     CliOptions o;

@@ -242,6 +242,10 @@ TEST_F(CliRun, SubcommandsWorkOnSingleFiles) {
                       "normalised to -18.0 LUFS (true peak at most -1.0 dBTP), resampled from "
                       "44100 to 48000 Hz, 16 bits with dither; standard profile\n"))
       << out_;
+  ASSERT_EQ(0, Run("--profile broadcast --original on probe '" + wave + "'"));
+  EXPECT_NE(std::string::npos,
+            out_.find("processing: 16-bit path; broadcast profile (copyright off, original on)\n"))
+      << out_;
   ASSERT_EQ(0, Run("--channels mono --bitrate 96 convert '" + wave + "' '" + mp2 + "'"))
       << out_ << err_;
   ASSERT_EQ(0, Run("probe '" + mp2 + "'"));
@@ -317,8 +321,8 @@ TEST_F(CliRun, ConvertTakesTheAudioOptionsAndSavesThem) {
   CopySample("tone-mono-44k.wav");
   std::string in = (root_ / "in" / "tone-mono-44k.wav").string();
   std::string out = (root_ / "out" / "tone.mp2").string();
-  ASSERT_EQ(0, Run("--normalize -20 --true-peak -2 --sample-rate 48000 --profile broadcast --save "
-                   "convert '" + in + "' '" + out + "'"))
+  ASSERT_EQ(0, Run("--normalize -20 --true-peak -2 --sample-rate 48000 --profile broadcast "
+                   "--copyright on --save convert '" + in + "' '" + out + "'"))
       << err_ << out_;
   EXPECT_EQ(1, Count(out_, "MPEG software encoded Ok")) << out_;
   EXPECT_EQ(1, Count(out_, in + ": ")) << out_;
@@ -328,12 +332,14 @@ TEST_F(CliRun, ConvertTakesTheAudioOptionsAndSavesThem) {
   ASSERT_GT(mpeg.size(), 4u);
   EXPECT_EQ(0x04, static_cast<uint8_t>(mpeg[2]) & 0x0C) << "48 kHz";
   EXPECT_EQ(0x00, static_cast<uint8_t>(mpeg[1]) & 0x01) << "CRC";
+  EXPECT_EQ(0x08, static_cast<uint8_t>(mpeg[3]) & 0x0C) << "copyright on, original off";
   std::string record = ReadText(root_ / "home" / "Layerforge-loudness.csv");
   EXPECT_EQ(0u, record.find("time,input,output,LUFS,LRA,dBTP,gain\n")) << record;
   EXPECT_EQ(1, Count(record, "," + in + "," + out + ",")) << record;
   std::string cnf = ReadText(root_ / "home" / "Layerforge.cnf");
   for (const char* line : {"Normalize=1", "NormalizeLufs=-20", "TruePeakCeiling=-2",
-                           "OutputSampleRate=48000", "EncoderProfile=1"}) {
+                           "OutputSampleRate=48000", "EncoderProfile=1", "CopyrightBit=1",
+                           "OriginalBit=0"}) {
     EXPECT_NE(std::string::npos, cnf.find(line)) << line << "\n" << cnf;
   }
 }
