@@ -1,9 +1,8 @@
 #include "audio/loudness.h"
 
-#include "audio/true_peak.h"
-
 #include <ebur128.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -23,7 +22,9 @@ struct LoudnessMeter::State {
     void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
   };
   std::unique_ptr<ebur128_state, Destroy> meter;
-  TruePeak peaks;
+  // The largest peaks of the frames added past the lead-in, linear.
+  double truePeak = 0.0;
+  double samplePeak = 0.0;
 };
 
 LoudnessMeter::LoudnessMeter() = default;
@@ -35,31 +36,51 @@ AudioResult LoudnessMeter::Open(int channels, int frequency, LoudnessScope scope
   frequency_ = 0;
   if (channels != 1 && channels != 2) return AudioResult::kUnsupportedChannels;
   if (frequency < 8000 || frequency > 192000) return AudioResult::kUnsupportedRate;
-  // The range needs the 3 s short-term levels besides the 400 ms blocks; the
-  // peaks are our own (audio/true_peak.h).
-  int mode = EBUR128_MODE_I;
+  // The range needs the 3 s short-term levels besides the 400 ms blocks.
+  int mode = EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK;
   if (scope == LoudnessScope::kEverything) mode |= EBUR128_MODE_LRA;
   auto state = std::make_unique<State>();
   state->meter.reset(ebur128_init(static_cast<unsigned>(channels),
                                   static_cast<unsigned long>(frequency), mode));
   if (!state->meter) return AudioResult::kLibraryFailed;
-  state->peaks.Open(channels, frequency);
   // The library's default map already makes channel 0 left and 1 right; a
   // single channel is counted once.
   state_ = std::move(state);
   channels_ = channels;
   frequency_ = frequency;
+  leadIn_ = 0;
   scope_ = scope;
   return AudioResult::kOk;
 }
 
 AudioResult LoudnessMeter::Add(const float* frames, size_t count) {
   if (!state_) return AudioResult::kNotOpen;
-  if (count == 0) return AudioResult::kOk;
-  if (ebur128_add_frames_float(state_->meter.get(), frames, count) != EBUR128_SUCCESS) {
-    return AudioResult::kLibraryFailed;
+  while (count > 0) {
+    // The lead-in goes to the library in a call of its own, so that the
+    // peaks of the frames after it can be told apart.
+    size_t n = leadIn_ > 0 ? std::min(count, leadIn_) : count;
+    ebur128_state* st = state_->meter.get();
+    if (ebur128_add_frames_float(st, frames, n) != EBUR128_SUCCESS) {
+      return AudioResult::kLibraryFailed;
+    }
+    if (leadIn_ > 0) {
+      leadIn_ -= n;
+    } else {
+      for (int c = 0; c < channels_; ++c) {
+        double truePeak = 0.0;
+        double samplePeak = 0.0;
+        if (ebur128_prev_true_peak(st, static_cast<unsigned>(c), &truePeak) != EBUR128_SUCCESS ||
+            ebur128_prev_sample_peak(st, static_cast<unsigned>(c), &samplePeak) !=
+                EBUR128_SUCCESS) {
+          return AudioResult::kLibraryFailed;
+        }
+        state_->truePeak = std::fmax(state_->truePeak, truePeak);
+        state_->samplePeak = std::fmax(state_->samplePeak, samplePeak);
+      }
+    }
+    frames += n * static_cast<size_t>(channels_);
+    count -= n;
   }
-  state_->peaks.Add(frames, count);
   return AudioResult::kOk;
 }
 
@@ -93,14 +114,14 @@ AudioResult LoudnessMeter::MeasureParts(const LoudnessMeter* const* parts, size_
   double truePeak = 0.0;
   double samplePeak = 0.0;
   for (size_t i = 0; i < count; ++i) {
-    truePeak = std::fmax(truePeak, parts[i]->state_->peaks.truePeak());
-    samplePeak = std::fmax(samplePeak, parts[i]->state_->peaks.samplePeak());
+    truePeak = std::fmax(truePeak, parts[i]->state_->truePeak);
+    samplePeak = std::fmax(samplePeak, parts[i]->state_->samplePeak);
   }
   LoudnessReport r;
   r.hasAudio = std::isfinite(integrated);
   r.integratedLufs = r.hasAudio ? integrated : kMinusInfinity;
   r.rangeLu = r.hasAudio && std::isfinite(range) ? range : 0.0;
-  r.truePeakDbtp = LinearToDb(truePeak);
+  r.truePeakDbtp = LinearToDb(std::fmax(truePeak, samplePeak));
   r.samplePeakDbfs = LinearToDb(samplePeak);
   *report = r;
   return AudioResult::kOk;

@@ -1,6 +1,5 @@
 // The loudness meter: programme loudness after ITU-R BS.1770-4 and EBU R128,
-// over libebur128 (the peaks by our own oversampler, audio/true_peak.h). It
-// takes float frames (full scale 1.0) in blocks of any
+// over libebur128. It takes float frames (full scale 1.0) in blocks of any
 // size and reports, for everything fed so far:
 //
 //   - integrated loudness in LUFS (gated: 400 ms blocks, the absolute gate at
@@ -23,6 +22,9 @@
 // meter, a part after the first starts 300 ms before the end of the part
 // before it (its first three blocks are the ones that straddle the seam) and
 // every seam lies on the 100 ms grid of the blocks from the stream's start.
+// Those 300 ms are the later part's lead-in (SetLeadIn): their blocks count,
+// their peaks do not, since the part before has them and the oversampler's
+// filter starts there from silence, which can make a peak up at a step.
 //
 // One meter measures one stream, on one thread at a time.
 #pragma once
@@ -62,6 +64,10 @@ class LoudnessMeter {
   // Adds frames interleaved float frames (frames x channels values).
   AudioResult Add(const float* frames, size_t count);
 
+  // Leaves the peaks of the next frames frames added out of the report (a
+  // part's lead-in, see the top of this file); their loudness counts.
+  void SetLeadIn(size_t frames) { leadIn_ = frames; }
+
   // Fills *report with the levels of everything added since Open. May be
   // called again after more frames were added.
   AudioResult Measure(LoudnessReport* report) const;
@@ -79,5 +85,6 @@ class LoudnessMeter {
   std::unique_ptr<State> state_;
   int channels_ = 0;
   int frequency_ = 0;
+  size_t leadIn_ = 0;
   LoudnessScope scope_ = LoudnessScope::kEverything;
 };

@@ -163,9 +163,9 @@ TEST(AudioLoudness, TruePeakBetweenTheSamples) {
 }
 
 // Sines of one second, mono, at amplitude 0.5 (-6.02 dBFS) and phases that
-// put the peak between the samples: the true peak within the 4x (2x from
-// 96 kHz) oversampling's own error, -0.4 dB (a peak half an output step
-// from the nearest value computed) and +0.1 dB (the filter's ripple).
+// put the peak between the samples: the true peak within EBU Tech 3341's
+// tolerance (+0.2/-0.4 dB). The sine starts with a jump from silence, whose
+// ringing is a peak of its own, so its first 50 ms are a lead-in.
 TEST(AudioLoudness, TruePeakOfSinesAcrossTheBand) {
   struct Case {
     int rate;
@@ -179,6 +179,7 @@ TEST(AudioLoudness, TruePeakOfSinesAcrossTheBand) {
       SCOPED_TRACE(testing::Message() << c.frequency << " Hz at " << c.rate << ", phase " << phase);
       LoudnessMeter meter;
       ASSERT_EQ(meter.Open(1, c.rate), AudioResult::kOk);
+      meter.SetLeadIn(static_cast<size_t>(c.rate / 20));
       std::vector<float> x(static_cast<size_t>(c.rate));
       for (size_t n = 0; n < x.size(); ++n) {
         x[n] = static_cast<float>(0.5 * std::sin(2 * kPi * c.frequency * static_cast<double>(n) / c.rate + phase));
@@ -186,7 +187,7 @@ TEST(AudioLoudness, TruePeakOfSinesAcrossTheBand) {
       ASSERT_EQ(meter.Add(x.data(), x.size()), AudioResult::kOk);
       LoudnessReport r;
       ASSERT_EQ(meter.Measure(&r), AudioResult::kOk);
-      EXPECT_LE(r.truePeakDbtp, level + 0.1);
+      EXPECT_LE(r.truePeakDbtp, level + 0.2);
       EXPECT_GE(r.truePeakDbtp, level - 0.4);
       EXPECT_GE(r.truePeakDbtp, r.samplePeakDbfs);
     }
@@ -353,6 +354,7 @@ TEST(AudioLoudness, PartsMeasureAsOneMeter) {
   ASSERT_EQ(first.Open(2, kRate, LoudnessScope::kForGain), AudioResult::kOk);
   ASSERT_EQ(second.Open(2, kRate, LoudnessScope::kForGain), AudioResult::kOk);
   ASSERT_EQ(first.Add(floats.data(), seam), AudioResult::kOk);
+  second.SetLeadIn(seam - from);
   ASSERT_EQ(second.Add(floats.data() + 2 * from, floats.size() / 2 - from), AudioResult::kOk);
   const LoudnessMeter* parts[] = {&first, &second};
   LoudnessReport two;

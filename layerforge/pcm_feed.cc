@@ -161,9 +161,10 @@ int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessRe
   // library rounds it. A long file is measured in two halves at once: the
   // first up to a seam on that grid, the second from three steps before the
   // seam, so that the 400 ms blocks across the seam are measured once, by the
-  // second half (see audio/loudness.h). Its filters start from rest there, as
-  // the first half's do at the start of the file: the three blocks differ
-  // from one meter's by far less than 0.01 LU.
+  // second half (see audio/loudness.h), while their peaks are the first
+  // half's. Its filters start from rest there, as the first half's do at the
+  // start of the file: the three blocks differ from one meter's by far less
+  // than 0.01 LU.
   uint64_t step = static_cast<uint64_t>((frequency + 5) / 10);
   uint64_t seam = total / 2 / step * step;
   bool split = total >= kSplitMeasureFrames && seam >= 4 * step;
@@ -190,6 +191,7 @@ int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessRe
                                               LoudnessScope::kForGain) == AudioResult::kOk)
                    ? 0
                    : -1;
+  if (split) second.SetLeadIn(static_cast<size_t>(3 * step));
   std::vector<uint8_t> bytes(kMeasureBlockFrames * frameBytes);
   std::vector<float> frames(kMeasureBlockFrames * 2);
   while (result == 0 && !(parts[0].done && parts[1].done)) {
