@@ -7,6 +7,8 @@ namespace {
 
 constexpr size_t kFlushAt = 1 << 16;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr uint8_t kQuotes = 1;    // kinds_: the byte makes a field quoted
+constexpr uint8_t kNotAscii = 2;  // kinds_: 0x80 or above
 
 }  // namespace
 
@@ -17,57 +19,62 @@ bool IsFormulaLike(std::string_view text) {
 int CsvWriter::Open(const char* path, const CsvFormat& format) {
   format_ = format;
   error_ = 0;
-  for (bool& q : quoted_) q = false;
-  for (unsigned char c : {static_cast<unsigned char>(format.delimiter), static_cast<unsigned char>('"'),
-                          static_cast<unsigned char>('\n'), static_cast<unsigned char>('\r')}) {
-    quoted_[c] = true;
-  }
+  for (int c = 0; c < 256; ++c) kinds_[c] = c >= 0x80 ? kNotAscii : 0;
+  for (char c : {format.delimiter, '"', '\n', '\r'}) kinds_[static_cast<unsigned char>(c)] |= kQuotes;
   if (!encoder_.Open(format.utf8, format.logEncoding)) return -2;
   int created = CreateOutput(&file_, path, false, &error_);
   if (created != 0) return created;
   row_.clear();
+  row_.reserve(kFlushAt + kFlushAt / 4);
   if (format.bom) row_.append(kByteOrderMark);
   firstField_ = true;
   failed_ = false;
   return 0;
 }
 
-void CsvWriter::Field(std::string_view bytes) {
+uint8_t CsvWriter::Scan(std::string_view bytes) const {
+  uint8_t seen = 0;
+  for (char c : bytes) seen |= kinds_[static_cast<unsigned char>(c)];
+  return seen;
+}
+
+void CsvWriter::Field(std::string_view bytes, bool quote, char lead) {
   if (!firstField_) row_.push_back(format_.delimiter);
   firstField_ = false;
-  bool quote = false;
-  for (char c : bytes) {
-    if (quoted_[static_cast<unsigned char>(c)]) {
-      quote = true;
-      break;
-    }
-  }
+  if (quote) row_.push_back('"');
+  if (lead != 0) row_.push_back(lead);
   if (!quote) {
     row_.append(bytes);
     return;
   }
-  row_.push_back('"');
-  for (char c : bytes) {
-    if (c == '"') row_.push_back('"');
-    row_.push_back(c);
+  // Each quote doubled: the text up to and including it, then one more.
+  for (size_t at = bytes.find('"'); at != std::string_view::npos; at = bytes.find('"')) {
+    row_.append(bytes.substr(0, at + 1));
+    row_.push_back('"');
+    bytes.remove_prefix(at + 1);
   }
+  row_.append(bytes);
   row_.push_back('"');
 }
 
 void CsvWriter::Text(std::string_view text) {
-  std::string_view encoded = encoder_.Encode(text);
-  if (format_.raw || !IsFormulaLike(encoded)) {
-    Field(encoded);
-    return;
+  // One look at the bytes says whether the text needs converting and quoting;
+  // an ASCII text that the encoder keeps as it is needs no second look.
+  uint8_t seen = Scan(text);
+  std::string_view encoded = text;
+  if ((seen & kNotAscii) != 0 || !encoder_.KeepsAscii()) {
+    encoded = encoder_.Encode(text);
+    if (encoded.data() != text.data() || encoded.size() != text.size()) seen = Scan(encoded);
   }
-  std::string shown;
-  shown.reserve(encoded.size() + 1);
-  shown.push_back('\'');
-  shown.append(encoded);
-  Field(shown);
+  char lead = 0;
+  if (!format_.raw && IsFormulaLike(encoded)) {
+    lead = '\'';
+    seen |= kinds_[static_cast<unsigned char>(lead)];
+  }
+  Field(encoded, (seen & kQuotes) != 0, lead);
 }
 
-void CsvWriter::Plain(std::string_view text) { Field(text); }
+void CsvWriter::Plain(std::string_view text) { Field(text, (Scan(text) & kQuotes) != 0, 0); }
 
 void CsvWriter::Seconds(uint64_t milliseconds) {
   char text[32];
@@ -80,7 +87,7 @@ void CsvWriter::Seconds(uint64_t milliseconds) {
     *--p = static_cast<char>('0' + whole % 10u);
     whole /= 10u;
   } while (whole != 0);
-  Field(std::string_view(p, static_cast<size_t>(text + sizeof text - p)));
+  Plain(std::string_view(p, static_cast<size_t>(text + sizeof text - p)));
 }
 
 void CsvWriter::EndRow() {

@@ -52,14 +52,20 @@ class CsvWriter : public TableWriter {
   int LastError() const { return error_; }
 
  private:
-  void Field(std::string_view bytes);
+  // What the bytes of a text hold, as kinds_ marks them (csv_writer.cc).
+  uint8_t Scan(std::string_view bytes) const;
+  // Appends one field; quote: it holds a byte that needs quoting. lead (0 for
+  // none) is a byte written before the text, inside the quotes.
+  void Field(std::string_view bytes, bool quote, char lead);
   void Flush();
 
   CsvFormat format_;
   TextEncoder encoder_;
   PendingFile file_;
-  std::string row_;
-  bool quoted_[256] = {};  // the bytes that make a field quoted: delimiter, quote, CR, LF
+  std::string row_;  // rows not written yet, flushed in blocks
+  // Per byte: it makes a field quoted (delimiter, quote, CR, LF), and it is
+  // not ASCII (the text may need converting).
+  uint8_t kinds_[256] = {};
   bool firstField_ = true;
   bool failed_ = false;
   int error_ = 0;
