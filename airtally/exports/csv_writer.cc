@@ -1,6 +1,9 @@
 // RFC 4180 rows for the exports. See csv_writer.h.
 #include "airtally/exports/csv_writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "airtally/run_outputs.h"
 
 namespace {
@@ -9,6 +12,11 @@ constexpr size_t kFlushAt = 1 << 16;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr uint8_t kQuotes = 1;    // kinds_: the byte makes a field quoted
 constexpr uint8_t kNotAscii = 2;  // kinds_: 0x80 or above
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The high bit of some byte set when a byte of word is zero (none otherwise).
+uint64_t ZeroByte(uint64_t word) { return (word - kOnes) & ~word & kHighBits; }
 
 }  // namespace
 
@@ -20,41 +28,75 @@ int CsvWriter::Open(const char* path, const CsvFormat& format) {
   format_ = format;
   error_ = 0;
   for (int c = 0; c < 256; ++c) kinds_[c] = c >= 0x80 ? kNotAscii : 0;
-  for (char c : {format.delimiter, '"', '\n', '\r'}) kinds_[static_cast<unsigned char>(c)] |= kQuotes;
+  int q = 0;
+  for (char c : {format.delimiter, '"', '\n', '\r'}) {
+    kinds_[static_cast<unsigned char>(c)] |= kQuotes;
+    quoteWords_[q++] = kOnes * static_cast<unsigned char>(c);
+  }
   if (!encoder_.Open(format.utf8, format.logEncoding)) return -2;
   int created = CreateOutput(&file_, path, false, &error_);
   if (created != 0) return created;
-  row_.clear();
-  row_.reserve(kFlushAt + kFlushAt / 4);
-  if (format.bom) row_.append(kByteOrderMark);
+  used_ = 0;
+  if (capacity_ < kFlushAt + kFlushAt / 4) {
+    capacity_ = kFlushAt + kFlushAt / 4;
+    rows_ = std::make_unique<char[]>(capacity_);
+  }
+  if (format.bom) {
+    std::memcpy(Room(sizeof kByteOrderMark - 1), kByteOrderMark, sizeof kByteOrderMark - 1);
+    used_ += sizeof kByteOrderMark - 1;
+  }
   firstField_ = true;
   failed_ = false;
   return 0;
 }
 
 uint8_t CsvWriter::Scan(std::string_view bytes) const {
-  uint8_t seen = 0;
-  for (char c : bytes) seen |= kinds_[static_cast<unsigned char>(c)];
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  uint64_t high = 0, quotes = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    high |= word;
+    quotes |= ZeroByte(word ^ quoteWords_[0]) | ZeroByte(word ^ quoteWords_[1]) |
+              ZeroByte(word ^ quoteWords_[2]) | ZeroByte(word ^ quoteWords_[3]);
+  }
+  uint8_t seen = static_cast<uint8_t>(((high & kHighBits) != 0 ? kNotAscii : 0) |
+                                      (quotes != 0 ? kQuotes : 0));
+  for (; n > 0; ++p, --n) seen |= kinds_[static_cast<unsigned char>(*p)];
   return seen;
 }
 
+char* CsvWriter::Room(size_t n) {
+  if (capacity_ - used_ < n) {
+    size_t capacity = std::max(capacity_ * 2, used_ + n);
+    auto rows = std::make_unique<char[]>(capacity);
+    if (used_ != 0) std::memcpy(rows.get(), rows_.get(), used_);
+    rows_ = std::move(rows);
+    capacity_ = capacity;
+  }
+  return rows_.get() + used_;
+}
+
 void CsvWriter::Field(std::string_view bytes, bool quote, char lead) {
-  if (!firstField_) row_.push_back(format_.delimiter);
+  // At most: the delimiter, two quotes, the lead and every byte doubled.
+  char* start = Room(4 + 2 * bytes.size());
+  char* p = start;
+  if (!firstField_) *p++ = format_.delimiter;
   firstField_ = false;
-  if (quote) row_.push_back('"');
-  if (lead != 0) row_.push_back(lead);
+  if (quote) *p++ = '"';
+  if (lead != 0) *p++ = lead;
   if (!quote) {
-    row_.append(bytes);
-    return;
+    if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+    p += bytes.size();
+  } else {
+    for (char c : bytes) {
+      *p++ = c;
+      if (c == '"') *p++ = '"';  // each quote doubled
+    }
+    *p++ = '"';
   }
-  // Each quote doubled: the text up to and including it, then one more.
-  for (size_t at = bytes.find('"'); at != std::string_view::npos; at = bytes.find('"')) {
-    row_.append(bytes.substr(0, at + 1));
-    row_.push_back('"');
-    bytes.remove_prefix(at + 1);
-  }
-  row_.append(bytes);
-  row_.push_back('"');
+  used_ += static_cast<size_t>(p - start);
 }
 
 void CsvWriter::Text(std::string_view text) {
@@ -91,17 +133,20 @@ void CsvWriter::Seconds(uint64_t milliseconds) {
 }
 
 void CsvWriter::EndRow() {
-  row_.append("\r\n");
+  char* p = Room(2);
+  p[0] = '\r';
+  p[1] = '\n';
+  used_ += 2;
   firstField_ = true;
-  if (row_.size() >= kFlushAt) Flush();
+  if (used_ >= kFlushAt) Flush();
 }
 
 void CsvWriter::Flush() {
-  if (!row_.empty() && !failed_ && file_.file().Write(row_.data(), row_.size()) != row_.size()) {
+  if (used_ != 0 && !failed_ && file_.file().Write(rows_.get(), used_) != used_) {
     failed_ = true;
     error_ = file_.file().LastError();
   }
-  row_.clear();
+  used_ = 0;
 }
 
 int CsvWriter::Close() {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -57,15 +58,22 @@ class CsvWriter : public TableWriter {
   // Appends one field; quote: it holds a byte that needs quoting. lead (0 for
   // none) is a byte written before the text, inside the quotes.
   void Field(std::string_view bytes, bool quote, char lead);
+  // Room for n more bytes at the end of the rows; where they go.
+  char* Room(size_t n);
   void Flush();
 
   CsvFormat format_;
   TextEncoder encoder_;
   PendingFile file_;
-  std::string row_;  // rows not written yet, flushed in blocks
+  // Rows not written yet, flushed in blocks: used_ bytes of capacity_.
+  std::unique_ptr<char[]> rows_;
+  size_t used_ = 0;
+  size_t capacity_ = 0;
   // Per byte: it makes a field quoted (delimiter, quote, CR, LF), and it is
-  // not ASCII (the text may need converting).
+  // not ASCII (the text may need converting); the four quoting bytes, each
+  // repeated through a word, to look at eight bytes at a time.
   uint8_t kinds_[256] = {};
+  uint64_t quoteWords_[4] = {};
   bool firstField_ = true;
   bool failed_ = false;
   int error_ = 0;

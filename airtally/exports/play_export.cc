@@ -75,8 +75,9 @@ struct PlayTexts {
   const CatalogueRow* row;
 };
 
-PlayTexts TextsOf(std::string_view text, const CatalogueRow* row) {
-  PlayTexts t{text, {}, {}, FileOfText(text), row};
+// file: FileOfText(text), found before.
+PlayTexts TextsOf(std::string_view text, std::string_view file, const CatalogueRow* row) {
+  PlayTexts t{text, {}, {}, file, row};
   SplitLogged(text, &t.artist, &t.title);
   return t;
 }
@@ -105,8 +106,7 @@ std::string_view TextValue(const PlayExport& e, const ExportColumn& c, const Pla
 // The cells of the columns for a play; a title's row (titleText not null)
 // leaves out the per-play columns and writes its report text as "text".
 void WriteCells(const PlayExport& e, TableWriter* out, const OpenPlay& play,
-                const CatalogueRow* row, const std::string* titleText) {
-  PlayTexts texts = TextsOf(play.name, row);
+                const PlayTexts& texts, const std::string* titleText) {
   for (const ExportColumn& c : e.choices->columns) {
     switch (c.kind) {
       case ColumnKind::kDate:
@@ -181,6 +181,13 @@ void TallyPlay(PlayExport* e, const OpenPlay& play) {
   t.lastStart = play.start;
 }
 
+// The texts of a title's first play.
+PlayTexts TitleTexts(const PlayExport& e, const TitleTally& t) {
+  std::string_view text(t.first.name);
+  std::string_view file = FileOfText(text);
+  return TextsOf(text, file, Known(e, file));
+}
+
 void WriteWhen(TableWriter* out, uint32_t day, uint32_t start) {
   char date[16], clock[32];
   std::string when(IsoDateText(day, date));
@@ -191,8 +198,7 @@ void WriteWhen(TableWriter* out, uint32_t day, uint32_t start) {
 
 // The names of the required columns a title lacks, separated by spaces.
 std::string Lacking(const PlayExport& e, const TitleTally& t) {
-  std::string_view text(t.first.name);
-  PlayTexts texts = TextsOf(text, Known(e, FileOfText(text)));
+  PlayTexts texts = TitleTexts(e, t);
   std::string lacking;
   for (const ExportColumn& c : e.choices->required) {
     std::string_view value = TextValue(e, c, texts);
@@ -236,9 +242,10 @@ int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
 }
 
 void ExportPlay(PlayExport* e, const OpenPlay& play) {
-  const CatalogueRow* row = LookUp(e, FileOfText(play.name));
+  std::string_view file = FileOfText(play.name);
+  const CatalogueRow* row = LookUp(e, file);
   if (e->writePlays) {
-    WriteCells(*e, &e->csv, play, row, nullptr);
+    WriteCells(*e, &e->csv, play, TextsOf(play.name, file, row), nullptr);
     e->csv.EndRow();
   }
   if (e->tallyTitles) TallyPlay(e, play);
@@ -268,7 +275,7 @@ int WriteTitlesExport(const PlayExport& e, const char* path, int* error, TitleTo
   }
   csv.EndRow();
   for (const TitleTally* t : TitlesInTopOrder(e)) {
-    WriteCells(e, &csv, t->first, Known(e, FileOfText(t->first.name)), &t->text);
+    WriteCells(e, &csv, t->first, TitleTexts(e, *t), &t->text);
     csv.Plain(std::to_string(t->plays));
     csv.Seconds(t->milliseconds);
     csv.Plain(std::to_string(t->shortPlays));
@@ -297,7 +304,7 @@ int WriteMissingExport(const PlayExport& e, const char* path, int* error, TitleT
   for (const TitleTally* t : TitlesInTopOrder(e)) {
     std::string lacking = Lacking(e, *t);
     if (lacking.empty()) continue;
-    WriteCells(e, &csv, t->first, Known(e, FileOfText(t->first.name)), &t->text);
+    WriteCells(e, &csv, t->first, TitleTexts(e, *t), &t->text);
     csv.Plain(lacking);
     csv.Plain(std::to_string(t->plays));
     csv.EndRow();
