@@ -43,8 +43,60 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
       {"semicolon", semicolon, {"x,y", "x;y"}, "x,y;\"x;y\";205,500\r\n"},
       {"bytes as they are", comma, {"Caf\xE9 \x80"}, "Caf\xE9 \x80,205.500\r\n"},
       {"Windows-1252 to UTF-8", utf8, {"Caf\xE9 \x80"}, "Caf\xC3\xA9 \xE2\x82\xAC,205.500\r\n"},
+      // Texts longer than a word, with what matters in every place of it.
+      {"long plain texts", comma, {"The Quiet Harbour - Endless River", "0123456789abcdef"},
+       "The Quiet Harbour - Endless River,0123456789abcdef,205.500\r\n"},
+      {"a comma, a quote or a line break past the first word",
+       comma,
+       {"0123456789abcdef,", "0123456789\"abcdef", "01234567\n89abcdefgh", "0123456789abcde\r"},
+       "\"0123456789abcdef,\",\"0123456789\"\"abcdef\",\"01234567\n89abcdefgh\","
+       "\"0123456789abcde\r\",205.500\r\n"},
+      {"a semicolon past the first word", semicolon, {"0123456789;abcdef", "0123456789,abcdef"},
+       "\"0123456789;abcdef\";0123456789,abcdef;205,500\r\n"},
+      {"converted past the first word, quoted after conversion",
+       utf8,
+       {"0123456789 Caf\xE9", "0123456789 Caf\xE9, \"x\""},
+       "0123456789 Caf\xC3\xA9,\"0123456789 Caf\xC3\xA9, \"\"x\"\"\",205.500\r\n"},
+      {"formula-like texts shown as text", comma, {"=SUM(1,2)", "-5", "@x \"y\""},
+       "\"'=SUM(1,2)\",'-5,\"'@x \"\"y\"\"\",205.500\r\n"},
+      {"formula-like after conversion", utf8, {"+\xE9t\xE9 0123456789"},
+       "'+\xC3\xA9t\xC3\xA9 0123456789,205.500\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Row(c.format, c.fields), c.row) << c.name;
+}
+
+TEST(CsvWriter, RawTextsStayAsTheyAre) {
+  CsvFormat raw;
+  raw.raw = true;
+  EXPECT_EQ(Row(raw, {"=SUM(1,2)", "-5"}), "\"=SUM(1,2)\",-5,205.500\r\n");
+}
+
+// Rows past the size written in one go, and a field longer than it: the file
+// holds every row in order.
+TEST(CsvWriter, ManyRowsAndLongFieldsComeOutWhole) {
+  TempFolder folder;
+  std::string path = folder.Path("many.csv");
+  CsvFormat utf8;
+  utf8.utf8 = true;
+  utf8.bom = true;
+  CsvWriter csv;
+  ASSERT_EQ(csv.Open(path.c_str(), utf8), 0);
+  std::string expected = "\xEF\xBB\xBF";
+  for (int i = 0; i < 5000; ++i) {
+    std::string text = "Artist " + std::to_string(i) + " - Title, \"" + std::to_string(i) + "\" \xE9";
+    csv.Text(text);
+    csv.Plain(std::to_string(i));
+    csv.EndRow();
+    expected += "\"Artist " + std::to_string(i) + " - Title, \"\"" + std::to_string(i) +
+                "\"\" \xC3\xA9\"," + std::to_string(i) + "\r\n";
+  }
+  std::string longText(200000, 'x');
+  longText[150000] = '"';
+  csv.Text(longText);
+  csv.EndRow();
+  expected += "\"" + longText.substr(0, 150001) + "\"" + longText.substr(150001) + "\"\r\n";
+  ASSERT_EQ(csv.Close(), 0);
+  EXPECT_TRUE(ReadFile(path) == expected);
 }
 
 TEST(CsvWriter, RefusesWhatItCannotDo) {
