@@ -154,26 +154,23 @@ std::string Folded(std::string_view text) {
   return folded;
 }
 
-void TallyPlay(PlayExport* e, const OpenPlay& play) {
-  e->key.assign(play.name);
-  auto known = e->titleOfName.find(e->key);
-  size_t index = 0;
-  if (known != e->titleOfName.end()) {
-    index = known->second;
-  } else {
-    std::string text = DescribeSong(*e->settings, play.name);
-    while (text.size() > 1 && text.back() == ' ') text.pop_back();  // as the Top list reads it
-    auto [at, added] = e->titleOfText.emplace(Folded(text), e->titles.size());
-    if (added) {
-      TitleTally t;
-      t.text = std::move(text);
-      t.first = play;
-      e->titles.push_back(std::move(t));
-    }
-    index = at->second;
-    e->titleOfName.emplace(e->key, index);
+// The title of a logged text met for the first time: the one of the same
+// report text, or a new one with this play as its first.
+size_t TitleOfNewText(PlayExport* e, const OpenPlay& play) {
+  std::string text = DescribeSong(*e->settings, play.name);
+  while (text.size() > 1 && text.back() == ' ') text.pop_back();  // as the Top list reads it
+  auto [at, added] = e->titleOfText.emplace(Folded(text), e->titles.size());
+  if (added) {
+    TitleTally t;
+    t.text = std::move(text);
+    t.first = play;
+    e->titles.push_back(std::move(t));
   }
-  TitleTally& t = e->titles[index];
+  return at->second;
+}
+
+void TallyPlay(PlayExport* e, const OpenPlay& play, size_t title) {
+  TitleTally& t = e->titles[title];
   ++t.plays;
   if (play.duration <= 60000u) ++t.shortPlays;
   t.milliseconds += play.duration;
@@ -217,7 +214,7 @@ int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
   e->choices = &choices;
   e->catalogue.clear();
   e->titles.clear();
-  e->titleOfName.clear();
+  e->logged.clear();
   e->titleOfText.clear();
   e->fieldIds.clear();
   for (const std::vector<ExportColumn>* list : {&choices.columns, &choices.required}) {
@@ -242,13 +239,22 @@ int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
 }
 
 void ExportPlay(PlayExport* e, const OpenPlay& play) {
-  std::string_view file = FileOfText(play.name);
-  const CatalogueRow* row = LookUp(e, file);
+  // A song's text is looked up once per play: its row and title were found
+  // at its first.
+  std::string_view name(play.name);
+  std::string_view file = FileOfText(name);
+  auto known = e->logged.find(name);
+  if (known == e->logged.end()) {
+    LoggedText facts;
+    facts.row = LookUp(e, file);
+    if (e->tallyTitles) facts.title = TitleOfNewText(e, play);
+    known = e->logged.emplace(std::string(name), facts).first;
+  }
   if (e->writePlays) {
-    WriteCells(*e, &e->csv, play, TextsOf(play.name, file, row), nullptr);
+    WriteCells(*e, &e->csv, play, TextsOf(name, file, known->second.row), nullptr);
     e->csv.EndRow();
   }
-  if (e->tallyTitles) TallyPlay(e, play);
+  if (e->tallyTitles) TallyPlay(e, play, known->second.title);
 }
 
 int EndPlayExport(PlayExport* e) { return e->writePlays ? e->csv.Close() : 0; }
