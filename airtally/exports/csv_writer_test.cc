@@ -43,17 +43,20 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
       {"semicolon", semicolon, {"x,y", "x;y"}, "x,y;\"x;y\";205,500\r\n"},
       {"bytes as they are", comma, {"Caf\xE9 \x80"}, "Caf\xE9 \x80,205.500\r\n"},
       {"Windows-1252 to UTF-8", utf8, {"Caf\xE9 \x80"}, "Caf\xC3\xA9 \xE2\x82\xAC,205.500\r\n"},
-      // Texts longer than a word, with what matters in every place of it.
+      // Longer texts, with what matters at their start, in their middle and in
+      // their last bytes.
       {"long plain texts", comma, {"The Quiet Harbour - Endless River", "0123456789abcdef"},
        "The Quiet Harbour - Endless River,0123456789abcdef,205.500\r\n"},
-      {"a comma, a quote or a line break past the first word",
+      {"a comma, a quote or a line break anywhere",
        comma,
-       {"0123456789abcdef,", "0123456789\"abcdef", "01234567\n89abcdefgh", "0123456789abcde\r"},
+       {"0123456789abcdef,", "0123456789\"abcdef", "01234567\n89abcdefgh", "0123456789abcde\r",
+        ",0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcd,ef"},
        "\"0123456789abcdef,\",\"0123456789\"\"abcdef\",\"01234567\n89abcdefgh\","
-       "\"0123456789abcde\r\",205.500\r\n"},
-      {"a semicolon past the first word", semicolon, {"0123456789;abcdef", "0123456789,abcdef"},
+       "\"0123456789abcde\r\",\",0123456789abcdef0123456789abcdef\","
+       "\"0123456789abcdef0123456789abcd,ef\",205.500\r\n"},
+      {"a semicolon in a long text", semicolon, {"0123456789;abcdef", "0123456789,abcdef"},
        "\"0123456789;abcdef\";0123456789,abcdef;205,500\r\n"},
-      {"converted past the first word, quoted after conversion",
+      {"converted from past the start, quoted after conversion",
        utf8,
        {"0123456789 Caf\xE9", "0123456789 Caf\xE9, \"x\""},
        "0123456789 Caf\xC3\xA9,\"0123456789 Caf\xC3\xA9, \"\"x\"\"\",205.500\r\n"},
