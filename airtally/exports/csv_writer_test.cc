@@ -9,6 +9,12 @@
 
 namespace {
 
+// The bytes of a file as they are on disk (CR LF kept on every system).
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // One row of fields through a writer; the file's bytes.
 std::string Row(const CsvFormat& format, std::initializer_list<std::string> texts) {
   TempFolder folder;
@@ -19,8 +25,7 @@ std::string Row(const CsvFormat& format, std::initializer_list<std::string> text
   csv.Seconds(205500);
   csv.EndRow();
   EXPECT_EQ(csv.Close(), 0);
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return Bytes(path);
 }
 
 TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
@@ -99,7 +104,7 @@ TEST(CsvWriter, ManyRowsAndLongFieldsComeOutWhole) {
   csv.EndRow();
   expected += "\"" + longText.substr(0, 150001) + "\"" + longText.substr(150001) + "\"\r\n";
   ASSERT_EQ(csv.Close(), 0);
-  EXPECT_TRUE(ReadFile(path) == expected);
+  EXPECT_TRUE(Bytes(path) == expected);
 }
 
 TEST(CsvWriter, RefusesWhatItCannotDo) {
