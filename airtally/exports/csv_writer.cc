@@ -78,12 +78,12 @@ char* CsvWriter::Room(size_t n) {
   return rows_.get() + used_;
 }
 
-void CsvWriter::Field(std::string_view bytes, bool quote, char lead) {
-  // At most: the delimiter, two quotes, the lead and every byte doubled.
-  char* start = Room(4 + 2 * bytes.size());
-  char* p = start;
-  if (!firstField_) *p++ = format_.delimiter;
-  firstField_ = false;
+namespace {
+
+// The field's bytes without the delimiter before it at p, which has room for
+// 3 + 2 * bytes.size() of them; their number.
+size_t PutField(char* p, std::string_view bytes, bool quote, char lead) {
+  char* start = p;
   if (quote) *p++ = '"';
   if (lead != 0) *p++ = lead;
   if (!quote) {
@@ -96,10 +96,20 @@ void CsvWriter::Field(std::string_view bytes, bool quote, char lead) {
     }
     *p++ = '"';
   }
-  used_ += static_cast<size_t>(p - start);
+  return static_cast<size_t>(p - start);
 }
 
-void CsvWriter::Text(std::string_view text) {
+}  // namespace
+
+void CsvWriter::Field(std::string_view bytes, bool quote, char lead) {
+  char* p = Room(4 + 2 * bytes.size());
+  size_t n = 0;
+  if (!firstField_) p[n++] = format_.delimiter;
+  firstField_ = false;
+  used_ += n + PutField(p + n, bytes, quote, lead);
+}
+
+CsvWriter::TextField CsvWriter::PrepareText(std::string_view text) {
   // One look at the bytes says whether the text needs converting and quoting;
   // an ASCII text that the encoder keeps as it is needs no second look.
   uint8_t seen = Scan(text);
@@ -113,10 +123,35 @@ void CsvWriter::Text(std::string_view text) {
     lead = '\'';
     seen |= kinds_[static_cast<unsigned char>(lead)];
   }
-  Field(encoded, (seen & kQuotes) != 0, lead);
+  return {encoded, (seen & kQuotes) != 0, lead};
+}
+
+void CsvWriter::Text(std::string_view text) {
+  TextField f = PrepareText(text);
+  Field(f.bytes, f.quote, f.lead);
 }
 
 void CsvWriter::Plain(std::string_view text) { Field(text, (Scan(text) & kQuotes) != 0, 0); }
+
+void CsvWriter::MakeTextCell(std::string_view text, std::string* cell) {
+  TextField f = PrepareText(text);
+  cell->resize(3 + 2 * f.bytes.size());
+  cell->resize(PutField(cell->data(), f.bytes, f.quote, f.lead));
+}
+
+void CsvWriter::MakePlainCell(std::string_view text, std::string* cell) {
+  cell->resize(3 + 2 * text.size());
+  cell->resize(PutField(cell->data(), text, (Scan(text) & kQuotes) != 0, 0));
+}
+
+void CsvWriter::Cell(std::string_view cell) {
+  char* p = Room(1 + cell.size());
+  size_t n = 0;
+  if (!firstField_) p[n++] = format_.delimiter;
+  firstField_ = false;
+  if (!cell.empty()) std::memcpy(p + n, cell.data(), cell.size());
+  used_ += n + cell.size();
+}
 
 void CsvWriter::Seconds(uint64_t milliseconds) {
   char text[32];

@@ -41,6 +41,13 @@ class CsvWriter : public TableWriter {
   // formula-like text gets a leading apostrophe unless the format is raw).
   void Text(std::string_view text) override;
   void Plain(std::string_view text) override;
+  // The bytes that Text(text) or Plain(text) would write, without the
+  // delimiter before them, into *cell: for a caller that writes the same
+  // cell many times with Cell.
+  void MakeTextCell(std::string_view text, std::string* cell);
+  void MakePlainCell(std::string_view text, std::string* cell);
+  // One field made by MakeTextCell or MakePlainCell.
+  void Cell(std::string_view cell);
   // Seconds with three decimals; the decimal mark is a comma when the
   // delimiter is ';', else a point.
   void Seconds(uint64_t milliseconds) override;
@@ -55,6 +62,14 @@ class CsvWriter : public TableWriter {
  private:
   // What the bytes of a text hold, as kinds_ marks them (csv_writer.cc).
   uint8_t Scan(std::string_view bytes) const;
+  // A field of a log text: its bytes as written (converted; valid until the
+  // next call), whether they are quoted, and the byte put before them.
+  struct TextField {
+    std::string_view bytes;
+    bool quote;
+    char lead;
+  };
+  TextField PrepareText(std::string_view text);
   // Appends one field; quote: it holds a byte that needs quoting. lead (0 for
   // none) is a byte written before the text, inside the quotes.
   void Field(std::string_view bytes, bool quote, char lead);

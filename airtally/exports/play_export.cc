@@ -103,41 +103,92 @@ std::string_view TextValue(const PlayExport& e, const ExportColumn& c, const Pla
   }
 }
 
+// A column's cell that the play's texts give (not one of the per-play
+// columns): its text, and whether it is written as a plain cell rather than
+// as a log text. A title's row (titleText not null) has its report text as
+// "text".
+struct TextCell {
+  std::string_view text;
+  bool plain;
+};
+
+TextCell TextCellOf(const PlayExport& e, const ExportColumn& c, const PlayTexts& texts,
+                    const std::string* titleText) {
+  switch (c.kind) {
+    case ColumnKind::kInCatalogue: return {TextValue(e, c, texts), true};
+    case ColumnKind::kText:
+      return {titleText != nullptr ? std::string_view(*titleText) : texts.text, false};
+    default: return {TextValue(e, c, texts), false};
+  }
+}
+
+// The cell of a per-play column.
+void WritePlayCell(TableWriter* out, const ExportColumn& c, const OpenPlay& play) {
+  char clock[32];
+  switch (c.kind) {
+    case ColumnKind::kDate: WriteDate(out, play.day); break;
+    case ColumnKind::kStart: out->Plain(ClockText(play.start, clock)); break;
+    case ColumnKind::kDuration:
+      out->Plain(play.duration != 0 ? ClockText(play.duration, clock) : "");
+      break;
+    case ColumnKind::kSeconds:
+      if (play.duration != 0) {
+        out->Seconds(play.duration);
+      } else {
+        out->Plain("");
+      }
+      break;
+    default: break;
+  }
+}
+
 // The cells of the columns for a play; a title's row (titleText not null)
 // leaves out the per-play columns and writes its report text as "text".
 void WriteCells(const PlayExport& e, TableWriter* out, const OpenPlay& play,
                 const PlayTexts& texts, const std::string* titleText) {
   for (const ExportColumn& c : e.choices->columns) {
-    switch (c.kind) {
-      case ColumnKind::kDate:
-        if (titleText == nullptr) WriteDate(out, play.day);
-        break;
-      case ColumnKind::kStart: {
-        char clock[32];
-        if (titleText == nullptr) out->Plain(ClockText(play.start, clock));
-        break;
-      }
-      case ColumnKind::kDuration: {
-        char clock[32];
-        if (titleText == nullptr) out->Plain(play.duration != 0 ? ClockText(play.duration, clock) : "");
-        break;
-      }
-      case ColumnKind::kSeconds:
-        if (titleText == nullptr) {
-          if (play.duration != 0) {
-            out->Seconds(play.duration);
-          } else {
-            out->Plain("");
-          }
-        }
-        break;
-      case ColumnKind::kInCatalogue: out->Plain(TextValue(e, c, texts)); break;
-      case ColumnKind::kText:
-        out->Text(titleText != nullptr ? std::string_view(*titleText) : texts.text);
-        break;
-      default: out->Text(TextValue(e, c, texts));
+    if (IsPerPlayColumn(c.kind)) {
+      if (titleText == nullptr) WritePlayCell(out, c, play);
+      continue;
+    }
+    TextCell cell = TextCellOf(e, c, texts, titleText);
+    if (cell.plain) {
+      out->Plain(cell.text);
+    } else {
+      out->Text(cell.text);
     }
   }
+}
+
+// The cells of a logged text's plays made once, at its first play: every
+// column but the per-play ones (left empty).
+std::vector<std::string> MadeCells(PlayExport* e, const PlayTexts& texts) {
+  std::vector<std::string> cells(e->choices->columns.size());
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const ExportColumn& c = e->choices->columns[i];
+    if (IsPerPlayColumn(c.kind)) continue;
+    TextCell cell = TextCellOf(*e, c, texts, nullptr);
+    if (cell.plain) {
+      e->csv.MakePlainCell(cell.text, &cells[i]);
+    } else {
+      e->csv.MakeTextCell(cell.text, &cells[i]);
+    }
+  }
+  return cells;
+}
+
+// A play's row from the cells made at its text's first play: what WriteCells
+// writes for it.
+void WritePlayRow(PlayExport* e, const OpenPlay& play, const std::vector<std::string>& cells) {
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const ExportColumn& c = e->choices->columns[i];
+    if (IsPerPlayColumn(c.kind)) {
+      WritePlayCell(&e->csv, c, play);
+    } else {
+      e->csv.Cell(cells[i]);
+    }
+  }
+  e->csv.EndRow();
 }
 
 void WriteHeader(const PlayExport& e, CsvWriter* csv, bool title) {
@@ -239,21 +290,19 @@ int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
 }
 
 void ExportPlay(PlayExport* e, const OpenPlay& play) {
-  // A song's text is looked up once per play: its row and title were found
-  // at its first.
+  // A song's text is looked up once per play: its row, title and cells were
+  // found at its first.
   std::string_view name(play.name);
-  std::string_view file = FileOfText(name);
   auto known = e->logged.find(name);
   if (known == e->logged.end()) {
+    std::string_view file = FileOfText(name);
     LoggedText facts;
     facts.row = LookUp(e, file);
     if (e->tallyTitles) facts.title = TitleOfNewText(e, play);
-    known = e->logged.emplace(std::string(name), facts).first;
+    if (e->writePlays) facts.cells = MadeCells(e, TextsOf(name, file, facts.row));
+    known = e->logged.emplace(std::string(name), std::move(facts)).first;
   }
-  if (e->writePlays) {
-    WriteCells(*e, &e->csv, play, TextsOf(name, file, known->second.row), nullptr);
-    e->csv.EndRow();
-  }
+  if (e->writePlays) WritePlayRow(e, play, known->second.cells);
   if (e->tallyTitles) TallyPlay(e, play, known->second.title);
 }
 

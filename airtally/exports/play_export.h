@@ -42,12 +42,14 @@ struct TitleTally {
 };
 
 // What a logged song text leads to, found at its first play: its catalogue
-// row (nullptr: none looked up) and its title (kNoTitle while titles are not
-// tallied).
+// row (nullptr: none looked up), its title (kNoTitle while titles are not
+// tallied) and, for the plays file, the cells of its columns as written
+// (empty for the per-play columns: date, start, duration, seconds).
 constexpr size_t kNoTitle = static_cast<size_t>(-1);
 struct LoggedText {
   const CatalogueRow* row = nullptr;
   size_t title = kNoTitle;
+  std::vector<std::string> cells;
 };
 
 // Hashes std::string keys and the string_views looked up in them alike.
