@@ -176,7 +176,7 @@ void WriteTopAndTotal(File* out, const ReportSettings& settings, const SongTally
 // Top order, then the Top list and the total appended to the report or, with
 // Onlytop, written alone to a file of their own; then the report is put in
 // place. Returns 0 or what CreateOutput and CommitOutput return.
-int WriteTopAndCommit(const ReportSettings& settings, const char* songsPath, PendingFile* plays,
+int FinishSongsReport(const ReportSettings& settings, const char* songsPath, PendingFile* plays,
                       SongTallyTable* tally, uint32_t totalSeconds, int* error) {
   File& file = plays->file();
   if (file.HadError()) {
@@ -246,7 +246,7 @@ void BeginSongsReport(SongsReportSteps* steps, const ReportSettings& settings,
   steps->scan = true;
 }
 
-int FinishSongsReport(SongsReportSteps* steps, int* error) {
+int EndSongsReport(SongsReportSteps* steps, int* error) {
   SongsReportState& st = *steps->state;
   *error = st.error;
   if (!steps->scan) return st.created;
@@ -255,7 +255,8 @@ int FinishSongsReport(SongsReportSteps* steps, int* error) {
   steps->run = SongRun();
   int result = st.created;
   if (st.report && st.tally.entries) {
-    result = WriteTopAndCommit(*st.settings, st.songsPath, &st.plays, &st.tally, totalSeconds, error);
+    result =
+        FinishSongsReport(*st.settings, st.songsPath, &st.plays, &st.tally, totalSeconds, error);
   } else if (st.report) {  // no room for the tally: the export is still written
     *error = OutOfMemoryError();
     result = kOutputNotWritten;
@@ -282,5 +283,5 @@ int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
         [](const char* path, void* context) { ScanSongsLog(static_cast<SongRun*>(context), path); },
         &steps.run);
   }
-  return FinishSongsReport(&steps, error);
+  return EndSongsReport(&steps, error);
 }

@@ -47,7 +47,7 @@ int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
 
 // The same run in steps, for a caller that reads each day file once for
 // several reports: BeginSongsReport, then ScanSongsLogBytes(&steps->run, ...)
-// for every day file in order when steps->scan, then FinishSongsReport, which
+// for every day file in order when steps->scan, then EndSongsReport, which
 // returns what RunSongsReportAndExport returns. Steps dropped unfinished
 // leave the previous report as it was.
 struct SongsReportState;
@@ -60,4 +60,4 @@ struct SongsReportSteps {
 };
 void BeginSongsReport(SongsReportSteps* steps, const ReportSettings& settings,
                       const char* songsPath, PlayExport* e);
-int FinishSongsReport(SongsReportSteps* steps, int* error);
+int EndSongsReport(SongsReportSteps* steps, int* error);

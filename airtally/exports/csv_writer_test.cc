@@ -91,12 +91,12 @@ TEST(CsvWriter, ManyRowsAndLongFieldsComeOutWhole) {
   ASSERT_EQ(csv.Open(path.c_str(), utf8), 0);
   std::string expected = "\xEF\xBB\xBF";
   for (int i = 0; i < 5000; ++i) {
-    std::string text = "Artist " + std::to_string(i) + " - Title, \"" + std::to_string(i) + "\" \xE9";
+    std::string n = std::to_string(i);
+    std::string text = "Artist " + n + " - Title, \"" + n + "\" \xE9";
     csv.Text(text);
-    csv.Plain(std::to_string(i));
+    csv.Plain(n);
     csv.EndRow();
-    expected += "\"Artist " + std::to_string(i) + " - Title, \"\"" + std::to_string(i) +
-                "\"\" \xC3\xA9\"," + std::to_string(i) + "\r\n";
+    expected += "\"Artist " + n + " - Title, \"\"" + n + "\"\" \xC3\xA9\"," + n + "\r\n";
   }
   std::string longText(200000, 'x');
   longText[150000] = '"';

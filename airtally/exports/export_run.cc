@@ -3,9 +3,9 @@
 #include "airtally/exports/export_run.h"
 
 #include "airtally/exports/play_export.h"
-#include "airtally/log_scan.h"
 #include "airtally/exports/spot_exports.h"
 #include "airtally/exports/table_writer.h"
+#include "airtally/log_scan.h"
 #include "airtally/songs_report.h"
 #include "airtally/spots_report.h"
 #include "platform/file.h"
@@ -92,8 +92,8 @@ bool WantsSpotsScan(const ReportSettings& s, const ExportSettings& x) {
 
 // After the scan: the spots export and the as-run proofs, then the spots
 // report, each recorded in log.
-bool FinishSpotsPass(const ReportSettings& s, const ExportSettings& x,
-                     const ExportChoices& choices, SpotTable* table, ExportRunLog* log) {
+bool FinishSpotsPass(const ReportSettings& s, const ExportSettings& x, const ExportChoices& choices,
+                     SpotTable* table, ExportRunLog* log) {
   SpotsPass pass{&s, &x, &choices, log};
   bool exports = x.SpotsCsv[0] != '\0' || x.AsRunFolder[0] != '\0';
   size_t reportAt = log->outcomes.size();
@@ -119,8 +119,8 @@ struct SongsPass {
   SongsReportSteps report;
 };
 
-void BeginSongsPass(const ReportSettings& s, const ExportSettings& x,
-                    const ExportChoices& choices, SongsPass* pass) {
+void BeginSongsPass(const ReportSettings& s, const ExportSettings& x, const ExportChoices& choices,
+                    SongsPass* pass) {
   bool titles = x.TitlesCsv[0] != '\0' || x.MissingCsv[0] != '\0';
   pass->plays = Outcome("Plays export", "plays export", x.PlaysCsv);
   if (x.PlaysCsv[0] != '\0' || titles) {
@@ -136,7 +136,7 @@ bool FinishSongsPass(const ReportSettings& s, const ExportSettings& x, SongsPass
   bool ok = true;
   const PlayExport& playExport = pass->playExport;
   OutputOutcome report = Outcome("Songs report", "Songs report", s.Songs);
-  report.result = FinishSongsReport(&pass->report, &report.error);
+  report.result = EndSongsReport(&pass->report, &report.error);
   ok = Record(log, std::move(report)) && ok;
   if (x.PlaysCsv[0] != '\0') {
     OutputOutcome& plays = pass->plays;

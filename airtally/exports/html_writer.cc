@@ -80,7 +80,8 @@ void HtmlWriter::EndRow() {
 }
 
 void HtmlWriter::Flush() {
-  if (!page_.empty() && !failed_ && file_.file().Write(page_.data(), page_.size()) != page_.size()) {
+  if (!page_.empty() && !failed_ &&
+      file_.file().Write(page_.data(), page_.size()) != page_.size()) {
     failed_ = true;
     error_ = file_.file().LastError();
   }
