@@ -201,6 +201,71 @@ int FinishSongsReport(const ReportSettings& settings, const char* songsPath, Pen
 
 }  // namespace
 
+// What the steps keep between the beginning and the end of a run: the
+// report's file and the tally of its play lines.
+struct SongsReportState {
+  const ReportSettings* settings = nullptr;
+  const char* songsPath = nullptr;
+  PendingFile plays;
+  SongTallyTable tally;
+  bool report = false;
+  bool catalogueOpen = false;
+  int created = 0;
+  int error = 0;
+  ~SongsReportState() {
+    if (catalogueOpen) CloseCatalogue();
+  }
+};
+
+SongsReportSteps::SongsReportSteps() = default;
+SongsReportSteps::~SongsReportSteps() = default;
+
+void BeginSongsReport(SongsReportSteps* steps, const ReportSettings& settings,
+                      const char* songsPath, PlayExport* e) {
+  steps->state = std::make_unique<SongsReportState>();
+  SongsReportState& st = *steps->state;
+  st.settings = &settings;
+  st.songsPath = songsPath;
+  st.report = songsPath != nullptr && songsPath[0] != '\0';
+  steps->scan = false;
+  if (!st.report && e == nullptr) return;
+  st.created = st.report ? CreateOutput(&st.plays, songsPath, true, &st.error) : 0;
+  if (st.created != 0) {
+    if (e == nullptr) return;
+    st.report = false;  // the export is still written whole from the scan
+  }
+  if (st.report) st.tally.entries.reset(new (std::nothrow) SongTally[kMaxTalliedSongs]);
+  BeginSongRun(&steps->run, &settings, st.report ? &st.plays.file() : nullptr);
+  steps->run.exportTo = e;
+  if (st.tally.entries) {
+    steps->run.lineWritten = OnPlayLineWritten;
+    steps->run.lineContext = &st.tally;
+  }
+  OpenCatalogue(settings);
+  st.catalogueOpen = true;
+  steps->scan = true;
+}
+
+int EndSongsReport(SongsReportSteps* steps, int* error) {
+  SongsReportState& st = *steps->state;
+  *error = st.error;
+  if (!steps->scan) return st.created;
+  // Plays still open at the end of the period are not written.
+  uint32_t totalSeconds = steps->run.totalSeconds;
+  steps->run = SongRun();
+  int result = st.created;
+  if (st.report && st.tally.entries) {
+    result =
+        FinishSongsReport(*st.settings, st.songsPath, &st.plays, &st.tally, totalSeconds, error);
+  } else if (st.report) {  // no room for the tally: the export is still written
+    *error = OutOfMemoryError();
+    result = kOutputNotWritten;
+  }
+  CloseCatalogue();
+  st.catalogueOpen = false;
+  return result;
+}
+
 int RunSongsReport(const ReportSettings& settings, const char* logsdir, const char* songsPath,
                    int fromDay, int toDay) {
   int error = 0;
@@ -210,40 +275,13 @@ int RunSongsReport(const ReportSettings& settings, const char* logsdir, const ch
 int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
                             const char* songsPath, int fromDay, int toDay, PlayExport* e,
                             int* error) {
-  *error = 0;
-  bool report = songsPath != nullptr && songsPath[0] != '\0';
-  if (!report && e == nullptr) return 0;
-  PendingFile plays;
-  int created = report ? CreateOutput(&plays, songsPath, true, error) : 0;
-  if (created != 0) {
-    if (e == nullptr) return created;
-    report = false;  // the export is still written whole from the scan
-  }
-  SongTallyTable tally;
-  if (report) tally.entries.reset(new (std::nothrow) SongTally[kMaxTalliedSongs]);
-  uint32_t totalSeconds = 0;
-  {
-    SongRun run;
-    BeginSongRun(&run, &settings, report ? &plays.file() : nullptr);
-    run.exportTo = e;
-    if (tally.entries) {
-      run.lineWritten = OnPlayLineWritten;
-      run.lineContext = &tally;
-    }
-    OpenCatalogue(settings);
+  SongsReportSteps steps;
+  BeginSongsReport(&steps, settings, songsPath, e);
+  if (steps.scan) {
     ForEachDayFile(
         logsdir, fromDay, toDay,
         [](const char* path, void* context) { ScanSongsLog(static_cast<SongRun*>(context), path); },
-        &run);
-    totalSeconds = run.totalSeconds;
-  }  // plays still open at the end of the period are not written
-  int result = created;
-  if (report && tally.entries) {
-    result = FinishSongsReport(settings, songsPath, &plays, &tally, totalSeconds, error);
-  } else if (report) {  // no room for the tally: the export is still written
-    *error = OutOfMemoryError();
-    result = kOutputNotWritten;
+        &steps.run);
   }
-  CloseCatalogue();
-  return result;
+  return EndSongsReport(&steps, error);
 }

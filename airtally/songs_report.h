@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
+#include "airtally/song_pairing.h"
 #include "common/tally.h"
 
 struct PlayExport;
@@ -42,3 +44,20 @@ int RunSongsReport(const ReportSettings& settings, const char* logsdir, const ch
 int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
                             const char* songsPath, int fromDay, int toDay, PlayExport* e,
                             int* error);
+
+// The same run in steps, for a caller that reads each day file once for
+// several reports: BeginSongsReport, then ScanSongsLogBytes(&steps->run, ...)
+// for every day file in order when steps->scan, then EndSongsReport, which
+// returns what RunSongsReportAndExport returns. Steps dropped unfinished
+// leave the previous report as it was.
+struct SongsReportState;
+struct SongsReportSteps {
+  SongRun run;
+  bool scan = false;  // a report or an export reads the day files
+  std::unique_ptr<SongsReportState> state;
+  SongsReportSteps();
+  ~SongsReportSteps();
+};
+void BeginSongsReport(SongsReportSteps* steps, const ReportSettings& settings,
+                      const char* songsPath, PlayExport* e);
+int EndSongsReport(SongsReportSteps* steps, int* error);

@@ -210,11 +210,17 @@ int RunSpotsReportWith(const ReportSettings& settings, const char* logsdir, cons
       logsdir, fromDay, toDay,
       [](const char* path, void* table) { ScanSpotsLog(static_cast<SpotTable*>(table), path); },
       &table);
-  if (visit != nullptr && !visit(table, context)) return 0;
-  if (!report) return 0;
+  return FinishSpotsReport(&table, spotsPath, visit, context, reportError);
+}
+
+int FinishSpotsReport(SpotTable* table, const char* spotsPath, SpotTableVisitor visit,
+                      void* context, int* reportError) {
+  *reportError = 0;
+  if (visit != nullptr && !visit(*table, context)) return 0;
+  if (spotsPath == nullptr || spotsPath[0] == '\0') return 0;
   PendingFile out;
   int created = CreateOutput(&out, spotsPath, true, reportError);
   if (created != 0) return created;
-  WriteSpotsReport(&table, &out.file());
+  WriteSpotsReport(table, &out.file());
   return CommitOutput(&out, reportError);
 }

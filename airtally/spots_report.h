@@ -76,3 +76,9 @@ using SpotTableVisitor = bool (*)(const SpotTable& table, void* context);
 int RunSpotsReportWith(const ReportSettings& settings, const char* logsdir, const char* spotsPath,
                        int fromDay, int toDay, SpotTableVisitor visit, void* context,
                        int* reportError);
+
+// The end of that run for a caller that has scanned the day files into table
+// itself (BeginSpotTable, then ScanSpotsLogBytes for every day file in
+// order): visit, then the report. Returns what RunSpotsReportWith returns.
+int FinishSpotsReport(SpotTable* table, const char* spotsPath, SpotTableVisitor visit,
+                      void* context, int* reportError);

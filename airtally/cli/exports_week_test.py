@@ -308,11 +308,16 @@ def main():
     check(open(w("songs2.txt"), "rb").read() == open(w("songs.txt"), "rb").read(),
           "the songs report changed with the exports")
 
-    # An output that would land on an as-run proof is refused before anything is written.
+    # An output that would land on an as-run proof is refused before anything is written,
+    # and the files begun for the songs during the reading of the logs are gone.
+    before = sorted(os.listdir(a.work))
     refused = run(a.cli, base[:-4] + ["--songs", w("never.txt"), "--spots", w("never-spots.txt"),
+                                      "--plays-csv", w("never-plays.csv"),
                                       "--spots-csv", w("asrun", "Acme.csv"), "--asrun", w("asrun"),
                                       "--asrun-group", ": "],
                   env, expect=2)
+    check(sorted(os.listdir(a.work)) == before,
+          "files left by the refused run: %r" % sorted(set(os.listdir(a.work)) - set(before)))
     check("an as-run proof" in refused.stderr.decode("utf-8") or
           "spots export" in refused.stderr.decode("utf-8"), "the as-run clash named: %r" % refused.stderr)
     check(not os.path.exists(w("never.txt")) and not os.path.exists(w("never-spots.txt")),

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,13 @@ class CsvWriter : public TableWriter {
   // formula-like text gets a leading apostrophe unless the format is raw).
   void Text(std::string_view text) override;
   void Plain(std::string_view text) override;
+  // The bytes that Text(text) or Plain(text) would write, without the
+  // delimiter before them, into *cell: for a caller that writes the same
+  // cell many times with Cell.
+  void MakeTextCell(std::string_view text, std::string* cell);
+  void MakePlainCell(std::string_view text, std::string* cell);
+  // One field made by MakeTextCell or MakePlainCell.
+  void Cell(std::string_view cell);
   // Seconds with three decimals; the decimal mark is a comma when the
   // delimiter is ';', else a point.
   void Seconds(uint64_t milliseconds) override;
@@ -52,14 +60,35 @@ class CsvWriter : public TableWriter {
   int LastError() const { return error_; }
 
  private:
-  void Field(std::string_view bytes);
+  // What the bytes of a text hold, as kinds_ marks them (csv_writer.cc).
+  uint8_t Scan(std::string_view bytes) const;
+  // A field of a log text: its bytes as written (converted; valid until the
+  // next call), whether they are quoted, and the byte put before them.
+  struct TextField {
+    std::string_view bytes;
+    bool quote;
+    char lead;
+  };
+  TextField PrepareText(std::string_view text);
+  // Appends one field; quote: it holds a byte that needs quoting. lead (0 for
+  // none) is a byte written before the text, inside the quotes.
+  void Field(std::string_view bytes, bool quote, char lead);
+  // Room for n more bytes at the end of the rows; where they go.
+  char* Room(size_t n);
   void Flush();
 
   CsvFormat format_;
   TextEncoder encoder_;
   PendingFile file_;
-  std::string row_;
-  bool quoted_[256] = {};  // the bytes that make a field quoted: delimiter, quote, CR, LF
+  // Rows not written yet, flushed in blocks: used_ bytes of capacity_.
+  std::unique_ptr<char[]> rows_;
+  size_t used_ = 0;
+  size_t capacity_ = 0;
+  // Per byte: it makes a field quoted (delimiter, quote, CR, LF), and it is
+  // not ASCII (the text may need converting); the four quoting bytes, each
+  // repeated through a word, to look at eight bytes at a time.
+  uint8_t kinds_[256] = {};
+  uint64_t quoteWords_[4] = {};
   bool firstField_ = true;
   bool failed_ = false;
   int error_ = 0;

@@ -9,6 +9,12 @@
 
 namespace {
 
+// The bytes of a file as they are on disk (CR LF kept on every system).
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // One row of fields through a writer; the file's bytes.
 std::string Row(const CsvFormat& format, std::initializer_list<std::string> texts) {
   TempFolder folder;
@@ -19,8 +25,7 @@ std::string Row(const CsvFormat& format, std::initializer_list<std::string> text
   csv.Seconds(205500);
   csv.EndRow();
   EXPECT_EQ(csv.Close(), 0);
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return Bytes(path);
 }
 
 TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
@@ -43,8 +48,63 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
       {"semicolon", semicolon, {"x,y", "x;y"}, "x,y;\"x;y\";205,500\r\n"},
       {"bytes as they are", comma, {"Caf\xE9 \x80"}, "Caf\xE9 \x80,205.500\r\n"},
       {"Windows-1252 to UTF-8", utf8, {"Caf\xE9 \x80"}, "Caf\xC3\xA9 \xE2\x82\xAC,205.500\r\n"},
+      // Longer texts, with what matters at their start, in their middle and in
+      // their last bytes.
+      {"long plain texts", comma, {"The Quiet Harbour - Endless River", "0123456789abcdef"},
+       "The Quiet Harbour - Endless River,0123456789abcdef,205.500\r\n"},
+      {"a comma, a quote or a line break anywhere",
+       comma,
+       {"0123456789abcdef,", "0123456789\"abcdef", "01234567\n89abcdefgh", "0123456789abcde\r",
+        ",0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcd,ef"},
+       "\"0123456789abcdef,\",\"0123456789\"\"abcdef\",\"01234567\n89abcdefgh\","
+       "\"0123456789abcde\r\",\",0123456789abcdef0123456789abcdef\","
+       "\"0123456789abcdef0123456789abcd,ef\",205.500\r\n"},
+      {"a semicolon in a long text", semicolon, {"0123456789;abcdef", "0123456789,abcdef"},
+       "\"0123456789;abcdef\";0123456789,abcdef;205,500\r\n"},
+      {"converted from past the start, quoted after conversion",
+       utf8,
+       {"0123456789 Caf\xE9", "0123456789 Caf\xE9, \"x\""},
+       "0123456789 Caf\xC3\xA9,\"0123456789 Caf\xC3\xA9, \"\"x\"\"\",205.500\r\n"},
+      {"formula-like texts shown as text", comma, {"=SUM(1,2)", "-5", "@x \"y\""},
+       "\"'=SUM(1,2)\",'-5,\"'@x \"\"y\"\"\",205.500\r\n"},
+      {"formula-like after conversion", utf8, {"+\xE9t\xE9 0123456789"},
+       "'+\xC3\xA9t\xC3\xA9 0123456789,205.500\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Row(c.format, c.fields), c.row) << c.name;
+}
+
+TEST(CsvWriter, RawTextsStayAsTheyAre) {
+  CsvFormat raw;
+  raw.raw = true;
+  EXPECT_EQ(Row(raw, {"=SUM(1,2)", "-5"}), "\"=SUM(1,2)\",-5,205.500\r\n");
+}
+
+// Rows past the size written in one go, and a field longer than it: the file
+// holds every row in order.
+TEST(CsvWriter, ManyRowsAndLongFieldsComeOutWhole) {
+  TempFolder folder;
+  std::string path = folder.Path("many.csv");
+  CsvFormat utf8;
+  utf8.utf8 = true;
+  utf8.bom = true;
+  CsvWriter csv;
+  ASSERT_EQ(csv.Open(path.c_str(), utf8), 0);
+  std::string expected = "\xEF\xBB\xBF";
+  for (int i = 0; i < 5000; ++i) {
+    std::string n = std::to_string(i);
+    std::string text = "Artist " + n + " - Title, \"" + n + "\" \xE9";
+    csv.Text(text);
+    csv.Plain(n);
+    csv.EndRow();
+    expected += "\"Artist " + n + " - Title, \"\"" + n + "\"\" \xC3\xA9\"," + n + "\r\n";
+  }
+  std::string longText(200000, 'x');
+  longText[150000] = '"';
+  csv.Text(longText);
+  csv.EndRow();
+  expected += "\"" + longText.substr(0, 150001) + "\"" + longText.substr(150001) + "\"\r\n";
+  ASSERT_EQ(csv.Close(), 0);
+  EXPECT_TRUE(Bytes(path) == expected);
 }
 
 TEST(CsvWriter, RefusesWhatItCannotDo) {

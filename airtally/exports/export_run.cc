@@ -1,12 +1,14 @@
-// The reports and the exports from one reading of the logs each. See
+// The reports and the exports from one reading of the logs. See
 // export_run.h.
 #include "airtally/exports/export_run.h"
 
 #include "airtally/exports/play_export.h"
 #include "airtally/exports/spot_exports.h"
 #include "airtally/exports/table_writer.h"
+#include "airtally/log_scan.h"
 #include "airtally/songs_report.h"
 #include "airtally/spots_report.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -84,16 +86,20 @@ bool OnSpotTable(const SpotTable& table, void* context) {
   return true;
 }
 
-}  // namespace
+bool WantsSpotsScan(const ReportSettings& s, const ExportSettings& x) {
+  return s.Spots[0] != '\0' || x.SpotsCsv[0] != '\0' || x.AsRunFolder[0] != '\0';
+}
 
-bool RunSpotsAndExports(const ReportSettings& s, const ExportSettings& x, const ExportChoices& choices,
-                  ExportRunLog* log) {
+// After the scan: the spots export and the as-run proofs, then the spots
+// report, each recorded in log.
+bool FinishSpotsPass(const ReportSettings& s, const ExportSettings& x, const ExportChoices& choices,
+                     SpotTable* table, ExportRunLog* log) {
   SpotsPass pass{&s, &x, &choices, log};
   bool exports = x.SpotsCsv[0] != '\0' || x.AsRunFolder[0] != '\0';
   size_t reportAt = log->outcomes.size();
   int reportError = 0;
-  int result = RunSpotsReportWith(s, s.Logsdir, s.Spots, s.FromDate, s.ToDate,
-                                  exports ? OnSpotTable : nullptr, &pass, &reportError);
+  int result =
+      FinishSpotsReport(table, s.Spots, exports ? OnSpotTable : nullptr, &pass, &reportError);
   if (log->refused) return false;
   if (!exports) {
     log->outcomes.push_back(Outcome("Spots report", "Spots report", s.Spots));
@@ -104,25 +110,38 @@ bool RunSpotsAndExports(const ReportSettings& s, const ExportSettings& x, const 
   return pass.ok && result == 0;
 }
 
-bool RunSongsAndExports(const ReportSettings& s, const ExportSettings& x, const ExportChoices& choices,
-                  ExportRunLog* log) {
-  bool ok = true;
-  bool titles = x.TitlesCsv[0] != '\0' || x.MissingCsv[0] != '\0';
+// The songs report and the exports it feeds: begun before the scan (their
+// files created), finished after it.
+struct SongsPass {
   PlayExport playExport;
   PlayExport* e = nullptr;
-  OutputOutcome plays = Outcome("Plays export", "plays export", x.PlaysCsv);
+  OutputOutcome plays;
+  SongsReportSteps report;
+};
+
+void BeginSongsPass(const ReportSettings& s, const ExportSettings& x, const ExportChoices& choices,
+                    SongsPass* pass) {
+  bool titles = x.TitlesCsv[0] != '\0' || x.MissingCsv[0] != '\0';
+  pass->plays = Outcome("Plays export", "plays export", x.PlaysCsv);
   if (x.PlaysCsv[0] != '\0' || titles) {
-    plays.result = BeginPlayExport(&playExport, x.PlaysCsv, titles, choices, s);
-    plays.error = playExport.csv.LastError();
-    if (plays.result == 0 || titles) e = &playExport;
+    pass->plays.result = BeginPlayExport(&pass->playExport, x.PlaysCsv, titles, choices, s);
+    pass->plays.error = pass->playExport.csv.LastError();
+    if (pass->plays.result == 0 || titles) pass->e = &pass->playExport;
   }
+  BeginSongsReport(&pass->report, s, s.Songs, pass->e);
+}
+
+bool FinishSongsPass(const ReportSettings& s, const ExportSettings& x, SongsPass* pass,
+                     ExportRunLog* log) {
+  bool ok = true;
+  const PlayExport& playExport = pass->playExport;
   OutputOutcome report = Outcome("Songs report", "Songs report", s.Songs);
-  report.result =
-      RunSongsReportAndExport(s, s.Logsdir, s.Songs, s.FromDate, s.ToDate, e, &report.error);
+  report.result = EndSongsReport(&pass->report, &report.error);
   ok = Record(log, std::move(report)) && ok;
   if (x.PlaysCsv[0] != '\0') {
+    OutputOutcome& plays = pass->plays;
     if (plays.result == 0) {
-      plays.result = EndPlayExport(&playExport);
+      plays.result = EndPlayExport(&pass->playExport);
       plays.error = playExport.csv.LastError();
     }
     ok = Record(log, std::move(plays)) && ok;
@@ -147,10 +166,57 @@ bool RunSongsAndExports(const ReportSettings& s, const ExportSettings& x, const 
   return ok;
 }
 
+// The scans a day file feeds; nullptr for one not wanted.
+struct DayScans {
+  SpotTable* spots;
+  SongRun* songs;
+};
+
+// Reads a day file once for every scan that wants it.
+void ScanDayFile(const char* path, void* context) {
+  auto* scans = static_cast<DayScans*>(context);
+  FileBytes bytes;
+  if (ReadWholeFile(path, &bytes) != 0) return;
+  int day = DayOfLogPath(path);
+  if (scans->spots != nullptr) ScanSpotsLogBytes(scans->spots, bytes.data, bytes.size, day);
+  if (scans->songs != nullptr) ScanSongsLogBytes(scans->songs, bytes.data, bytes.size, day);
+}
+
+void ScanDays(const ReportSettings& s, DayScans scans) {
+  if (scans.spots == nullptr && scans.songs == nullptr) return;
+  ForEachDayFile(s.Logsdir, s.FromDate, s.ToDate, ScanDayFile, &scans);
+}
+
+}  // namespace
+
+bool RunSpotsAndExports(const ReportSettings& s, const ExportSettings& x,
+                        const ExportChoices& choices, ExportRunLog* log) {
+  SpotTable table;
+  BeginSpotTable(&table, &s);
+  ScanDays(s, {WantsSpotsScan(s, x) ? &table : nullptr, nullptr});
+  return FinishSpotsPass(s, x, choices, &table, log);
+}
+
+bool RunSongsAndExports(const ReportSettings& s, const ExportSettings& x,
+                        const ExportChoices& choices, ExportRunLog* log) {
+  SongsPass pass;
+  BeginSongsPass(s, x, choices, &pass);
+  ScanDays(s, {nullptr, pass.report.scan ? &pass.report.run : nullptr});
+  return FinishSongsPass(s, x, &pass, log);
+}
+
 bool RunReportsAndExports(const ReportSettings& s, const ExportSettings& x,
                           const ExportChoices& choices, ExportRunLog* log) {
-  bool spots = RunSpotsAndExports(s, x, choices, log);
+  // Both halves from one reading of the logs. The songs' files are created
+  // before the scan and dropped unwritten when an as-run file is refused.
+  SongsPass songs;
+  BeginSongsPass(s, x, choices, &songs);
+  SpotTable table;
+  BeginSpotTable(&table, &s);
+  ScanDays(s, {WantsSpotsScan(s, x) ? &table : nullptr,
+               songs.report.scan ? &songs.report.run : nullptr});
+  bool spots = FinishSpotsPass(s, x, choices, &table, log);
   if (log->refused) return false;
-  bool songs = RunSongsAndExports(s, x, choices, log);
-  return spots && songs;
+  bool songsWritten = FinishSongsPass(s, x, &songs, log);
+  return spots && songsWritten;
 }

@@ -1,7 +1,8 @@
 // One run of the reports with the exports, as airtally-cli and the dialogs'
-// "Create" start it: one reading of the logs for the spots (the spots report,
-// the spots export, the as-run proofs) and one for the songs (the songs
-// report, the plays export, the titles export, the completeness check). What
+// "Create" start it: the spots (the spots report, the spots export, the
+// as-run proofs) and the songs (the songs report, the plays export, the
+// titles export, the completeness check), both fed by one reading of each
+// day file when run together, each by its own when run alone. What
 // became of each output is logged for the front end to show; the engine
 // shows nothing itself. Main thread only (the songs catalogue is
 // process-wide).
@@ -31,7 +32,8 @@ struct ExportRunLog {
 };
 
 // Runs the spots report and its exports, then the songs report and its
-// exports, for s with the exports x read into choices. The outputs have
+// exports, for s with the exports x read into choices, from one reading of
+// the logs (the songs' files are created before it). The outputs have
 // been checked with CheckRunOutputs; the as-run proofs' files, known only
 // after the scan, are checked before anything is written. True when every
 // output asked for was written.

@@ -3,30 +3,44 @@
 
 #include "airtally/run_outputs.h"
 
+namespace {
+
+constexpr size_t kFlushAt = 1 << 16;
+
+// The character reference of a byte that markup gives a meaning; nullptr for
+// the others.
+const char* ReferenceOf(char c) {
+  switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\'': return "&#39;";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 void AppendHtmlEscaped(std::string_view text, std::string* out) {
-  size_t special = text.find_first_of("&<>\"'");
-  if (special == std::string_view::npos) {
-    out->append(text);
-    return;
+  size_t run = 0;  // the start of the bytes not appended yet
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char* reference = ReferenceOf(text[i]);
+    if (reference == nullptr) continue;
+    out->append(text.substr(run, i - run));
+    out->append(reference);
+    run = i + 1;
   }
-  out->append(text.substr(0, special));
-  for (char c : text.substr(special)) {
-    switch (c) {
-      case '&': out->append("&amp;"); break;
-      case '<': out->append("&lt;"); break;
-      case '>': out->append("&gt;"); break;
-      case '"': out->append("&quot;"); break;
-      case '\'': out->append("&#39;"); break;
-      default: out->push_back(c);
-    }
-  }
+  out->append(text.substr(run));
 }
 
 int HtmlWriter::Open(const char* path, const char* logEncoding) {
   error_ = 0;
   if (!encoder_.Open(true, logEncoding)) return -2;
   page_.clear();
+  page_.reserve(kFlushAt + kFlushAt / 4);
   inRow_ = false;
+  failed_ = false;
   return CreateOutput(&file_, path, false, &error_);
 }
 
@@ -62,12 +76,22 @@ void HtmlWriter::Seconds(uint64_t milliseconds) {
 void HtmlWriter::EndRow() {
   if (inRow_) page_.append("</tr>\n");
   inRow_ = false;
+  if (page_.size() >= kFlushAt) Flush();
+}
+
+void HtmlWriter::Flush() {
+  if (!page_.empty() && !failed_ &&
+      file_.file().Write(page_.data(), page_.size()) != page_.size()) {
+    failed_ = true;
+    error_ = file_.file().LastError();
+  }
+  page_.clear();
 }
 
 int HtmlWriter::Close() {
   if (!file_.file().IsOpen()) return kOutputNotWritten;
-  if (file_.file().Write(page_.data(), page_.size()) != page_.size()) {
-    error_ = file_.file().LastError();
+  Flush();
+  if (failed_) {
     file_.Abandon();
     return kOutputNotWritten;
   }

@@ -35,11 +35,13 @@ class HtmlWriter : public TableWriter {
 
  private:
   void Cell();
+  void Flush();
 
   TextEncoder encoder_;
   PendingFile file_;
-  std::string page_;
+  std::string page_;  // markup not written yet, flushed in blocks
   bool inRow_ = false;
+  bool failed_ = false;
   int error_ = 0;
 };
 

@@ -75,8 +75,9 @@ struct PlayTexts {
   const CatalogueRow* row;
 };
 
-PlayTexts TextsOf(std::string_view text, const CatalogueRow* row) {
-  PlayTexts t{text, {}, {}, FileOfText(text), row};
+// file: FileOfText(text), found before.
+PlayTexts TextsOf(std::string_view text, std::string_view file, const CatalogueRow* row) {
+  PlayTexts t{text, {}, {}, file, row};
   SplitLogged(text, &t.artist, &t.title);
   return t;
 }
@@ -102,42 +103,92 @@ std::string_view TextValue(const PlayExport& e, const ExportColumn& c, const Pla
   }
 }
 
+// A column's cell that the play's texts give (not one of the per-play
+// columns): its text, and whether it is written as a plain cell rather than
+// as a log text. A title's row (titleText not null) has its report text as
+// "text".
+struct TextCell {
+  std::string_view text;
+  bool plain;
+};
+
+TextCell TextCellOf(const PlayExport& e, const ExportColumn& c, const PlayTexts& texts,
+                    const std::string* titleText) {
+  switch (c.kind) {
+    case ColumnKind::kInCatalogue: return {TextValue(e, c, texts), true};
+    case ColumnKind::kText:
+      return {titleText != nullptr ? std::string_view(*titleText) : texts.text, false};
+    default: return {TextValue(e, c, texts), false};
+  }
+}
+
+// The cell of a per-play column.
+void WritePlayCell(TableWriter* out, const ExportColumn& c, const OpenPlay& play) {
+  char clock[32];
+  switch (c.kind) {
+    case ColumnKind::kDate: WriteDate(out, play.day); break;
+    case ColumnKind::kStart: out->Plain(ClockText(play.start, clock)); break;
+    case ColumnKind::kDuration:
+      out->Plain(play.duration != 0 ? ClockText(play.duration, clock) : "");
+      break;
+    case ColumnKind::kSeconds:
+      if (play.duration != 0) {
+        out->Seconds(play.duration);
+      } else {
+        out->Plain("");
+      }
+      break;
+    default: break;
+  }
+}
+
 // The cells of the columns for a play; a title's row (titleText not null)
 // leaves out the per-play columns and writes its report text as "text".
 void WriteCells(const PlayExport& e, TableWriter* out, const OpenPlay& play,
-                const CatalogueRow* row, const std::string* titleText) {
-  PlayTexts texts = TextsOf(play.name, row);
+                const PlayTexts& texts, const std::string* titleText) {
   for (const ExportColumn& c : e.choices->columns) {
-    switch (c.kind) {
-      case ColumnKind::kDate:
-        if (titleText == nullptr) WriteDate(out, play.day);
-        break;
-      case ColumnKind::kStart: {
-        char clock[32];
-        if (titleText == nullptr) out->Plain(ClockText(play.start, clock));
-        break;
-      }
-      case ColumnKind::kDuration: {
-        char clock[32];
-        if (titleText == nullptr) out->Plain(play.duration != 0 ? ClockText(play.duration, clock) : "");
-        break;
-      }
-      case ColumnKind::kSeconds:
-        if (titleText == nullptr) {
-          if (play.duration != 0) {
-            out->Seconds(play.duration);
-          } else {
-            out->Plain("");
-          }
-        }
-        break;
-      case ColumnKind::kInCatalogue: out->Plain(TextValue(e, c, texts)); break;
-      case ColumnKind::kText:
-        out->Text(titleText != nullptr ? std::string_view(*titleText) : texts.text);
-        break;
-      default: out->Text(TextValue(e, c, texts));
+    if (IsPerPlayColumn(c.kind)) {
+      if (titleText == nullptr) WritePlayCell(out, c, play);
+      continue;
+    }
+    TextCell cell = TextCellOf(e, c, texts, titleText);
+    if (cell.plain) {
+      out->Plain(cell.text);
+    } else {
+      out->Text(cell.text);
     }
   }
+}
+
+// The cells of a logged text's plays made once, at its first play: every
+// column but the per-play ones (left empty).
+std::vector<std::string> MadeCells(PlayExport* e, const PlayTexts& texts) {
+  std::vector<std::string> cells(e->choices->columns.size());
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const ExportColumn& c = e->choices->columns[i];
+    if (IsPerPlayColumn(c.kind)) continue;
+    TextCell cell = TextCellOf(*e, c, texts, nullptr);
+    if (cell.plain) {
+      e->csv.MakePlainCell(cell.text, &cells[i]);
+    } else {
+      e->csv.MakeTextCell(cell.text, &cells[i]);
+    }
+  }
+  return cells;
+}
+
+// A play's row from the cells made at its text's first play: what WriteCells
+// writes for it.
+void WritePlayRow(PlayExport* e, const OpenPlay& play, const std::vector<std::string>& cells) {
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const ExportColumn& c = e->choices->columns[i];
+    if (IsPerPlayColumn(c.kind)) {
+      WritePlayCell(&e->csv, c, play);
+    } else {
+      e->csv.Cell(cells[i]);
+    }
+  }
+  e->csv.EndRow();
 }
 
 void WriteHeader(const PlayExport& e, CsvWriter* csv, bool title) {
@@ -154,31 +205,35 @@ std::string Folded(std::string_view text) {
   return folded;
 }
 
-void TallyPlay(PlayExport* e, const OpenPlay& play) {
-  e->key.assign(play.name);
-  auto known = e->titleOfName.find(e->key);
-  size_t index = 0;
-  if (known != e->titleOfName.end()) {
-    index = known->second;
-  } else {
-    std::string text = DescribeSong(*e->settings, play.name);
-    while (text.size() > 1 && text.back() == ' ') text.pop_back();  // as the Top list reads it
-    auto [at, added] = e->titleOfText.emplace(Folded(text), e->titles.size());
-    if (added) {
-      TitleTally t;
-      t.text = std::move(text);
-      t.first = play;
-      e->titles.push_back(std::move(t));
-    }
-    index = at->second;
-    e->titleOfName.emplace(e->key, index);
+// The title of a logged text met for the first time: the one of the same
+// report text, or a new one with this play as its first.
+size_t TitleOfNewText(PlayExport* e, const OpenPlay& play) {
+  std::string text = DescribeSong(*e->settings, play.name);
+  while (text.size() > 1 && text.back() == ' ') text.pop_back();  // as the Top list reads it
+  auto [at, added] = e->titleOfText.emplace(Folded(text), e->titles.size());
+  if (added) {
+    TitleTally t;
+    t.text = std::move(text);
+    t.first = play;
+    e->titles.push_back(std::move(t));
   }
-  TitleTally& t = e->titles[index];
+  return at->second;
+}
+
+void TallyPlay(PlayExport* e, const OpenPlay& play, size_t title) {
+  TitleTally& t = e->titles[title];
   ++t.plays;
   if (play.duration <= 60000u) ++t.shortPlays;
   t.milliseconds += play.duration;
   t.lastDay = play.day;
   t.lastStart = play.start;
+}
+
+// The texts of a title's first play.
+PlayTexts TitleTexts(const PlayExport& e, const TitleTally& t) {
+  std::string_view text(t.first.name);
+  std::string_view file = FileOfText(text);
+  return TextsOf(text, file, Known(e, file));
 }
 
 void WriteWhen(TableWriter* out, uint32_t day, uint32_t start) {
@@ -191,8 +246,7 @@ void WriteWhen(TableWriter* out, uint32_t day, uint32_t start) {
 
 // The names of the required columns a title lacks, separated by spaces.
 std::string Lacking(const PlayExport& e, const TitleTally& t) {
-  std::string_view text(t.first.name);
-  PlayTexts texts = TextsOf(text, Known(e, FileOfText(text)));
+  PlayTexts texts = TitleTexts(e, t);
   std::string lacking;
   for (const ExportColumn& c : e.choices->required) {
     std::string_view value = TextValue(e, c, texts);
@@ -211,7 +265,7 @@ int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
   e->choices = &choices;
   e->catalogue.clear();
   e->titles.clear();
-  e->titleOfName.clear();
+  e->logged.clear();
   e->titleOfText.clear();
   e->fieldIds.clear();
   for (const std::vector<ExportColumn>* list : {&choices.columns, &choices.required}) {
@@ -236,12 +290,20 @@ int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
 }
 
 void ExportPlay(PlayExport* e, const OpenPlay& play) {
-  const CatalogueRow* row = LookUp(e, FileOfText(play.name));
-  if (e->writePlays) {
-    WriteCells(*e, &e->csv, play, row, nullptr);
-    e->csv.EndRow();
+  // A song's text is looked up once per play: its row, title and cells were
+  // found at its first.
+  std::string_view name(play.name);
+  auto known = e->logged.find(name);
+  if (known == e->logged.end()) {
+    std::string_view file = FileOfText(name);
+    LoggedText facts;
+    facts.row = LookUp(e, file);
+    if (e->tallyTitles) facts.title = TitleOfNewText(e, play);
+    if (e->writePlays) facts.cells = MadeCells(e, TextsOf(name, file, facts.row));
+    known = e->logged.emplace(std::string(name), std::move(facts)).first;
   }
-  if (e->tallyTitles) TallyPlay(e, play);
+  if (e->writePlays) WritePlayRow(e, play, known->second.cells);
+  if (e->tallyTitles) TallyPlay(e, play, known->second.title);
 }
 
 int EndPlayExport(PlayExport* e) { return e->writePlays ? e->csv.Close() : 0; }
@@ -268,7 +330,7 @@ int WriteTitlesExport(const PlayExport& e, const char* path, int* error, TitleTo
   }
   csv.EndRow();
   for (const TitleTally* t : TitlesInTopOrder(e)) {
-    WriteCells(e, &csv, t->first, Known(e, FileOfText(t->first.name)), &t->text);
+    WriteCells(e, &csv, t->first, TitleTexts(e, *t), &t->text);
     csv.Plain(std::to_string(t->plays));
     csv.Seconds(t->milliseconds);
     csv.Plain(std::to_string(t->shortPlays));
@@ -297,7 +359,7 @@ int WriteMissingExport(const PlayExport& e, const char* path, int* error, TitleT
   for (const TitleTally* t : TitlesInTopOrder(e)) {
     std::string lacking = Lacking(e, *t);
     if (lacking.empty()) continue;
-    WriteCells(e, &csv, t->first, Known(e, FileOfText(t->first.name)), &t->text);
+    WriteCells(e, &csv, t->first, TitleTexts(e, *t), &t->text);
     csv.Plain(lacking);
     csv.Plain(std::to_string(t->plays));
     csv.EndRow();

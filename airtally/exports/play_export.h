@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +41,23 @@ struct TitleTally {
   uint32_t lastStart = 0;
 };
 
+// What a logged song text leads to, found at its first play: its catalogue
+// row (nullptr: none looked up), its title (kNoTitle while titles are not
+// tallied) and, for the plays file, the cells of its columns as written
+// (empty for the per-play columns: date, start, duration, seconds).
+constexpr size_t kNoTitle = static_cast<size_t>(-1);
+struct LoggedText {
+  const CatalogueRow* row = nullptr;
+  size_t title = kNoTitle;
+  std::vector<std::string> cells;
+};
+
+// Hashes std::string keys and the string_views looked up in them alike.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 struct PlayExport {
   const ReportSettings* settings = nullptr;
   const ExportChoices* choices = nullptr;
@@ -47,7 +66,7 @@ struct PlayExport {
   bool tallyTitles = false;
   std::vector<int> fieldIds;  // catalogue fields the columns and the check read
   std::unordered_map<std::string, CatalogueRow> catalogue;   // by file name
-  std::unordered_map<std::string, size_t> titleOfName;       // logged text -> title
+  std::unordered_map<std::string, LoggedText, TextHash, std::equal_to<>> logged;  // by text
   std::unordered_map<std::string, size_t> titleOfText;       // folded report text -> title
   std::vector<TitleTally> titles;                            // in the order first played
   std::string key;  // scratch room for lookups

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "airtally/exports/csv_writer.h"
 #include "airtally/exports/export_choices.h"
@@ -139,11 +140,23 @@ int WriteProofCsv(const std::vector<Airing>& airings, const AsRunProof& proof,
     csv.Plain(name);
   }
   csv.EndRow();
+  // The texts repeated on every row are made into cells once.
+  std::string station, advertiser;
+  csv.MakeTextCell(choices.station, &station);
+  csv.MakeTextCell(proof.advertiser, &advertiser);
+  std::vector<std::pair<const std::string*, std::string>> spots;  // name, cell
   for (const Airing& a : airings) {
+    auto spot = std::find_if(spots.begin(), spots.end(),
+                             [&a](const auto& s) { return s.first == a.spot; });
+    if (spot == spots.end()) {
+      spots.emplace_back(a.spot, std::string());
+      spot = spots.end() - 1;
+      csv.MakeTextCell(*a.spot, &spot->second);
+    }
     bool ended = a.play->end != kNoEnd;
-    csv.Text(choices.station);
-    csv.Text(proof.advertiser);
-    csv.Text(*a.spot);
+    csv.Cell(station);
+    csv.Cell(advertiser);
+    csv.Cell(spot->second);
     WriteDate(&csv, a.play->day);
     WriteTimes(&csv, a.play->start, ended, Duration(*a.play));
     csv.Plain(ended ? "" : "End missed");
@@ -206,11 +219,13 @@ int WriteSpotExport(const SpotTable& table, const char* path, const CsvFormat& f
   if (r != 0) return r;
   for (const char* name : {"Date", "Start", "Duration", "Seconds", "Spot"}) csv.Plain(name);
   csv.EndRow();
+  std::string name;  // the spot's cell, made once for its plays
   for (const SpotEntry& spot : table.spots) {
+    csv.MakeTextCell(spot.name, &name);
     for (const SpotPlay& p : spot.plays) {
       WriteDate(&csv, p.day);
       WriteTimes(&csv, p.start, p.end != kNoEnd, Duration(p));
-      csv.Text(spot.name);
+      csv.Cell(name);
       csv.EndRow();
     }
   }

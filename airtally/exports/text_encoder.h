@@ -22,6 +22,10 @@ class TextEncoder {
   // The text as written: text itself, or its conversion (valid until the
   // next call).
   std::string_view Encode(std::string_view text);
+  // True when every text of bytes below 0x80 passes as it is (no conversion,
+  // Windows-1252 or UTF-8 logs): a caller that has seen only such bytes may
+  // skip Encode.
+  bool KeepsAscii() const { return convert_ != Convert::kSystem; }
 
  private:
   enum class Convert { kNone, kCp1252, kUtf8, kSystem } convert_ = Convert::kNone;
