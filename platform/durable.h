@@ -4,7 +4,8 @@
 // of the folder sees the old entry or the new file, never a part, and a power
 // cut after the rename keeps the new file.
 //
-// Any thread. Each returns 0, or -1 on failure.
+// Any thread. Each returns 0, or -1 with the system's code in
+// LastSystemError() (file.h).
 #pragma once
 
 // Flushes the file's data and size to the disk (fsync; FlushFileBuffers).

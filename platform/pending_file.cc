@@ -79,10 +79,9 @@ int PendingFile::Create(const char* target, bool text, bool readable) {
   return 0;
 }
 
-int PendingFile::Finish() {
-  if (temporary_.empty()) {
-    return -1;
-  }
+int PendingFile::Seal() {
+  if (temporary_.empty()) return -1;
+  if (sealed_) return 0;
   bool failed = file_.HadError();
   if (failed) error_ = file_.LastError();
   if (file_.Close() != 0 && !failed) {
@@ -93,21 +92,44 @@ int PendingFile::Finish() {
     error_ = LastSystemError();
     failed = true;
   }
-  if (failed && error_ == 0) error_ = LastSystemError();
-  return failed ? -1 : 0;
-}
-
-int PendingFile::Place(const char* backup) {
-  if (Finish() != 0 ||
-      (backup == nullptr ? ReplaceWithFlushed(temporary_.c_str(), target_.c_str())
-                         : ReplaceKeepingBackup(temporary_.c_str(), target_.c_str(), backup)) != 0) {
+  if (failed) {
     if (error_ == 0) error_ = LastSystemError();
     int code = error_;
     Abandon();
     error_ = code;
     return -1;
   }
+  sealed_ = true;
+  return 0;
+}
+
+int PendingFile::Rename(const char* backup) {
+  if (!sealed_ || temporary_.empty()) return -1;
+  int rc = backup == nullptr ? ReplaceWithFlushed(temporary_.c_str(), target_.c_str())
+                             : ReplaceKeepingBackup(temporary_.c_str(), target_.c_str(), backup);
+  if (rc != 0) {
+    error_ = LastSystemError();
+    return -1;
+  }
   temporary_.clear();
+  sealed_ = false;
+  return 0;
+}
+
+void PendingFile::Keep() {
+  if (!sealed_) return;
+  temporary_.clear();
+  sealed_ = false;
+}
+
+int PendingFile::Place(const char* backup) {
+  if (Seal() != 0) return -1;
+  if (Rename(backup) != 0) {
+    int code = error_;
+    Abandon();
+    error_ = code;
+    return -1;
+  }
   return 0;
 }
 
@@ -119,4 +141,5 @@ void PendingFile::Abandon() {
   file_.Close();
   if (!temporary_.empty()) DeletePath(temporary_.c_str());
   temporary_.clear();
+  sealed_ = false;
 }

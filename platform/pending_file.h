@@ -17,6 +17,11 @@
 // deleted and the previous target, if any, stays as it was. A PendingFile
 // destroyed without Commit() deletes its temporary file.
 //
+// A save with steps of its own between the writing and the rename (the record
+// database makes its backup there) takes the steps apart: Seal() does steps
+// 1 to 3, Rename() step 4, which it may try again, and Keep() lets a complete
+// file stay under its temporary name when no rename succeeds.
+//
 // One thread at a time per object; any number of objects at once.
 #pragma once
 
@@ -51,18 +56,32 @@ class PendingFile {
   // Deletes the temporary file; the target stays as it was.
   void Abandon();
 
+  // Steps 1 to 3 alone: the file is complete, closed and on the disk, still
+  // under its temporary name. 0 (also when sealed before), or -1 with
+  // LastError() set, the temporary file then deleted.
+  int Seal();
+  // Step 4 after Seal(), keeping the previous target as backup first when
+  // backup is not null. 0, or -1 with LastError() set; on failure the sealed
+  // file stays in place and this object still holds it, so the caller may
+  // try again, Abandon() it or Keep() it.
+  int Rename(const char* backup = nullptr);
+  // Lets go of a sealed temporary file without deleting it: a save whose
+  // renames all failed leaves its complete new file there.
+  void Keep();
+
   // The system's code of the last failure (LastSystemError's kind).
   int LastError() const { return error_; }
 
  private:
-  int Finish();
-  // Finish, then the rename (keeping backup first when it is not null).
+  // Seal, then the rename (keeping backup first when it is not null),
+  // abandoning the file on failure.
   int Place(const char* backup);
 
   File file_;
   std::string target_;
   std::string temporary_;
   int error_ = 0;
+  bool sealed_ = false;
 };
 
 // The temporary name Create() uses for target, without creating anything:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,43 @@ TEST(PendingFile, AbandonedOrDestroyedLeavesThePreviousFile) {
   out.Abandon();
   EXPECT_EQ("kept", Bytes(target));
   EXPECT_EQ(std::vector<std::string>{"a.csv"}, Names(folder));
+}
+
+// A save in steps: sealed, the file is whole under its temporary name; a
+// rename that fails keeps it for another try, and Keep() leaves it there.
+TEST(PendingFile, SealedFileWaitsForItsRename) {
+  std::string folder = Scratch("sealed");
+  ASSERT_EQ(0, MakeFolder(folder.c_str()));
+  std::string target = folder + "/Songs.db";
+  for (bool keep : {false, true}) {
+    Put(target, "old");
+    PendingFile out;
+    ASSERT_EQ(0, out.Create(target.c_str(), false));
+    out.file().Write("new", 3);
+    ASSERT_EQ(0, out.Seal());
+    std::string temporary = out.temporaryPath();
+    EXPECT_EQ("new", Bytes(temporary));
+    // The target became a folder with something in it: no rename can replace it.
+    ASSERT_EQ(0, DeletePath(target.c_str()));
+    ASSERT_EQ(0, MakeFolder(target.c_str()));
+    Put(target + "/inside", "x");
+    EXPECT_EQ(-1, out.Rename()) << keep;
+    EXPECT_NE(0, out.LastError()) << keep;
+    EXPECT_EQ("new", Bytes(temporary)) << keep;
+    std::filesystem::remove_all(target);
+    Put(target, "old");
+    if (keep) {
+      out.Keep();
+      out.Abandon();  // no longer its file
+      EXPECT_EQ("new", Bytes(temporary));
+      EXPECT_EQ("old", Bytes(target));
+      ASSERT_EQ(0, DeletePath(temporary.c_str()));
+    } else {
+      ASSERT_EQ(0, out.Rename());
+      EXPECT_EQ("new", Bytes(target));
+    }
+    EXPECT_EQ(std::vector<std::string>{"Songs.db"}, Names(folder)) << keep;
+  }
 }
 
 TEST(PendingFile, LongNamesStayWithinOneEntry) {

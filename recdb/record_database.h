@@ -6,7 +6,10 @@
 // the database window are slots here that do nothing.
 //
 // Results are 0 or a negated error code, which is also kept in lastError
-// (ShowLastError shows its message). One thread uses an object at a time.
+// (ShowLastError shows its message). The engine shows nothing itself: Load,
+// ShowLastError and ShowCorruptionWarning are the faces that show message
+// boxes (record_messages.cc), over LoadFile and lastError, which do not.
+// One thread uses an object at a time.
 //
 // Records are addressed as (view, position). Views hold each record as its
 // offset in the data area, so growing the area never invalidates them; an
@@ -48,6 +51,9 @@ enum RecordDatabaseError : int {
   kErrFileLocked = 16,
 };
 
+// The caption of the box about damaged records after a load.
+constexpr const char* kCorruptionWarningCaption = "File corrupted";
+
 // The message of an error code ("" for codes outside the table).
 const char* RecordDatabaseErrorText(int code);
 
@@ -80,7 +86,8 @@ class RecordDatabase {
   RecordDatabase& operator=(const RecordDatabase&) = delete;
 
   // ---- The 23 virtual operations, in slot order. ----
-  // 1. Reads the file at path into memory. 0, or -3, -4, -5, -6, -7.
+  // 1. Reads the file at path into memory (LoadFile), then, when records are
+  // damaged, shows ShowCorruptionWarning's box. 0, or -3, -4, -5, -6, -7.
   virtual int Load(const char* path);
   // 2. Writes the records of view to path through a temporary file of this
   // save's own, keeping the previous file as the ".bak" companion (see
@@ -125,12 +132,20 @@ class RecordDatabase {
   virtual int GetComputedField(int view, int position, int field, void* buffer, size_t capacity);
 
   // ---- Load core, messages, lock. ----
+  // Load without any message box: 0 (consistencyErrors() then counts the
+  // damaged records, which stay open), or -3, -4, -5, -6, -7.
+  int LoadFile(const char* path);
   // Load over a file image already in memory (what Load uses after reading the
   // file; the fuzzer drives it directly). path is only recorded. Never reads
   // outside image[0..size).
   int LoadImage(const char* path, const uint8_t* image, size_t size);
   // Shows the message of lastError in a box with caption "Error".
-  int ShowLastError();
+  int ShowLastError() const;
+  // The warning about damaged records after a load: its text, and the box
+  // (caption kCorruptionWarningCaption, warning icon) when the last load
+  // counted any; 0 without a box when it counted none.
+  void CorruptionWarningText(char* text, size_t capacity) const;
+  int ShowCorruptionWarning() const;
   // Deletes path + ".lock" and closes the lock when one is held.
   void ReleaseLock();
 

@@ -143,10 +143,11 @@ int Dump(const char* path, int view) {
               h.classWordB, h.fixedPartSize, h.variableCount, h.layoutWord1, h.layoutWord2,
               h.headerLength, (flags & kRxdbFlagScrambled) != 0 ? "yes" : "no");
   SongsDatabase db(nullptr);
-  if (db.Load(path) != 0) {
+  if (db.LoadFile(path) != 0) {
     std::fprintf(stderr, "recdb: %s: %s\n", path, RecordDatabaseErrorText(db.lastError()));
     return 1;
   }
+  db.ShowCorruptionWarning();  // on stderr, through the console's message box
   std::printf("Consistency errors: %d\n", db.consistencyErrors());
   if (view < 0 || view >= db.viewCount()) {
     std::fprintf(stderr, "recdb: no view %d\n", view);
@@ -172,10 +173,11 @@ int Export(const char* path, const char* out) {
     return 2;
   }
   SongsDatabase db(nullptr);
-  if (db.Load(path) != 0) {
+  if (db.LoadFile(path) != 0) {
     std::fprintf(stderr, "recdb: %s: %s\n", path, RecordDatabaseErrorText(db.lastError()));
     return 1;
   }
+  db.ShowCorruptionWarning();  // on stderr, through the console's message box
   std::string text;
   WriteSongsText(db, 0, &text);
   return WriteAll(out, text) == 0 ? 0 : 1;
