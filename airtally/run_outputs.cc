@@ -97,14 +97,14 @@ int CheckRunOutputs(const ReportSettings& s, const ExportSettings* exports,
 }
 
 int CreateOutput(PendingFile* file, const char* path, bool text, int* error) {
-  int r = file->Create(path, text);
+  PlatformResult r = file->Create(path, text);
   *error = file->LastError();
-  if (r == kPendingNotAFile) return kOutputNotAFile;
-  return r == 0 ? 0 : kOutputNotCreated;
+  if (r == PlatformResult::kNotAFile) return kOutputNotAFile;
+  return r == PlatformResult::kOk ? 0 : kOutputNotCreated;
 }
 
 int CommitOutput(PendingFile* file, int* error) {
-  if (file->Commit() == 0) return 0;
+  if (file->Commit() == PlatformResult::kOk) return 0;
   *error = file->LastError();
   return kOutputNotWritten;
 }

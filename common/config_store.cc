@@ -376,16 +376,18 @@ int ConfigSave() {
   bool open = false;
   for (int attempt = 0; attempt < kOpenAttempts && !open; ++attempt) {
     if (attempt > 0) SleepMilliseconds(kRetryWaitMs);
-    open = file.Create(path.c_str(), true) == 0;
+    open = file.Create(path.c_str(), true) == PlatformResult::kOk;
   }
   if (!open) return -1;
   const std::string& t = g_store.text;
-  if (file.file().Write(t.data(), t.size()) != t.size() || file.Seal() != 0) return -1;
+  if (file.file().Write(t.data(), t.size()) != t.size() || file.Seal() != PlatformResult::kOk) {
+    return -1;
+  }
 
   bool replaced = false;
   for (int attempt = 0; attempt < kOpenAttempts && !replaced; ++attempt) {
     if (attempt > 0) SleepMilliseconds(kRetryWaitMs);
-    replaced = file.Rename(backup.c_str()) == 0;
+    replaced = file.Rename(backup.c_str()) == PlatformResult::kOk;
   }
   if (!replaced) return -1;  // the PendingFile deletes its file
   g_store.lastKey.clear();

@@ -9,9 +9,9 @@
 #pragma once
 
 // Flushes the file's data and size to the disk (fsync; FlushFileBuffers).
-int FlushFileToDisk(const char* path);
+[[nodiscard]] int FlushFileToDisk(const char* path);
 // Renames from over to in one step, replacing whatever entry has that name (a
 // file, a link, a FIFO: the entry is replaced, never written through; a folder
 // is refused), then flushes the folder of to, so the new entry survives a
 // power cut. from and to are in one folder.
-int ReplaceWithFlushed(const char* from, const char* to);
+[[nodiscard]] int ReplaceWithFlushed(const char* from, const char* to);

@@ -61,27 +61,27 @@ bool IsPendingFileName(const char* name) {
 
 PendingFile::~PendingFile() { Abandon(); }
 
-int PendingFile::Create(const char* target, bool text, bool readable) {
+PlatformResult PendingFile::Create(const char* target, bool text, bool readable) {
   Abandon();
   target_ = target;
   if (IsNonFileEntry(target)) {
     error_ = 0;
-    return kPendingNotAFile;
+    return PlatformResult::kNotAFile;
   }
   temporary_ = TemporaryPathFor(target);
   if (file_.Open(temporary_.c_str(), readable ? FileMode::kCreateRW : FileMode::kWrite, text,
                  FileShare::kRead) != 0) {
     error_ = file_.LastError();
     temporary_.clear();
-    return -1;
+    return PlatformResult::kFailed;
   }
   error_ = 0;
-  return 0;
+  return PlatformResult::kOk;
 }
 
-int PendingFile::Seal() {
-  if (temporary_.empty()) return -1;
-  if (sealed_) return 0;
+PlatformResult PendingFile::Seal() {
+  if (temporary_.empty()) return PlatformResult::kFailed;
+  if (sealed_) return PlatformResult::kOk;
   bool failed = file_.HadError();
   if (failed) error_ = file_.LastError();
   if (file_.Close() != 0 && !failed) {
@@ -97,23 +97,23 @@ int PendingFile::Seal() {
     int code = error_;
     Abandon();
     error_ = code;
-    return -1;
+    return PlatformResult::kFailed;
   }
   sealed_ = true;
-  return 0;
+  return PlatformResult::kOk;
 }
 
-int PendingFile::Rename(const char* backup) {
-  if (!sealed_ || temporary_.empty()) return -1;
+PlatformResult PendingFile::Rename(const char* backup) {
+  if (!sealed_ || temporary_.empty()) return PlatformResult::kFailed;
   int rc = backup == nullptr ? ReplaceWithFlushed(temporary_.c_str(), target_.c_str())
                              : ReplaceKeepingBackup(temporary_.c_str(), target_.c_str(), backup);
   if (rc != 0) {
     error_ = LastSystemError();
-    return -1;
+    return PlatformResult::kFailed;
   }
   temporary_.clear();
   sealed_ = false;
-  return 0;
+  return PlatformResult::kOk;
 }
 
 void PendingFile::Keep() {
@@ -122,20 +122,20 @@ void PendingFile::Keep() {
   sealed_ = false;
 }
 
-int PendingFile::Place(const char* backup) {
-  if (Seal() != 0) return -1;
-  if (Rename(backup) != 0) {
+PlatformResult PendingFile::Place(const char* backup) {
+  if (Seal() != PlatformResult::kOk) return PlatformResult::kFailed;
+  if (Rename(backup) != PlatformResult::kOk) {
     int code = error_;
     Abandon();
     error_ = code;
-    return -1;
+    return PlatformResult::kFailed;
   }
-  return 0;
+  return PlatformResult::kOk;
 }
 
-int PendingFile::Commit() { return Place(nullptr); }
+PlatformResult PendingFile::Commit() { return Place(nullptr); }
 
-int PendingFile::CommitKeepingBackup(const char* backup) { return Place(backup); }
+PlatformResult PendingFile::CommitKeepingBackup(const char* backup) { return Place(backup); }
 
 void PendingFile::Abandon() {
   file_.Close();

@@ -257,14 +257,15 @@ int RecordDatabase::Save(const char* path, int view) {
 
   // 1. The whole new file under this save's own temporary name, on disk.
   PendingFile file;
-  int created = -1;
-  Retry([&] {
+  PlatformResult created = PlatformResult::kFailed;
+  // Its result is created's: a device (kNotAFile) ends the tries at once.
+  (void)Retry([&] {
     created = file.Create(path, false);
-    return created == kPendingNotAFile ? 0 : created;  // a device: no retry mends it
+    return created == PlatformResult::kFailed ? -1 : 0;
   });
-  if (created != 0) return Fail(kErrCannotCreateFile);
+  if (created != PlatformResult::kOk) return Fail(kErrCannotCreateFile);
   int rc = WriteFile(&file.file(), view);
-  if (rc == 0 && file.Seal() != 0) rc = -kErrDiskFull;
+  if (rc == 0 && file.Seal() != PlatformResult::kOk) rc = -kErrDiskFull;
   if (rc != 0) {
     file.Abandon();
     if (rc == -kErrDiskFull) return Fail(kErrDiskFull);
@@ -291,7 +292,7 @@ int RecordDatabase::Save(const char* path, int view) {
   SaveStep(3);
 
   // 3. The new file replaces the current one in one step.
-  if (Retry([&] { return file.Rename(); }) != 0) {
+  if (Retry([&] { return file.Rename() == PlatformResult::kOk ? 0 : -1; }) != 0) {
     int code = file.LastError();
     file.Keep();
     return Fail(IsFileInUseError(code) ? kErrFileLocked : kErrCannotRename);

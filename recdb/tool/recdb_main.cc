@@ -69,13 +69,14 @@ bool ReadAll(const char* path, std::string* out) {
 // message with the system's reason.
 int WriteAll(const char* path, const std::string& text) {
   PendingFile file;
-  int created = file.Create(path, false);
-  if (created == kPendingNotAFile) {
+  PlatformResult created = file.Create(path, false);
+  if (created == PlatformResult::kNotAFile) {
     std::fprintf(stderr, "recdb: cannot write %s: it is a folder or a device, not a file\n", path);
     return -1;
   }
-  if (created != 0 || file.file().Write(text.data(), text.size()) != text.size() ||
-      file.Commit() != 0) {
+  if (created != PlatformResult::kOk ||
+      file.file().Write(text.data(), text.size()) != text.size() ||
+      file.Commit() != PlatformResult::kOk) {
     char reason[256];
     int code = file.LastError() != 0 ? file.LastError() : file.file().LastError();
     SystemErrorText(code, reason, sizeof reason);
