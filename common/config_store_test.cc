@@ -272,7 +272,7 @@ TEST(ConfigStore, LoadFindsFilesByName) {
     EXPECT_EQ(c.top, top) << (c.name ? c.name : "(none)");
     ConfigRelease();
   }
-  ConfigLoad();
+  ASSERT_EQ(0, ConfigLoad());
   EXPECT_EQ("Top=1\nX=a\rb\n", Text());  // CR LF read as one newline
   ConfigRelease();
   SetHomeFolder(nullptr);

@@ -200,7 +200,7 @@ int ExportsDialogSave(DialogControls* controls, std::string* message) {
 }
 
 int SaveExportSettings(ExportSettings* settings, const char* configName) {
-  ConfigLoad(configName);  // a missing file starts an empty store
+  (void)ConfigLoad(configName);  // a missing file starts an empty store
   SetExportSettingKeys(settings);
   int result = ConfigSave();
   ConfigRelease();

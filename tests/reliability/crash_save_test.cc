@@ -246,7 +246,7 @@ TEST(CrashSaveTest, OverlappingSettingsSavesLeaveOneWholeFile) {
       ASSERT_GE(child, 0);
       if (child == 0) {
         // What a --save run does: read the file, set its keys, save.
-        ConfigLoad(path.c_str());
+        if (ConfigLoad(path.c_str()) != 0) _exit(kChildSaveFailed);  // the file is always there
         std::string tag = "r" + std::to_string(round) + "s" + std::to_string(saver);
         for (int k = 0; k < kKeys; ++k) {
           char value[kConfigTextSize];
