@@ -88,19 +88,19 @@ class RecordDatabase {
   // ---- The 23 virtual operations, in slot order. ----
   // 1. Reads the file at path into memory (LoadFile), then, when records are
   // damaged, shows ShowCorruptionWarning's box. 0, or -3, -4, -5, -6, -7.
-  virtual int Load(const char* path);
+  [[nodiscard]] virtual int Load(const char* path);
   // 2. Writes the records of view to path through a temporary file of this
   // save's own, keeping the previous file as the ".bak" companion (see
   // load_save.cc for the steps). A path that is a folder, or whose ".$$$" or
   // ".bak" companion is the path itself, is refused with -10 before anything
   // is written. 0, or -10, -11, -14, -15, -16.
-  virtual int Save(const char* path, int view);
+  [[nodiscard]] virtual int Save(const char* path, int view);
   // 3. Appends an empty record to the current view (and view 0) and makes it
   // current. 0 or -8.
-  virtual int AddRecord();
+  [[nodiscard]] virtual int AddRecord();
   // 4. Removes the record from the data area and every view. 0, -9, or -1 for
   // a position outside the view.
-  virtual int DeleteRecord(int view, int position);
+  [[nodiscard]] virtual int DeleteRecord(int view, int position);
   // 5-9. The database window's dialogs; nothing here. Return 0.
   virtual int OpenRecordDialog();
   virtual int OpenSortDialog();
@@ -134,11 +134,11 @@ class RecordDatabase {
   // ---- Load core, messages, lock. ----
   // Load without any message box: 0 (consistencyErrors() then counts the
   // damaged records, which stay open), or -3, -4, -5, -6, -7.
-  int LoadFile(const char* path);
+  [[nodiscard]] int LoadFile(const char* path);
   // Load over a file image already in memory (what Load uses after reading the
   // file; the fuzzer drives it directly). path is only recorded. Never reads
   // outside image[0..size).
-  int LoadImage(const char* path, const uint8_t* image, size_t size);
+  [[nodiscard]] int LoadImage(const char* path, const uint8_t* image, size_t size);
   // Shows the message of lastError in a box with caption "Error".
   int ShowLastError() const;
   // The warning about damaged records after a load: its text, and the box
@@ -157,15 +157,15 @@ class RecordDatabase {
   int GetFieldByPos(int view, int position, int field, void* buffer, size_t capacity);
   int GetFieldText(int view, int position, int id, char* text, size_t capacity);
   int GetField(int view, int position, int id, void* buffer, size_t capacity);
-  int SetFieldTextByPos(int view, int position, int field, const char* text);
+  [[nodiscard]] int SetFieldTextByPos(int view, int position, int field, const char* text);
   // buffer holds length bytes: a fixed field takes its width of them (fewer
   // when length is smaller); a text field takes the text up to a NUL.
-  int SetFieldByPos(int view, int position, int field, const void* buffer, size_t length);
-  int SetFieldText(int view, int position, int id, const char* text);
-  int SetField(int view, int position, int id, const void* buffer, size_t length);
+  [[nodiscard]] int SetFieldByPos(int view, int position, int field, const void* buffer, size_t length);
+  [[nodiscard]] int SetFieldText(int view, int position, int id, const char* text);
+  [[nodiscard]] int SetField(int view, int position, int id, const void* buffer, size_t length);
   // Moves the record to the end of the data area; positions stay. -1 for a
   // position outside the view.
-  int MoveRecordToEnd(int view, int position);
+  [[nodiscard]] int MoveRecordToEnd(int view, int position);
 
   // ---- Views (views.cc). ----
   // Sorts view by sortSpecs[spec]; equal records keep no defined order.

@@ -408,7 +408,7 @@ TEST(CrashSaveTest, CatalogueStoppedAfterEachSaveStep) {
     if (child == 0) {
       g_stopAtStep = step;
       SetSaveStepHookForTest(StopAtStep);
-      b.Save(path.c_str(), 0);
+      (void)b.Save(path.c_str(), 0);  // the hook ends the child at its step
       _exit(kChildSaveFailed);
     }
     int status = 0;
