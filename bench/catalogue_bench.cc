@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
       rc |= db.SetFieldText(0, i, kSongMedia, i % 10 == 0 ? "B" : "C");
       rc |= db.SetFieldText(0, i, 1022, "3:25.500");
       if (rc != 0) {
-        std::fprintf(stderr, "cannot fill the catalogue: %s\n", RecordDatabaseErrorText(db.lastError()));
+        std::fprintf(stderr, "cannot fill the catalogue: %s\n",
+                     RecordDatabaseErrorText(db.lastError()));
         return 1;
       }
     }

@@ -160,7 +160,8 @@ class RecordDatabase {
   [[nodiscard]] int SetFieldTextByPos(int view, int position, int field, const char* text);
   // buffer holds length bytes: a fixed field takes its width of them (fewer
   // when length is smaller); a text field takes the text up to a NUL.
-  [[nodiscard]] int SetFieldByPos(int view, int position, int field, const void* buffer, size_t length);
+  [[nodiscard]] int SetFieldByPos(int view, int position, int field, const void* buffer,
+                                  size_t length);
   [[nodiscard]] int SetFieldText(int view, int position, int id, const char* text);
   [[nodiscard]] int SetField(int view, int position, int id, const void* buffer, size_t length);
   // Moves the record to the end of the data area; positions stay. -1 for a
