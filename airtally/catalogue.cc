@@ -93,10 +93,13 @@ void OpenCatalogue(const ReportSettings& settings) {
   JoinPath(path, sizeof path, settings.DataFolder, "Songs.db");
   std::unique_ptr<SongsDatabase> db(new (std::nothrow) SongsDatabase(nullptr));
   if (db == nullptr) return;
-  if (db->Load(path) != 0) {
+  // The database engine shows nothing; its messages are shown here, at the
+  // moments a load of the catalogue has always shown them.
+  if (db->LoadFile(path) != 0) {
     db->ShowLastError();
     return;
   }
+  db->ShowCorruptionWarning();
   db->BuildView(1);
   for (size_t i = 0; i < sizeof kCatalogueFields / sizeof kCatalogueFields[0]; ++i) {
     g_fieldPositions[i] = db->FindField(kCatalogueFields[i].id);

@@ -44,16 +44,16 @@ class CatalogueTest : public ::testing::Test {
   void MakeCatalogue() {
     SongsDatabase db(nullptr);
     ASSERT_EQ(db.AddRecord(), 0);
-    db.SetFieldText(0, 0, kSongFile, "A.MP2");
-    db.SetFieldText(0, 0, kSongMedia, "C");
-    db.SetFieldText(0, 0, kSongCompilation, "Best of");
-    db.SetFieldText(0, 0, kSongMusic, "Smith");
-    db.SetFieldText(0, 0, kSongLyrics, "Jones");
-    db.SetFieldText(0, 0, kSongType, "Rock");
-    db.SetFieldText(0, 0, kSongMiscInfo, "Remastered");
+    ASSERT_EQ(db.SetFieldText(0, 0, kSongFile, "A.MP2"), 0);
+    ASSERT_EQ(db.SetFieldText(0, 0, kSongMedia, "C"), 0);
+    ASSERT_EQ(db.SetFieldText(0, 0, kSongCompilation, "Best of"), 0);
+    ASSERT_EQ(db.SetFieldText(0, 0, kSongMusic, "Smith"), 0);
+    ASSERT_EQ(db.SetFieldText(0, 0, kSongLyrics, "Jones"), 0);
+    ASSERT_EQ(db.SetFieldText(0, 0, kSongType, "Rock"), 0);
+    ASSERT_EQ(db.SetFieldText(0, 0, kSongMiscInfo, "Remastered"), 0);
     ASSERT_EQ(db.AddRecord(), 0);
-    db.SetFieldText(0, 1, kSongFile, "missing.mp2");
-    db.SetFieldText(0, 1, kSongMedia, "B");
+    ASSERT_EQ(db.SetFieldText(0, 1, kSongFile, "missing.mp2"), 0);
+    ASSERT_EQ(db.SetFieldText(0, 1, kSongMedia, "B"), 0);
     ASSERT_EQ(db.Save(folder_.Path("Songs.db").c_str(), 0), 0);
   }
 

@@ -128,8 +128,10 @@ int ReportDialogReadForCreate(DialogControls* controls, ReportSettings* s, Outpu
 
 int ReportDialogCreate(DialogControls* controls, ReportSettings* s, const ReportRunners& runners) {
   if (ReportDialogReadForCreate(controls, s) != 0) return -1;
-  runners.spots(*s, s->Logsdir, s->Spots, s->FromDate, s->ToDate);
-  runners.songs(*s, s->Logsdir, s->Songs, s->FromDate, s->ToDate);
+  // The dialog closes with 1 whatever the runs return, as it always has; the
+  // runners given by a front end tell the user what failed.
+  (void)runners.spots(*s, s->Logsdir, s->Spots, s->FromDate, s->ToDate);
+  (void)runners.songs(*s, s->Logsdir, s->Songs, s->FromDate, s->ToDate);
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "airtally/report_dialog_layout.h"
+#include "airtally/run_outputs.h"
 
 class DialogControls;
 struct OutputRefusal;
@@ -43,12 +44,12 @@ void ReportDialogApplyChoice(DialogControls* controls, const BrowseAction& actio
 // selects that edit, beeps and returns its id; the values read so far, the
 // refused one included, stay in settings. An output refused also fills
 // *refusal when refusal is given. Returns 0 when all are valid.
-int ReportDialogReadForCreate(DialogControls* controls, ReportSettings* settings,
+[[nodiscard]] int ReportDialogReadForCreate(DialogControls* controls, ReportSettings* settings,
                               OutputRefusal* refusal = nullptr);
 
 // The two report runs, in the order "Create" calls them: spots, then songs.
-using ReportRun = int (*)(const ReportSettings& settings, const char* logsdir, const char* path,
-                          int fromDay, int toDay);
+using ReportRun = OutputResult (*)(const ReportSettings& settings, const char* logsdir,
+                                   const char* path, int fromDay, int toDay);
 struct ReportRunners {
   ReportRun spots;
   ReportRun songs;

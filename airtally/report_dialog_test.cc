@@ -111,15 +111,17 @@ TEST(ReportDialog, CreateChecksTheFieldsInOrder) {
 
 std::vector<std::string> g_runs;
 
-int RecordSpots(const ReportSettings&, const char* logsdir, const char* path, int from, int to) {
+OutputResult RecordSpots(const ReportSettings&, const char* logsdir, const char* path, int from,
+                         int to) {
   g_runs.push_back(std::string("spots ") + logsdir + " " + path + " " + std::to_string(from) + " " +
                    std::to_string(to));
-  return -1;  // a failure does not keep the dialog open
+  return kOutputNotCreated;  // a failure does not keep the dialog open
 }
-int RecordSongs(const ReportSettings&, const char* logsdir, const char* path, int from, int to) {
+OutputResult RecordSongs(const ReportSettings&, const char* logsdir, const char* path, int from,
+                         int to) {
   g_runs.push_back(std::string("songs ") + logsdir + " " + path + " " + std::to_string(from) + " " +
                    std::to_string(to));
-  return -1;
+  return kOutputNotCreated;
 }
 
 TEST(ReportDialog, CreateCopiesEveryControlAndRunsSpotsThenSongs) {

@@ -58,12 +58,12 @@ void SetDefaultReportSettings(ReportSettings* settings);
 // Sets the defaults, then reads every key present in the configuration file
 // (nullptr: "Orvo.cnf" in the home folder). Returns 0 when the file was read,
 // -1 when it could not be (the defaults then stand).
-int LoadReportSettings(ReportSettings* settings, const char* configName = nullptr);
+[[nodiscard]] int LoadReportSettings(ReportSettings* settings, const char* configName = nullptr);
 
 // Reads the file again, writes all thirteen keys in table order (a key the
 // file lacks is appended at its end), then the export paths when exports is
 // given, and saves it, keeping every other key. Returns 0 when saved, -1
 // otherwise.
 struct ExportSettings;
-int SaveReportSettings(ReportSettings* settings, const char* configName = nullptr,
+[[nodiscard]] int SaveReportSettings(ReportSettings* settings, const char* configName = nullptr,
                        ExportSettings* exports = nullptr);

@@ -96,15 +96,15 @@ int CheckRunOutputs(const ReportSettings& s, const ExportSettings* exports,
   return 0;
 }
 
-int CreateOutput(PendingFile* file, const char* path, bool text, int* error) {
-  int r = file->Create(path, text);
+OutputResult CreateOutput(PendingFile* file, const char* path, bool text, int* error) {
+  PlatformResult r = file->Create(path, text);
   *error = file->LastError();
-  if (r == kPendingNotAFile) return kOutputNotAFile;
-  return r == 0 ? 0 : kOutputNotCreated;
+  if (r == PlatformResult::kNotAFile) return kOutputNotAFile;
+  return r == PlatformResult::kOk ? kOutputWritten : kOutputNotCreated;
 }
 
-int CommitOutput(PendingFile* file, int* error) {
-  if (file->Commit() == 0) return 0;
+OutputResult CommitOutput(PendingFile* file, int* error) {
+  if (file->Commit() == PlatformResult::kOk) return kOutputWritten;
   *error = file->LastError();
   return kOutputNotWritten;
 }

@@ -13,20 +13,26 @@
 struct ExportSettings;
 struct ReportSettings;
 
-// How writing one output ended, besides 0 (written, or none asked for). The
-// system's code of the failure travels beside it.
-constexpr int kOutputNotCreated = -1;  // its temporary file could not be created
-constexpr int kOutputNotWritten = -3;  // a write, the flush, the close or the rename failed
-constexpr int kOutputNotAFile = -4;    // the path names a folder or a device (no system code)
+// How writing one output ended: the report program's result. The system's
+// code of a failure travels beside it. The numbers are the reports' own (0
+// and -1 as the main dialog's runs return them) and stay what they were, so
+// that the exports' records and the command line keep reading them as ints.
+enum [[nodiscard]] OutputResult : int {
+  kOutputWritten = 0,      // written, or none asked for
+  kOutputNotCreated = -1,  // its temporary file could not be created
+  kOutputNotWritten = -3,  // a write, the flush, the close or the rename failed, or the
+                           // content could not be made whole (no memory for the Top list)
+  kOutputNotAFile = -4,    // the path names a folder or a device (no system code)
+};
 
 class PendingFile;
 
 // Creates the temporary file of the output path (pending_file.h): 0,
 // kOutputNotCreated with the system's code in *error, or kOutputNotAFile.
-int CreateOutput(PendingFile* file, const char* path, bool text, int* error);
+OutputResult CreateOutput(PendingFile* file, const char* path, bool text, int* error);
 // Puts the output in place: 0, or kOutputNotWritten with the system's code in
 // *error (the previous file is then as it was).
-int CommitOutput(PendingFile* file, int* error);
+OutputResult CommitOutput(PendingFile* file, int* error);
 
 // Keeps in guard what a run on settings reads or keeps.
 void KeepRunInputs(const ReportSettings& settings, OutputGuard* guard);
@@ -47,5 +53,5 @@ struct OutputRefusal {
 // when it names a folder or a device; the as-run folder when it is not a
 // folder. 0 when every output is free; -1 with *refusal filled for the first
 // that is not.
-int CheckRunOutputs(const ReportSettings& settings, const ExportSettings* exports,
+[[nodiscard]] int CheckRunOutputs(const ReportSettings& settings, const ExportSettings* exports,
                     OutputRefusal* refusal, const std::vector<std::string>* asRun = nullptr);

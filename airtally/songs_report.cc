@@ -45,6 +45,7 @@ struct SongTallyTable {
   int count = 0;
   std::vector<WrittenSong> written;
   std::vector<int32_t> slots = std::vector<int32_t>(kWrittenSlots, -1);  // into written
+  bool incomplete = false;  // a song could not be counted in (no memory)
   ~SongTallyTable() {
     if (entries) TallyFree(entries.get(), sizeof(SongTally), count);
   }
@@ -72,7 +73,10 @@ void CountPlays(SongTallyTable* tally, const char* text, int32_t plays, int32_t 
   } else {
     SongTally key{{const_cast<char*>(text), 0}, 0};
     int index = TallyAdd(&key.head, tally->entries.get(), sizeof(SongTally), &tally->count);
-    if (index < 0) return;
+    if (index < 0) {  // no memory for the song's text: the Top list would lack it
+      tally->incomplete = true;
+      return;
+    }
     entry = &tally->entries[index];
     entry->head.count += plays - 1;  // TallyAdd counted one
   }
@@ -175,15 +179,21 @@ void WriteTopAndTotal(File* out, const ReportSettings& settings, const SongTally
 // After the scan: the tally of the play lines (made as they were written) in
 // Top order, then the Top list and the total appended to the report or, with
 // Onlytop, written alone to a file of their own; then the report is put in
-// place. Returns 0 or what CreateOutput and CommitOutput return.
-int FinishSongsReport(const ReportSettings& settings, const char* songsPath, PendingFile* plays,
-                      SongTallyTable* tally, uint32_t totalSeconds, int* error) {
+// place. Returns what CreateOutput and CommitOutput return, or
+// kOutputNotWritten when a song could not be counted.
+OutputResult FinishSongsReport(const ReportSettings& settings, const char* songsPath,
+                               PendingFile* plays, SongTallyTable* tally, uint32_t totalSeconds,
+                               int* error) {
   File& file = plays->file();
   if (file.HadError()) {
     *error = file.LastError();
     return kOutputNotWritten;
   }
   CountWrittenSongs(tally);
+  if (tally->incomplete) {  // a report with a wrong Top list is not written
+    *error = OutOfMemoryError();
+    return kOutputNotWritten;
+  }
   std::stable_sort(
       tally->entries.get(), tally->entries.get() + tally->count,
       [](const SongTally& a, const SongTally& b) { return a.head.count > b.head.count; });
@@ -191,8 +201,8 @@ int FinishSongsReport(const ReportSettings& settings, const char* songsPath, Pen
   PendingFile onlyTop;  // the plays' file is then dropped
   PendingFile* out = plays;
   if (settings.Onlytop) {
-    int created = CreateOutput(&onlyTop, songsPath, true, error);
-    if (created != 0) return created;
+    OutputResult created = CreateOutput(&onlyTop, songsPath, true, error);
+    if (created != kOutputWritten) return created;
     out = &onlyTop;
   }
   WriteTopAndTotal(&out->file(), settings, *tally, totalSeconds);
@@ -210,7 +220,7 @@ struct SongsReportState {
   SongTallyTable tally;
   bool report = false;
   bool catalogueOpen = false;
-  int created = 0;
+  OutputResult created = kOutputWritten;
   int error = 0;
   ~SongsReportState() {
     if (catalogueOpen) CloseCatalogue();
@@ -229,8 +239,8 @@ void BeginSongsReport(SongsReportSteps* steps, const ReportSettings& settings,
   st.report = songsPath != nullptr && songsPath[0] != '\0';
   steps->scan = false;
   if (!st.report && e == nullptr) return;
-  st.created = st.report ? CreateOutput(&st.plays, songsPath, true, &st.error) : 0;
-  if (st.created != 0) {
+  st.created = st.report ? CreateOutput(&st.plays, songsPath, true, &st.error) : kOutputWritten;
+  if (st.created != kOutputWritten) {
     if (e == nullptr) return;
     st.report = false;  // the export is still written whole from the scan
   }
@@ -246,14 +256,14 @@ void BeginSongsReport(SongsReportSteps* steps, const ReportSettings& settings,
   steps->scan = true;
 }
 
-int EndSongsReport(SongsReportSteps* steps, int* error) {
+OutputResult EndSongsReport(SongsReportSteps* steps, int* error) {
   SongsReportState& st = *steps->state;
   *error = st.error;
   if (!steps->scan) return st.created;
   // Plays still open at the end of the period are not written.
   uint32_t totalSeconds = steps->run.totalSeconds;
   steps->run = SongRun();
-  int result = st.created;
+  OutputResult result = st.created;
   if (st.report && st.tally.entries) {
     result =
         FinishSongsReport(*st.settings, st.songsPath, &st.plays, &st.tally, totalSeconds, error);
@@ -266,15 +276,15 @@ int EndSongsReport(SongsReportSteps* steps, int* error) {
   return result;
 }
 
-int RunSongsReport(const ReportSettings& settings, const char* logsdir, const char* songsPath,
-                   int fromDay, int toDay) {
+OutputResult RunSongsReport(const ReportSettings& settings, const char* logsdir,
+                            const char* songsPath, int fromDay, int toDay) {
   int error = 0;
   return RunSongsReportAndExport(settings, logsdir, songsPath, fromDay, toDay, nullptr, &error);
 }
 
-int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
-                            const char* songsPath, int fromDay, int toDay, PlayExport* e,
-                            int* error) {
+OutputResult RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
+                                     const char* songsPath, int fromDay, int toDay, PlayExport* e,
+                                     int* error) {
   SongsReportSteps steps;
   BeginSongsReport(&steps, settings, songsPath, e);
   if (steps.scan) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "airtally/run_outputs.h"
 #include "airtally/song_pairing.h"
 #include "common/tally.h"
 
@@ -32,18 +33,19 @@ struct SongTally {
 // The report is written through a temporary file beside songsPath (the Top
 // list is tallied from its play lines as they are written) and put in place
 // once whole; a failure leaves the previous file as it was. An empty songsPath
-// writes nothing and returns 0. Returns 0, kOutputNotCreated,
-// kOutputNotAFile or kOutputNotWritten (run_outputs.h).
-int RunSongsReport(const ReportSettings& settings, const char* logsdir, const char* songsPath,
-                   int fromDay, int toDay);
+// writes nothing and returns kOutputWritten. Returns kOutputWritten,
+// kOutputNotCreated, kOutputNotAFile or kOutputNotWritten (also when a song
+// could not be counted for want of memory: the Top list would be wrong).
+OutputResult RunSongsReport(const ReportSettings& settings, const char* logsdir,
+                            const char* songsPath, int fromDay, int toDay);
 
 // The same run feeding the plays export e as well (nullptr: none), with the
 // system's code of a failure in *error. With an empty songsPath, or one that
 // cannot be created, only the export is written (the scan runs for it
 // alone). The report is byte for byte what RunSongsReport writes.
-int RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
-                            const char* songsPath, int fromDay, int toDay, PlayExport* e,
-                            int* error);
+OutputResult RunSongsReportAndExport(const ReportSettings& settings, const char* logsdir,
+                                     const char* songsPath, int fromDay, int toDay, PlayExport* e,
+                                     int* error);
 
 // The same run in steps, for a caller that reads each day file once for
 // several reports: BeginSongsReport, then ScanSongsLogBytes(&steps->run, ...)
@@ -60,4 +62,4 @@ struct SongsReportSteps {
 };
 void BeginSongsReport(SongsReportSteps* steps, const ReportSettings& settings,
                       const char* songsPath, PlayExport* e);
-int EndSongsReport(SongsReportSteps* steps, int* error);
+OutputResult EndSongsReport(SongsReportSteps* steps, int* error);

@@ -191,21 +191,21 @@ void WriteSpotsReport(SpotTable* table, File* out) {
               static_cast<int>(t / 60u % 60u), static_cast<int>(t % 60u));
 }
 
-int RunSpotsReport(const ReportSettings& settings, const char* logsdir, const char* spotsPath,
-                   int fromDay, int toDay) {
+OutputResult RunSpotsReport(const ReportSettings& settings, const char* logsdir,
+                            const char* spotsPath, int fromDay, int toDay) {
   int reportError = 0;
   return RunSpotsReportWith(settings, logsdir, spotsPath, fromDay, toDay, nullptr, nullptr,
                             &reportError);
 }
 
-int RunSpotsReportWith(const ReportSettings& settings, const char* logsdir, const char* spotsPath,
-                       int fromDay, int toDay, SpotTableVisitor visit, void* context,
-                       int* reportError) {
+OutputResult RunSpotsReportWith(const ReportSettings& settings, const char* logsdir,
+                                const char* spotsPath, int fromDay, int toDay,
+                                SpotTableVisitor visit, void* context, int* reportError) {
   *reportError = 0;
   SpotTable table;
   BeginSpotTable(&table, &settings);
   bool report = spotsPath != nullptr && spotsPath[0] != '\0';
-  if (!report && visit == nullptr) return 0;
+  if (!report && visit == nullptr) return kOutputWritten;
   ForEachDayFile(
       logsdir, fromDay, toDay,
       [](const char* path, void* table) { ScanSpotsLog(static_cast<SpotTable*>(table), path); },
@@ -213,14 +213,14 @@ int RunSpotsReportWith(const ReportSettings& settings, const char* logsdir, cons
   return FinishSpotsReport(&table, spotsPath, visit, context, reportError);
 }
 
-int FinishSpotsReport(SpotTable* table, const char* spotsPath, SpotTableVisitor visit,
-                      void* context, int* reportError) {
+OutputResult FinishSpotsReport(SpotTable* table, const char* spotsPath, SpotTableVisitor visit,
+                               void* context, int* reportError) {
   *reportError = 0;
-  if (visit != nullptr && !visit(*table, context)) return 0;
-  if (spotsPath == nullptr || spotsPath[0] == '\0') return 0;
+  if (visit != nullptr && !visit(*table, context)) return kOutputWritten;
+  if (spotsPath == nullptr || spotsPath[0] == '\0') return kOutputWritten;
   PendingFile out;
-  int created = CreateOutput(&out, spotsPath, true, reportError);
-  if (created != 0) return created;
+  OutputResult created = CreateOutput(&out, spotsPath, true, reportError);
+  if (created != kOutputWritten) return created;
   WriteSpotsReport(table, &out.file());
   return CommitOutput(&out, reportError);
 }

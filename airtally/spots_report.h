@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "airtally/run_outputs.h"
+
 class File;
 struct ReportSettings;
 
@@ -60,10 +62,10 @@ void WriteSpotsReport(SpotTable* table, File* out);
 // Reads the days fromDay to toDay of logsdir and writes the report to
 // spotsPath through a temporary file put in place once whole, so that a
 // failure leaves the previous file as it was. An empty spotsPath does nothing
-// and returns 0. Returns 0, kOutputNotCreated, kOutputNotAFile or
-// kOutputNotWritten (run_outputs.h).
-int RunSpotsReport(const ReportSettings& settings, const char* logsdir, const char* spotsPath,
-                   int fromDay, int toDay);
+// and returns kOutputWritten. Returns kOutputWritten, kOutputNotCreated,
+// kOutputNotAFile or kOutputNotWritten (run_outputs.h).
+OutputResult RunSpotsReport(const ReportSettings& settings, const char* logsdir,
+                            const char* spotsPath, int fromDay, int toDay);
 
 // Called with the table of the whole period before the report is written;
 // returning false ends the run there (no report written).
@@ -73,12 +75,12 @@ using SpotTableVisitor = bool (*)(const SpotTable& table, void* context);
 // empty spotsPath only visit sees the scan. The report is byte for byte what
 // RunSpotsReport writes. Returns what RunSpotsReport returns, with the
 // system's code of a failure in *reportError.
-int RunSpotsReportWith(const ReportSettings& settings, const char* logsdir, const char* spotsPath,
-                       int fromDay, int toDay, SpotTableVisitor visit, void* context,
-                       int* reportError);
+OutputResult RunSpotsReportWith(const ReportSettings& settings, const char* logsdir,
+                                const char* spotsPath, int fromDay, int toDay,
+                                SpotTableVisitor visit, void* context, int* reportError);
 
 // The end of that run for a caller that has scanned the day files into table
 // itself (BeginSpotTable, then ScanSpotsLogBytes for every day file in
 // order): visit, then the report. Returns what RunSpotsReportWith returns.
-int FinishSpotsReport(SpotTable* table, const char* spotsPath, SpotTableVisitor visit,
-                      void* context, int* reportError);
+OutputResult FinishSpotsReport(SpotTable* table, const char* spotsPath, SpotTableVisitor visit,
+                               void* context, int* reportError);

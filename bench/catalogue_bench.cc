@@ -47,13 +47,18 @@ int main(int argc, char** argv) {
   {
     SongsDatabase db(nullptr);
     for (int i = 0; i < kSongs; ++i) {
-      db.AddRecord();
-      db.SetFieldText(0, i, kSongArtist, ("Artist " + std::to_string(i % 997)).c_str());
-      db.SetFieldText(0, i, kSongTitle, ("Title of song " + std::to_string(i)).c_str());
-      db.SetFieldText(0, i, kSongCompilation, "Compilation");
-      db.SetFieldText(0, i, kSongFile, FileName(i).c_str());
-      db.SetFieldText(0, i, kSongMedia, i % 10 == 0 ? "B" : "C");
-      db.SetFieldText(0, i, 1022, "3:25.500");
+      int rc = db.AddRecord();
+      rc |= db.SetFieldText(0, i, kSongArtist, ("Artist " + std::to_string(i % 997)).c_str());
+      rc |= db.SetFieldText(0, i, kSongTitle, ("Title of song " + std::to_string(i)).c_str());
+      rc |= db.SetFieldText(0, i, kSongCompilation, "Compilation");
+      rc |= db.SetFieldText(0, i, kSongFile, FileName(i).c_str());
+      rc |= db.SetFieldText(0, i, kSongMedia, i % 10 == 0 ? "B" : "C");
+      rc |= db.SetFieldText(0, i, 1022, "3:25.500");
+      if (rc != 0) {
+        std::fprintf(stderr, "cannot fill the catalogue: %s\n",
+                     RecordDatabaseErrorText(db.lastError()));
+        return 1;
+      }
     }
     if (db.Save(path.c_str(), 0) != 0) {
       std::fprintf(stderr, "cannot save %s\n", path.c_str());

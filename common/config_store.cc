@@ -14,8 +14,9 @@
 // it in place leaves it.
 //
 // Save path invariants:
-//   1. The new text goes to a temporary file of this process (path + "." +
-//      process id + ".tmp") and is flushed to the disk first.
+//   1. The new text goes to a temporary file of this save's own beside the
+//      file (a PendingFile: ".Orvo.cnf.<process id>-<n>.tmp") and is flushed
+//      to the disk first.
 //   2. The backup is made without removing the current file: ".bak" becomes a
 //      second name (or a copy) of it in one rename (ReplaceFile on Windows).
 //   3. The temporary file is renamed over the file in one step.
@@ -36,8 +37,8 @@
 
 #include "common/text_util.h"
 #include "platform/file.h"
-#include "platform/file_replace.h"
 #include "platform/home.h"
+#include "platform/pending_file.h"
 #include "platform/process.h"
 
 namespace {
@@ -369,34 +370,26 @@ int ConfigSet(const char* key, void* value, int flags) {
 int ConfigSave() {
   const std::string& path = g_store.path;
   if (path.empty()) return -1;
-  std::string temporary = path + "." + std::to_string(CurrentProcessId()) + ".tmp";
   std::string backup = path + ".bak";
 
-  File file;
+  PendingFile file;
   bool open = false;
   for (int attempt = 0; attempt < kOpenAttempts && !open; ++attempt) {
     if (attempt > 0) SleepMilliseconds(kRetryWaitMs);
-    open = file.Open(temporary.c_str(), FileMode::kWrite, true, FileShare::kNone) == 0;
+    open = file.Create(path.c_str(), true) == PlatformResult::kOk;
   }
   if (!open) return -1;
   const std::string& t = g_store.text;
-  bool written = file.Write(t.data(), t.size()) == t.size();
-  written = file.Sync() == 0 && written;
-  written = file.Close() == 0 && written;
-  if (!written) {
-    DeletePath(temporary.c_str());
+  if (file.file().Write(t.data(), t.size()) != t.size() || file.Seal() != PlatformResult::kOk) {
     return -1;
   }
 
   bool replaced = false;
   for (int attempt = 0; attempt < kOpenAttempts && !replaced; ++attempt) {
     if (attempt > 0) SleepMilliseconds(kRetryWaitMs);
-    replaced = ReplaceKeepingBackup(temporary.c_str(), path.c_str(), backup.c_str()) == 0;
+    replaced = file.Rename(backup.c_str()) == PlatformResult::kOk;
   }
-  if (!replaced) {
-    DeletePath(temporary.c_str());
-    return -1;
-  }
+  if (!replaced) return -1;  // the PendingFile deletes its file
   g_store.lastKey.clear();
   return 0;
 }

@@ -40,7 +40,7 @@ struct ConfigEntry {
 // a path separator is taken in the program folder; a name with one is the whole
 // path. Falls back to the ".bak" file. Returns 0, or -1 when neither could be
 // read (the store is then empty and usable).
-int ConfigLoad(const char* name = nullptr);
+[[nodiscard]] int ConfigLoad(const char* name = nullptr);
 // The path ConfigLoad and ConfigSave use for name (same rules); the backup is
 // this path with ".bak" appended.
 std::string ConfigFilePath(const char* name = nullptr);
@@ -54,7 +54,7 @@ int ConfigGet(const char* key, void* destination, int flags);
 // CFG_STRING. 0 done; -1 a deletion found no such key.
 int ConfigSet(const char* key, void* value, int flags);
 // Writes the whole text to the file. 0 written, -1 failed.
-int ConfigSave();
+[[nodiscard]] int ConfigSave();
 // Frees the text and gives the lock back.
 void ConfigRelease();
 int ConfigGetAll(const ConfigEntry* table);

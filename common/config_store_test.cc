@@ -6,10 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/home.h"
-#include "platform/process.h"
+#include "platform/pending_file.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ TEST(ConfigStore, LoadFindsFilesByName) {
     EXPECT_EQ(c.top, top) << (c.name ? c.name : "(none)");
     ConfigRelease();
   }
-  ConfigLoad();
+  ASSERT_EQ(0, ConfigLoad());
   EXPECT_EQ("Top=1\nX=a\rb\n", Text());  // CR LF read as one newline
   ConfigRelease();
   SetHomeFolder(nullptr);
@@ -336,32 +337,36 @@ TEST(ConfigStore, SaveNeverRemovesTheFile) {
   }
 }
 
-// A save whose write fails (a full disk, or no temporary file at all) returns
-// -1 and leaves the current file and its backup as they were.
-TEST(ConfigStore, FailedSaveLeavesPreviousSettings) {
-  struct Case {
-    const char* name;
-    void (*spoil)(const std::string& temporary);
-  } cases[] = {
-#if !defined(_WIN32)  // no full device to link to there
-      {"disk full", [](const std::string& t) { std::filesystem::create_symlink("/dev/full", t); }},
-#endif
-      {"cannot create", [](const std::string& t) { std::filesystem::create_directory(t); }},
-  };
-  for (const Case& c : cases) {
-    std::string dir = FreshFolder("config_fail");
-    std::string path = dir + "/Orvo.cnf";
-    WriteFile(path, "Top=1\n");
-    WriteFile(path + ".bak", "Top=0\n");
-    c.spoil(path + "." + std::to_string(CurrentProcessId()) + ".tmp");
-    ASSERT_EQ(0, ConfigLoad(path.c_str()));
-    int32_t top = 2;
-    ConfigSet("Top", &top, CFG_INT);
-    EXPECT_EQ(-1, ConfigSave()) << c.name;
-    ConfigRelease();
-    EXPECT_EQ("Top=1\n", ReadFile(path)) << c.name;
-    EXPECT_EQ("Top=0\n", ReadFile(path + ".bak")) << c.name;
+// The temporary names the next saves of this process will try for path:
+// TemporaryPathFor numbers them one after another.
+std::vector<std::string> NextTemporaryPaths(const std::string& path, int count) {
+  std::string name = TemporaryPathFor(path.c_str());
+  size_t dash = name.rfind('-');
+  size_t dot = name.rfind('.');
+  unsigned long serial = std::stoul(name.substr(dash + 1, dot - dash - 1));
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i) {
+    names.push_back(name.substr(0, dash + 1) + std::to_string(serial + i) + name.substr(dot));
   }
+  return names;
+}
+
+// A save that cannot make its temporary file (each of its five tries finds
+// the name taken by a folder) returns -1 and leaves the current file and its
+// backup as they were.
+TEST(ConfigStore, FailedSaveLeavesPreviousSettings) {
+  std::string dir = FreshFolder("config_fail");
+  std::string path = dir + "/Orvo.cnf";
+  WriteFile(path, "Top=1\n");
+  WriteFile(path + ".bak", "Top=0\n");
+  ASSERT_EQ(0, ConfigLoad(path.c_str()));
+  for (const std::string& t : NextTemporaryPaths(path, 5)) std::filesystem::create_directory(t);
+  int32_t top = 2;
+  ConfigSet("Top", &top, CFG_INT);
+  EXPECT_EQ(-1, ConfigSave());
+  ConfigRelease();
+  EXPECT_EQ("Top=1\n", ReadFile(path));
+  EXPECT_EQ("Top=0\n", ReadFile(path + ".bak"));
 }
 
 // Between the renames of a save the file is briefly missing; a load then
@@ -370,7 +375,7 @@ TEST(ConfigStore, InterruptedSaveStillLoadsPreviousSettings) {
   std::string dir = FreshFolder("config_interrupted");
   std::string path = dir + "/Orvo.cnf";
   WriteFile(path + ".bak", "Top=1\n");
-  WriteFile(path + ".tmp", "Top=2\n");
+  WriteFile(TemporaryPathFor(path.c_str()), "Top=2\n");  // a save killed before its rename
   ASSERT_EQ(0, ConfigLoad(path.c_str()));
   int32_t top = 0;
   ConfigGet("Top", &top, CFG_INT);

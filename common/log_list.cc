@@ -44,7 +44,7 @@ void EscapeControls(const char* line, char* out, size_t capacity) {
 void LogInit(LogSink* sink) {
   int32_t reverseDates = 0;
   int32_t reverseItems = 0;
-  ConfigLoad();
+  (void)ConfigLoad();  // without a file the store is empty and both stay 0
   ConfigGet("ReverseLogDates", &reverseDates, CFG_INT);
   ConfigGet("ReverseLogItems", &reverseItems, CFG_INT);
   ConfigRelease();

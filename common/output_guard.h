@@ -34,10 +34,10 @@ class OutputGuard {
 
   // 0 when path replaces nothing kept; -1 with *clash filled otherwise (clash
   // may be null).
-  int Check(const char* path, OutputClash* clash) const;
+  [[nodiscard]] int Check(const char* path, OutputClash* clash) const;
   // Check, then keep path as an output of this run named what, so that a
   // later output naming the same file is refused. 0 or -1 as Check.
-  int Claim(const char* path, const char* what, OutputClash* clash);
+  [[nodiscard]] int Claim(const char* path, const char* what, OutputClash* clash);
 
  private:
   struct Kept {

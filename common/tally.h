@@ -16,7 +16,7 @@ struct TallyHead {
 // Finds key->text or inserts a copy of the key record (count 1, the caller's
 // trailing bytes copied from key). Returns the index. Returns -1 only when the
 // copy of the text cannot be allocated.
-int TallyAdd(const TallyHead* key, void* array, size_t recordSize, int* count);
+[[nodiscard]] int TallyAdd(const TallyHead* key, void* array, size_t recordSize, int* count);
 void TallyFree(void* array, size_t recordSize, int count);
 // The order: bytes as unsigned values with A-Z folded to a-z.
 int TallyCompare(const char* a, const char* b);

@@ -27,14 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   db.BuildView(0);
   db.BuildView(6);
   db.FindRecord(2, kSongFile, "a.mp2");
+  // Damaged records may refuse these; the harness looks for crashes only.
   if (records > 0) {
-    db.SetFieldText(0, 0, kSongArtist, "A longer artist name than before");
-    db.SetFieldText(0, records - 1, kSongFile, "");
-    db.SetFieldText(0, records / 2, kSongFolder, "12");
-    db.MoveRecordToEnd(0, records / 2);
-    db.DeleteRecord(0, 0);
+    (void)db.SetFieldText(0, 0, kSongArtist, "A longer artist name than before");
+    (void)db.SetFieldText(0, records - 1, kSongFile, "");
+    (void)db.SetFieldText(0, records / 2, kSongFolder, "12");
+    (void)db.MoveRecordToEnd(0, records / 2);
+    (void)db.DeleteRecord(0, 0);
   }
-  db.AddRecord();
+  (void)db.AddRecord();
   db.VerifyConsistency();
   return 0;
 }

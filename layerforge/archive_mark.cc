@@ -124,9 +124,9 @@ class StateFileSystem : public MarkFileSystem {
 
   int WriteState(const std::string& text) override {
     PendingFile pending;
-    if (pending.Create(statePath_.c_str(), false) != 0) return -1;
+    if (pending.Create(statePath_.c_str(), false) != PlatformResult::kOk) return -1;
     if (pending.file().Write(text.data(), text.size()) != text.size()) return -1;  // abandoned
-    return pending.Commit() == 0 ? 0 : -1;
+    return pending.Commit() == PlatformResult::kOk ? 0 : -1;
   }
 
   int SyncState() override { return FlushFileToDisk(statePath_.c_str()); }

@@ -97,9 +97,9 @@ int RecordLoudness(const char* recordPath, const char* inPath, const char* outPa
   content += row;
   PendingFile file;
   // A short write is caught by Commit, which then leaves the record as it was.
-  if (file.Create(recordPath, false) == 0) {
+  if (file.Create(recordPath, false) == PlatformResult::kOk) {
     file.file().Write(content.data(), content.size());
-    if (file.Commit() == 0) return 0;
+    if (file.Commit() == PlatformResult::kOk) return 0;
   }
   char reason[256];
   SystemErrorText(file.LastError(), reason, sizeof reason);

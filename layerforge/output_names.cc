@@ -161,9 +161,9 @@ int OutputRecord::Save(const char* path) {
   Load(path);
   std::string text = Format();
   PendingFile file;
-  if (file.Create(path, false) != 0) return -1;
+  if (file.Create(path, false) != PlatformResult::kOk) return -1;
   if (file.file().Write(text.data(), text.size()) != text.size()) return -1;
-  return file.Commit();
+  return file.Commit() == PlatformResult::kOk ? 0 : -1;
 }
 
 std::string OutputRefusal(const OutputRecord& record, const OutputGuard& own, const char* inPath,

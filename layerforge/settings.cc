@@ -169,7 +169,7 @@ int SaveSettings(const char* name) {
   GetSettings(&values);
   SettingsTable table;
   MakeSettingsTable(&values, table);
-  ConfigLoad(name);
+  (void)ConfigLoad(name);  // a missing file starts an empty store
   ConfigSetAll(table);
   int result = ConfigSave();
   ConfigRelease();
@@ -190,7 +190,7 @@ void PutWatchSettings(const WatchSettings& in) {
 int SaveWatchSettings(const char* name) {
   WatchSettings watch;
   GetWatchSettings(&watch);
-  ConfigLoad(name);
+  (void)ConfigLoad(name);  // a missing file starts an empty store
   ConfigSet(kQuietKey, &watch.QuietSeconds, CFG_INT);
   int result = ConfigSave();
   ConfigRelease();
@@ -212,7 +212,7 @@ int SaveAudioSettings(const char* name) {
   AudioSettings audio;
   GetAudioSettings(&audio);
   AudioKeys keys = ToKeys(audio);
-  ConfigLoad(name);
+  (void)ConfigLoad(name);  // a missing file starts an empty store
   AudioTable audioTable;
   MakeAudioTable(&keys, audioTable);
   ConfigSetAll(audioTable);

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "platform/durable.h"
+#include "platform/error_posix.h"
 
 namespace {
 
 int SyncDescriptorOf(const char* path, int flags) {
   int fd = open(path, flags | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) return KeepErrno();
   int r;
   do {
     r = fsync(fd);
@@ -20,7 +21,7 @@ int SyncDescriptorOf(const char* path, int flags) {
   int saved = errno;
   close(fd);
   errno = saved;
-  return r == 0 ? 0 : -1;
+  return r == 0 ? 0 : KeepErrno();
 }
 
 }  // namespace
@@ -31,9 +32,9 @@ int ReplaceWithFlushed(const char* from, const char* to) {
   struct stat st;
   if (lstat(to, &st) == 0 && S_ISDIR(st.st_mode)) {
     errno = EISDIR;
-    return -1;
+    return KeepErrno();
   }
-  if (rename(from, to) != 0) return -1;
+  if (rename(from, to) != 0) return KeepErrno();
   std::string folder = to;
   size_t slash = folder.rfind('/');
   folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));

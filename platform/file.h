@@ -4,6 +4,11 @@
 // Text mode follows the family's files, which come from Windows programs: on
 // Linux a read turns CR LF into one newline and a write writes LF as it is; on
 // Windows it is the C runtime's text mode. A File belongs to one thread at a time.
+//
+// Results: 0 / -1 with the system's code kept, as each says; those whose
+// failure a caller must not pass over unseen (an open, a rename, a second
+// name, a whole read) are [[nodiscard]]. A deletion, a folder made in passing
+// and a flush of a file about to be closed may be dropped.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +44,8 @@ class File {
   File& operator=(File&& other) noexcept;
 
   // Opens path; text selects text mode. Returns 0, or -1 with LastError() set.
-  int Open(const char* path, FileMode mode, bool text, FileShare share = FileShare::kReadWrite);
+  [[nodiscard]] int Open(const char* path, FileMode mode, bool text,
+                         FileShare share = FileShare::kReadWrite);
   bool IsOpen() const { return handle_ != nullptr; }
 
   // Reads up to n bytes; returns the bytes stored (0 at the end), or -1 on error.
@@ -81,11 +87,11 @@ class File {
 // LastSystemError().
 int DeletePath(const char* path);
 // Renames, replacing an existing target in one step where the system can.
-int RenamePath(const char* from, const char* to);
+[[nodiscard]] int RenamePath(const char* from, const char* to);
 // Gives the existing file a second name, link, as a hard link; where the file
 // system has no hard links, copies it whole to link and flushes the copy to
 // disk. link must not exist. The file under its first name is never changed.
-int LinkOrCopyPath(const char* existing, const char* link);
+[[nodiscard]] int LinkOrCopyPath(const char* existing, const char* link);
 bool PathExists(const char* path);
 bool IsDirectoryPath(const char* path);
 // Size in bytes, or -1 when the path cannot be examined.
@@ -115,7 +121,7 @@ struct FileBytes {
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
 };
-int ReadWholeFile(const char* path, FileBytes* out);
+[[nodiscard]] int ReadWholeFile(const char* path, FileBytes* out);
 
 // True when the file cannot be opened for reading while allowing other readers
 // only: another program has it open for writing, or it does not exist. Opens and

@@ -1,6 +1,7 @@
 // POSIX side of file.h. Streams are the C runtime's; text mode collapses CR LF
 // on reading so that files written by Windows programs read as they do there.
 #include "platform/file.h"
+#include "platform/error_posix.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -287,6 +288,11 @@ int MakeFolder(const char* path) {
 }
 
 int LastSystemError() { return g_lastError; }
+
+int KeepErrno() {
+  g_lastError = errno;
+  return -1;
+}
 
 int OutOfMemoryError() { return ENOMEM; }
 

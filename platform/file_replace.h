@@ -12,4 +12,4 @@
 // Makes backup a copy of path (when path exists), then moves temporary over
 // path. Returns 0, or -1 with the system's code in LastSystemError(); on
 // failure temporary is left in place for the caller to retry or delete.
-int ReplaceKeepingBackup(const char* temporary, const char* path, const char* backup);
+[[nodiscard]] int ReplaceKeepingBackup(const char* temporary, const char* path, const char* backup);

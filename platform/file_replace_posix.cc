@@ -1,4 +1,4 @@
-// POSIX side of file_replace.h: a hard link under a name of this process
+// POSIX side of file_replace.h: a hard link under a temporary name of its own
 // becomes the backup by one rename, then the new file moves into place.
 #include <errno.h>
 #include <fcntl.h>
@@ -10,13 +10,15 @@
 
 #include "platform/file.h"
 #include "platform/file_replace.h"
+#include "platform/pending_file.h"
 
 namespace {
 
 // The backup name is replaced in one step too, so an overlapping save never
 // finds it missing.
 int MakeBackup(const char* path, const char* backup) {
-  std::string link = std::string(backup) + "." + std::to_string(getpid()) + ".lnk";
+  // A name of this call's own, of the shape every temporary file has.
+  std::string link = TemporaryPathFor(backup);
   unlink(link.c_str());
   if (LinkOrCopyPath(path, link.c_str()) != 0) {
     unlink(link.c_str());

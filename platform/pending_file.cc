@@ -61,28 +61,27 @@ bool IsPendingFileName(const char* name) {
 
 PendingFile::~PendingFile() { Abandon(); }
 
-int PendingFile::Create(const char* target, bool text, bool readable) {
+PlatformResult PendingFile::Create(const char* target, bool text, bool readable) {
   Abandon();
   target_ = target;
   if (IsNonFileEntry(target)) {
     error_ = 0;
-    return kPendingNotAFile;
+    return PlatformResult::kNotAFile;
   }
   temporary_ = TemporaryPathFor(target);
   if (file_.Open(temporary_.c_str(), readable ? FileMode::kCreateRW : FileMode::kWrite, text,
                  FileShare::kRead) != 0) {
     error_ = file_.LastError();
     temporary_.clear();
-    return -1;
+    return PlatformResult::kFailed;
   }
   error_ = 0;
-  return 0;
+  return PlatformResult::kOk;
 }
 
-int PendingFile::Finish() {
-  if (temporary_.empty()) {
-    return -1;
-  }
+PlatformResult PendingFile::Seal() {
+  if (temporary_.empty()) return PlatformResult::kFailed;
+  if (sealed_) return PlatformResult::kOk;
   bool failed = file_.HadError();
   if (failed) error_ = file_.LastError();
   if (file_.Close() != 0 && !failed) {
@@ -93,30 +92,54 @@ int PendingFile::Finish() {
     error_ = LastSystemError();
     failed = true;
   }
-  if (failed && error_ == 0) error_ = LastSystemError();
-  return failed ? -1 : 0;
-}
-
-int PendingFile::Place(const char* backup) {
-  if (Finish() != 0 ||
-      (backup == nullptr ? ReplaceWithFlushed(temporary_.c_str(), target_.c_str())
-                         : ReplaceKeepingBackup(temporary_.c_str(), target_.c_str(), backup)) != 0) {
+  if (failed) {
     if (error_ == 0) error_ = LastSystemError();
     int code = error_;
     Abandon();
     error_ = code;
-    return -1;
+    return PlatformResult::kFailed;
   }
-  temporary_.clear();
-  return 0;
+  sealed_ = true;
+  return PlatformResult::kOk;
 }
 
-int PendingFile::Commit() { return Place(nullptr); }
+PlatformResult PendingFile::Rename(const char* backup) {
+  if (!sealed_ || temporary_.empty()) return PlatformResult::kFailed;
+  int rc = backup == nullptr ? ReplaceWithFlushed(temporary_.c_str(), target_.c_str())
+                             : ReplaceKeepingBackup(temporary_.c_str(), target_.c_str(), backup);
+  if (rc != 0) {
+    error_ = LastSystemError();
+    return PlatformResult::kFailed;
+  }
+  temporary_.clear();
+  sealed_ = false;
+  return PlatformResult::kOk;
+}
 
-int PendingFile::CommitKeepingBackup(const char* backup) { return Place(backup); }
+void PendingFile::Keep() {
+  if (!sealed_) return;
+  temporary_.clear();
+  sealed_ = false;
+}
+
+PlatformResult PendingFile::Place(const char* backup) {
+  if (Seal() != PlatformResult::kOk) return PlatformResult::kFailed;
+  if (Rename(backup) != PlatformResult::kOk) {
+    int code = error_;
+    Abandon();
+    error_ = code;
+    return PlatformResult::kFailed;
+  }
+  return PlatformResult::kOk;
+}
+
+PlatformResult PendingFile::Commit() { return Place(nullptr); }
+
+PlatformResult PendingFile::CommitKeepingBackup(const char* backup) { return Place(backup); }
 
 void PendingFile::Abandon() {
   file_.Close();
   if (!temporary_.empty()) DeletePath(temporary_.c_str());
   temporary_.clear();
+  sealed_ = false;
 }

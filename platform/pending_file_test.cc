@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,11 @@ TEST(PendingFile, TargetChangesOnlyAtCommit) {
   std::string target = folder + "/report.txt";
   Put(target, "old");
   PendingFile out;
-  ASSERT_EQ(0, out.Create(target.c_str(), false));
+  ASSERT_EQ(PlatformResult::kOk, out.Create(target.c_str(), false));
   out.file().Write("new", 3);
   EXPECT_EQ("old", Bytes(target));
   EXPECT_TRUE(IsPendingFileName(out.temporaryPath() + folder.size() + 1));
-  ASSERT_EQ(0, out.Commit());
+  ASSERT_EQ(PlatformResult::kOk, out.Commit());
   EXPECT_EQ("new", Bytes(target));
   EXPECT_EQ(std::vector<std::string>{"report.txt"}, Names(folder));
 }
@@ -60,14 +61,51 @@ TEST(PendingFile, AbandonedOrDestroyedLeavesThePreviousFile) {
   Put(target, "kept");
   {
     PendingFile out;
-    ASSERT_EQ(0, out.Create(target.c_str(), false));
+    ASSERT_EQ(PlatformResult::kOk, out.Create(target.c_str(), false));
     out.file().Write("partial", 7);
   }
   PendingFile out;
-  ASSERT_EQ(0, out.Create(target.c_str(), false));
+  ASSERT_EQ(PlatformResult::kOk, out.Create(target.c_str(), false));
   out.Abandon();
   EXPECT_EQ("kept", Bytes(target));
   EXPECT_EQ(std::vector<std::string>{"a.csv"}, Names(folder));
+}
+
+// A save in steps: sealed, the file is whole under its temporary name; a
+// rename that fails keeps it for another try, and Keep() leaves it there.
+TEST(PendingFile, SealedFileWaitsForItsRename) {
+  std::string folder = Scratch("sealed");
+  ASSERT_EQ(0, MakeFolder(folder.c_str()));
+  std::string target = folder + "/Songs.db";
+  for (bool keep : {false, true}) {
+    Put(target, "old");
+    PendingFile out;
+    ASSERT_EQ(PlatformResult::kOk, out.Create(target.c_str(), false));
+    out.file().Write("new", 3);
+    ASSERT_EQ(PlatformResult::kOk, out.Seal());
+    std::string temporary = out.temporaryPath();
+    EXPECT_EQ("new", Bytes(temporary));
+    // The target became a folder with something in it: no rename can replace it.
+    ASSERT_EQ(0, DeletePath(target.c_str()));
+    ASSERT_EQ(0, MakeFolder(target.c_str()));
+    Put(target + "/inside", "x");
+    EXPECT_EQ(PlatformResult::kFailed, out.Rename()) << keep;
+    EXPECT_NE(0, out.LastError()) << keep;
+    EXPECT_EQ("new", Bytes(temporary)) << keep;
+    std::filesystem::remove_all(target);
+    Put(target, "old");
+    if (keep) {
+      out.Keep();
+      out.Abandon();  // no longer its file
+      EXPECT_EQ("new", Bytes(temporary));
+      EXPECT_EQ("old", Bytes(target));
+      ASSERT_EQ(0, DeletePath(temporary.c_str()));
+    } else {
+      ASSERT_EQ(PlatformResult::kOk, out.Rename());
+      EXPECT_EQ("new", Bytes(target));
+    }
+    EXPECT_EQ(std::vector<std::string>{"Songs.db"}, Names(folder)) << keep;
+  }
 }
 
 TEST(PendingFile, LongNamesStayWithinOneEntry) {
@@ -78,26 +116,26 @@ TEST(PendingFile, LongNamesStayWithinOneEntry) {
   std::string temporary = TemporaryPathFor(target.c_str());
   EXPECT_LE(temporary.size() - folder.size() - 1, 255u);
   PendingFile out;
-  ASSERT_EQ(0, out.Create(target.c_str(), false)) << out.LastError();
-  ASSERT_EQ(0, out.Commit());
+  ASSERT_EQ(PlatformResult::kOk, out.Create(target.c_str(), false)) << out.LastError();
+  ASSERT_EQ(PlatformResult::kOk, out.Commit());
   EXPECT_EQ("", Bytes(target));
 }
 
 TEST(PendingFile, CreateFailsWhereTheFolderIsMissing) {
   PendingFile out;
-  EXPECT_EQ(-1, out.Create(Scratch("missing/x.txt").c_str(), false));
+  EXPECT_EQ(PlatformResult::kFailed, out.Create(Scratch("missing/x.txt").c_str(), false));
   EXPECT_NE(0, out.LastError());
-  EXPECT_EQ(-1, out.Commit());
+  EXPECT_EQ(PlatformResult::kFailed, out.Commit());
 }
 
 TEST(PendingFile, FoldersAndDevicesAreNeverReplaced) {
   std::string folder = Scratch("notfile");
   ASSERT_EQ(0, MakeFolder(folder.c_str()));
   PendingFile out;
-  EXPECT_EQ(kPendingNotAFile, out.Create(folder.c_str(), false));
+  EXPECT_EQ(PlatformResult::kNotAFile, out.Create(folder.c_str(), false));
 #ifndef _WIN32
-  EXPECT_EQ(kPendingNotAFile, out.Create("/dev/null", false));
-  EXPECT_EQ(kPendingNotAFile, out.Create("/dev/full", false));
+  EXPECT_EQ(PlatformResult::kNotAFile, out.Create("/dev/null", false));
+  EXPECT_EQ(PlatformResult::kNotAFile, out.Create("/dev/full", false));
 #endif
 }
 

@@ -2,11 +2,13 @@
 //
 // Save keeps these invariants, in order:
 //   1. The new file is written completely under a temporary name of this
-//      process's own (Songs.<process>-<n>.$$$ beside Songs.db) and flushed to
-//      disk before anything else is touched; no other save writes that file.
+//      save's own (a PendingFile: .Songs.db.<process>-<n>.tmp beside
+//      Songs.db) and flushed to disk before anything else is touched; no
+//      other save writes that file.
 //   2. The backup is made without removing the database file: the current
-//      file gets a second name (a hard link, or a flushed copy where the file
-//      system has no links), which then replaces the ".bak" in one rename.
+//      file gets a second name of this save's own (.Songs.bak.<process>-<n>.tmp;
+//      a hard link, or a flushed copy where the file system has no links),
+//      which then replaces the ".bak" in one rename.
 //   3. The temporary file replaces the database file in one rename.
 // At every moment the database file is whole (old or new), and the ".bak" is
 // whole (the previous backup or the previous file). A failure before step 3
@@ -14,22 +16,25 @@
 // new file under its temporary name. Two saves that overlap each leave a whole
 // file of one of them.
 //
+// Nothing here shows anything: a load that finds damaged records says so in
+// consistencyErrors(), and the faces in record_messages.cc show it.
+//
 // Opens and renames retry a few times with short waits, so that a scanner or
 // another program holding the file for a moment does not make them fail.
 // One thread per object.
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/text_util.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
 #include "platform/memory.h"
+#include "platform/pending_file.h"
 #include "platform/process.h"
-#include "platform/ui_hooks.h"
 #include "recdb/record_database.h"
 #include "recdb/rxdb_format.h"
 
@@ -55,17 +60,6 @@ int Retry(Operation operation) {
   }
 }
 
-// Names of this process's own: the path with the extension of its file name
-// replaced by ".<process>-<n>" and suffix. False when they do not fit.
-bool OwnCompanionPath(const char* path, unsigned serial, const char* suffix, char* out,
-                      size_t capacity) {
-  char ext[64];
-  FormatText(ext, sizeof ext, ".%d-%u%s", CurrentProcessId(), serial, suffix);
-  return CompanionPath(path, ext, out, capacity);
-}
-
-std::atomic<unsigned> g_saveSerial{0};
-
 SaveStepHook g_saveStepHook = nullptr;
 
 void SaveStep(int step) {
@@ -90,7 +84,7 @@ bool WriteBlock(File* file, const uint8_t* bytes, size_t n, bool scramble) {
 
 }  // namespace
 
-int RecordDatabase::Load(const char* path) {
+int RecordDatabase::LoadFile(const char* path) {
   FreeData();
   modified_ = 0;
   consistencyErrors_ = 0;
@@ -235,14 +229,6 @@ int RecordDatabase::LoadImageCore(const char* path, const uint8_t* image, size_t
   currentRecord_[0] = 0;
 
   consistencyErrors_ = VerifyConsistency();
-  if (consistencyErrors_ > 0) {
-    char message[kRecordDatabasePathSize + 200];
-    FormatText(message, sizeof message,
-               "The file %s\nis corrupted. %d errors were found.\nTry to recover it saving it as\n"
-               "\"Tab delimited text\" and reloading it.",
-               path_, consistencyErrors_);
-    ShowMessageBox(message, "File corrupted", kMbOk | kMbIconWarning);
-  }
   return 0;
 }
 
@@ -252,34 +238,36 @@ int RecordDatabase::Save(const char* path, int view) {
   if (view < 0 || view >= viewCount_) view = 0;
   // The companions must be other files than the database itself, and the
   // database must be a file: a save never writes in place. They are compared
-  // by name, not by identity: between its steps a save leaves the backup a
-  // hard link of the database, one file under two names.
-  char tempPath[kRecordDatabasePathSize + 40];
+  // by name, not by identity: between its steps a save leaves the backup's
+  // second name a hard link of the database, one file under two names.
+  char oldTempPath[kRecordDatabasePathSize + 40];
   char backupPath[kRecordDatabasePathSize + 40];
-  char linkPath[kRecordDatabasePathSize + 40];
   if (path == nullptr || path[0] == '\0' || IsDirectoryPath(path) ||
-      !CompanionPath(path, ".$$$", tempPath, sizeof tempPath) ||
+      !CompanionPath(path, ".$$$", oldTempPath, sizeof oldTempPath) ||
       !CompanionPath(path, ".bak", backupPath, sizeof backupPath) ||
-      SameEntryName(path, tempPath) || SameEntryName(path, backupPath)) {
+      SameEntryName(path, oldTempPath) || SameEntryName(path, backupPath)) {
     return Fail(kErrCannotCreateFile);
   }
-  unsigned serial = g_saveSerial.fetch_add(1);
-  if (!OwnCompanionPath(path, serial, ".$$$", tempPath, sizeof tempPath) ||
-      !OwnCompanionPath(path, serial, ".bak.$$$", linkPath, sizeof linkPath)) {
+  // The backup's second name is deleted before it is made: never one of the two.
+  std::string linkPath = TemporaryPathFor(backupPath);
+  if (SameEntryName(path, linkPath.c_str()) || SameEntryName(backupPath, linkPath.c_str())) {
     return Fail(kErrCannotCreateFile);
   }
   if (view == 0 && std::strcmp(path, path_) != 0) CopyText(path_, sizeof path_, path);
 
   // 1. The whole new file under this save's own temporary name, on disk.
-  File file;
-  if (Retry([&] { return file.Open(tempPath, FileMode::kWrite, false, FileShare::kNone); }) != 0) {
-    return Fail(kErrCannotCreateFile);
-  }
-  int rc = WriteFile(&file, view);
-  if (rc == 0 && file.Sync() != 0) rc = -kErrDiskFull;
-  if (file.Close() != 0 && rc == 0) rc = -kErrDiskFull;
+  PendingFile file;
+  PlatformResult created = PlatformResult::kFailed;
+  // Its result is created's: a device (kNotAFile) ends the tries at once.
+  (void)Retry([&] {
+    created = file.Create(path, false);
+    return created == PlatformResult::kFailed ? -1 : 0;
+  });
+  if (created != PlatformResult::kOk) return Fail(kErrCannotCreateFile);
+  int rc = WriteFile(&file.file(), view);
+  if (rc == 0 && file.Seal() != PlatformResult::kOk) rc = -kErrDiskFull;
   if (rc != 0) {
-    DeletePath(tempPath);
+    file.Abandon();
     if (rc == -kErrDiskFull) return Fail(kErrDiskFull);
     return rc;
   }
@@ -288,22 +276,26 @@ int RecordDatabase::Save(const char* path, int view) {
 
   // 2. The current file becomes the backup while keeping its own name.
   if (PathExists(path)) {
-    DeletePath(linkPath);  // a leftover of an earlier process with our number
-    if (Retry([&] { return LinkOrCopyPath(path, linkPath); }) != 0) {
+    DeletePath(linkPath.c_str());  // a leftover of an earlier process with our number
+    if (Retry([&] { return LinkOrCopyPath(path, linkPath.c_str()); }) != 0) {
+      file.Keep();
       return Fail(IsFileInUseError(LastSystemError()) ? kErrFileLocked : kErrCannotDeleteBackup);
     }
     SaveStep(2);
-    if (Retry([&] { return RenamePath(linkPath, backupPath); }) != 0) {
+    if (Retry([&] { return RenamePath(linkPath.c_str(), backupPath); }) != 0) {
       int code = LastSystemError();
-      DeletePath(linkPath);
+      DeletePath(linkPath.c_str());
+      file.Keep();
       return Fail(IsFileInUseError(code) ? kErrFileLocked : kErrCannotDeleteBackup);
     }
   }
   SaveStep(3);
 
   // 3. The new file replaces the current one in one step.
-  if (Retry([&] { return RenamePath(tempPath, path); }) != 0) {
-    return Fail(IsFileInUseError(LastSystemError()) ? kErrFileLocked : kErrCannotRename);
+  if (Retry([&] { return file.Rename() == PlatformResult::kOk ? 0 : -1; }) != 0) {
+    int code = file.LastError();
+    file.Keep();
+    return Fail(IsFileInUseError(code) ? kErrFileLocked : kErrCannotRename);
   }
   SaveStep(4);
   modified_ = 0;

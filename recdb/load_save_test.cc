@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/pending_file.h"
 #include "recdb/songs_database.h"
 #include "recdb/test_support.h"
 
@@ -191,11 +192,26 @@ TEST(LoadTest, CorruptRecordsOpenWithACountAndReadBounded) {
     spec.records = {first, second};
     spec.offsets = c.offsets;
     std::vector<uint8_t> image = MakeImage(spec);
+    if (&c == &cases[0]) {
+      // From a file: Load is the face that shows the warning, LoadFile is not.
+      std::string path = ScratchFolder("corrupt") + "/Songs.db";
+      WriteBytes(path, image);
+      SongsDatabase fromFile(nullptr);
+      MessageBoxRecorder boxes;
+      ASSERT_EQ(fromFile.LoadFile(path.c_str()), 0);
+      EXPECT_TRUE(boxes.boxes().empty());
+      ASSERT_EQ(fromFile.Load(path.c_str()), 0);
+      ASSERT_EQ(boxes.boxes().size(), 1u);
+      EXPECT_EQ(boxes.boxes()[0].caption, "File corrupted");
+    }
     SongsDatabase db(nullptr);
     MessageBoxRecorder boxes;
     ASSERT_EQ(db.LoadImage("Songs.db", image.data(), image.size()), 0) << c.name;
     int errors = db.consistencyErrors();
     EXPECT_GT(errors, 0) << c.name;
+    // The engine shows nothing; the face shows the warning once.
+    EXPECT_TRUE(boxes.boxes().empty()) << c.name;
+    db.ShowCorruptionWarning();
     ASSERT_EQ(boxes.boxes().size(), 1u) << c.name;
     EXPECT_EQ(boxes.boxes()[0].caption, "File corrupted");
     EXPECT_EQ(boxes.boxes()[0].text,
@@ -286,8 +302,8 @@ TEST(SaveTest, FailuresLeaveTheDatabaseFile) {
   EXPECT_EQ(ReadBytes(path), before);
   std::vector<std::string> names = Names(folder);
   ASSERT_EQ(names.size(), 3u);
-  EXPECT_EQ(names[0].substr(0, 6), "Songs.");
-  EXPECT_EQ(names[0].substr(names[0].size() - 4), ".$$$");
+  EXPECT_EQ(names[0].substr(0, 10), ".Songs.db.");
+  EXPECT_TRUE(IsPendingFileName(names[0].c_str())) << names[0];
   EXPECT_EQ(ReadBytes(folder + "/" + names[0]).size(), ReadBytes(path).size() + 7);
   EXPECT_TRUE(db.modified());
 }

@@ -7,7 +7,6 @@
 
 #include "common/text_util.h"
 #include "platform/file.h"
-#include "platform/ui_hooks.h"
 #include "recdb/rxdb_format.h"
 
 namespace {
@@ -85,10 +84,6 @@ int RecordDatabase::WriteExtraHeader(File*) { return 0; }
 void RecordDatabase::PaintRow(void*, int, int) {}
 void RecordDatabase::PaintRowDecorations(void*, int, int) {}
 int RecordDatabase::GetComputedField(int, int, int, void*, size_t) { return -1; }
-
-int RecordDatabase::ShowLastError() {
-  return ShowMessageBox(RecordDatabaseErrorText(lastError_), "Error", kMbOk | kMbIconError);
-}
 
 void RecordDatabase::ReleaseLock() {
   if (lockFile_ == nullptr) return;

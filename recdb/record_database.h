@@ -6,7 +6,10 @@
 // the database window are slots here that do nothing.
 //
 // Results are 0 or a negated error code, which is also kept in lastError
-// (ShowLastError shows its message). One thread uses an object at a time.
+// (ShowLastError shows its message). The engine shows nothing itself: Load,
+// ShowLastError and ShowCorruptionWarning are the faces that show message
+// boxes (record_messages.cc), over LoadFile and lastError, which do not.
+// One thread uses an object at a time.
 //
 // Records are addressed as (view, position). Views hold each record as its
 // offset in the data area, so growing the area never invalidates them; an
@@ -48,6 +51,9 @@ enum RecordDatabaseError : int {
   kErrFileLocked = 16,
 };
 
+// The caption of the box about damaged records after a load.
+constexpr const char* kCorruptionWarningCaption = "File corrupted";
+
 // The message of an error code ("" for codes outside the table).
 const char* RecordDatabaseErrorText(int code);
 
@@ -80,20 +86,21 @@ class RecordDatabase {
   RecordDatabase& operator=(const RecordDatabase&) = delete;
 
   // ---- The 23 virtual operations, in slot order. ----
-  // 1. Reads the file at path into memory. 0, or -3, -4, -5, -6, -7.
-  virtual int Load(const char* path);
+  // 1. Reads the file at path into memory (LoadFile), then, when records are
+  // damaged, shows ShowCorruptionWarning's box. 0, or -3, -4, -5, -6, -7.
+  [[nodiscard]] virtual int Load(const char* path);
   // 2. Writes the records of view to path through a temporary file of this
   // save's own, keeping the previous file as the ".bak" companion (see
   // load_save.cc for the steps). A path that is a folder, or whose ".$$$" or
   // ".bak" companion is the path itself, is refused with -10 before anything
   // is written. 0, or -10, -11, -14, -15, -16.
-  virtual int Save(const char* path, int view);
+  [[nodiscard]] virtual int Save(const char* path, int view);
   // 3. Appends an empty record to the current view (and view 0) and makes it
   // current. 0 or -8.
-  virtual int AddRecord();
+  [[nodiscard]] virtual int AddRecord();
   // 4. Removes the record from the data area and every view. 0, -9, or -1 for
   // a position outside the view.
-  virtual int DeleteRecord(int view, int position);
+  [[nodiscard]] virtual int DeleteRecord(int view, int position);
   // 5-9. The database window's dialogs; nothing here. Return 0.
   virtual int OpenRecordDialog();
   virtual int OpenSortDialog();
@@ -125,12 +132,20 @@ class RecordDatabase {
   virtual int GetComputedField(int view, int position, int field, void* buffer, size_t capacity);
 
   // ---- Load core, messages, lock. ----
+  // Load without any message box: 0 (consistencyErrors() then counts the
+  // damaged records, which stay open), or -3, -4, -5, -6, -7.
+  [[nodiscard]] int LoadFile(const char* path);
   // Load over a file image already in memory (what Load uses after reading the
   // file; the fuzzer drives it directly). path is only recorded. Never reads
   // outside image[0..size).
-  int LoadImage(const char* path, const uint8_t* image, size_t size);
+  [[nodiscard]] int LoadImage(const char* path, const uint8_t* image, size_t size);
   // Shows the message of lastError in a box with caption "Error".
-  int ShowLastError();
+  int ShowLastError() const;
+  // The warning about damaged records after a load: its text, and the box
+  // (caption kCorruptionWarningCaption, warning icon) when the last load
+  // counted any; 0 without a box when it counted none.
+  void CorruptionWarningText(char* text, size_t capacity) const;
+  int ShowCorruptionWarning() const;
   // Deletes path + ".lock" and closes the lock when one is held.
   void ReleaseLock();
 
@@ -142,15 +157,16 @@ class RecordDatabase {
   int GetFieldByPos(int view, int position, int field, void* buffer, size_t capacity);
   int GetFieldText(int view, int position, int id, char* text, size_t capacity);
   int GetField(int view, int position, int id, void* buffer, size_t capacity);
-  int SetFieldTextByPos(int view, int position, int field, const char* text);
+  [[nodiscard]] int SetFieldTextByPos(int view, int position, int field, const char* text);
   // buffer holds length bytes: a fixed field takes its width of them (fewer
   // when length is smaller); a text field takes the text up to a NUL.
-  int SetFieldByPos(int view, int position, int field, const void* buffer, size_t length);
-  int SetFieldText(int view, int position, int id, const char* text);
-  int SetField(int view, int position, int id, const void* buffer, size_t length);
+  [[nodiscard]] int SetFieldByPos(int view, int position, int field, const void* buffer,
+                                  size_t length);
+  [[nodiscard]] int SetFieldText(int view, int position, int id, const char* text);
+  [[nodiscard]] int SetField(int view, int position, int id, const void* buffer, size_t length);
   // Moves the record to the end of the data area; positions stay. -1 for a
   // position outside the view.
-  int MoveRecordToEnd(int view, int position);
+  [[nodiscard]] int MoveRecordToEnd(int view, int position);
 
   // ---- Views (views.cc). ----
   // Sorts view by sortSpecs[spec]; equal records keep no defined order.

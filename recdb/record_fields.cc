@@ -246,7 +246,7 @@ int RecordDatabase::ChangeVariableField(int view, int position, int index, const
       return Fail(kErrMemoryExhausted);
     }
   }
-  MoveRecordToEnd(view, position);
+  (void)MoveRecordToEnd(view, position);  // the position was checked by the caller
   offset = static_cast<uint32_t>(dataUsed_) - size;
   uint8_t* record = data_.get() + offset;
   std::memmove(record + end + delta, record + end, size - end);

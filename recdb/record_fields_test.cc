@@ -195,8 +195,8 @@ TEST(DeleteRecordTest, EntryPastTheDataAfterEditsOfOverlappingRecords) {
   MessageBoxRecorder boxes;
   ASSERT_EQ(db.LoadImage("mem", image.data(), image.size()), 0);
   ASSERT_EQ(db.recordCount(0), 3);
-  db.SetFieldText(0, 0, kSongArtist, "A longer artist name than before");
-  db.SetFieldText(0, 2, kSongFile, "");
+  ASSERT_EQ(db.SetFieldText(0, 0, kSongArtist, "A longer artist name than before"), 0);
+  ASSERT_EQ(db.SetFieldText(0, 2, kSongFile, ""), 0);
   ASSERT_GE(db.RecordOffset(0, 0), db.dataUsed());
   int used = db.dataUsed();
   EXPECT_EQ(db.DeleteRecord(0, 0), 0);

@@ -63,7 +63,8 @@ int SongsDatabase::AddRecord() {
   int rc = RecordDatabase::AddRecord();
   if (rc != 0) return rc;
   uint8_t folder[2] = {kNoFolder & 0xFF, kNoFolder >> 8};
-  SetField(currentView_, currentRecord_[currentView_], kSongFolder, folder, sizeof folder);
+  // The record was just added and Folder is a fixed field: nothing can fail.
+  (void)SetField(currentView_, currentRecord_[currentView_], kSongFolder, folder, sizeof folder);
   return 0;
 }
 

@@ -446,7 +446,7 @@ void WarnAboutLogs(const ReportSettings& s, FILE* err) {
 
 int AirtallyCliMain(int argc, const char* const* argv, FILE* out, FILE* err) {
   ReportSettings settings;
-  LoadReportSettings(&settings);
+  (void)LoadReportSettings(&settings);  // without Orvo.cnf the defaults stand
   CliRun run;
   LoadExportSettings(&run.exports);
   ReportDialogFill(&run.controls, settings);

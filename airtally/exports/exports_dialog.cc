@@ -96,8 +96,8 @@ void AppendOutcomes(const ExportRunLog& log) {
   for (const std::string& line : log.totals) g_message += line + "\n";
 }
 
-int RunSpotsExporting(const ReportSettings& s, const char* /*logsdir*/, const char* /*path*/,
-                      int /*from*/, int /*to*/) {
+OutputResult RunSpotsExporting(const ReportSettings& s, const char* /*logsdir*/,
+                               const char* /*path*/, int /*from*/, int /*to*/) {
   g_message.clear();
   g_failed = false;
   g_log = ExportRunLog();
@@ -124,16 +124,16 @@ int RunSpotsExporting(const ReportSettings& s, const char* /*logsdir*/, const ch
     g_failed = true;
     return RunSpotsReport(s, s.Logsdir, s.Spots, s.FromDate, s.ToDate);
   }
-  return 0;
+  return kOutputWritten;  // the exports' outcomes go to the message
 }
 
-int RunSongsExporting(const ReportSettings& s, const char* /*logsdir*/, const char* /*path*/,
-                      int /*from*/, int /*to*/) {
+OutputResult RunSongsExporting(const ReportSettings& s, const char* /*logsdir*/,
+                               const char* /*path*/, int /*from*/, int /*to*/) {
   if (!g_exporting) return RunSongsReport(s, s.Logsdir, s.Songs, s.FromDate, s.ToDate);
   RunSongsAndExports(s, g_exportSettings, g_choices, &g_log);
   AppendOutcomes(g_log);
   g_exporting = false;
-  return 0;
+  return kOutputWritten;  // the exports' outcomes go to the message
 }
 
 }  // namespace
@@ -200,7 +200,7 @@ int ExportsDialogSave(DialogControls* controls, std::string* message) {
 }
 
 int SaveExportSettings(ExportSettings* settings, const char* configName) {
-  ConfigLoad(configName);  // a missing file starts an empty store
+  (void)ConfigLoad(configName);  // a missing file starts an empty store
   SetExportSettingKeys(settings);
   int result = ConfigSave();
   ConfigRelease();

@@ -7,10 +7,11 @@
 #include "airtally/report_settings.h"
 
 int RunAirtallyProgram(ReportViewer viewer) {
-  LoadReportSettings(&g_reportSettings);
+  (void)LoadReportSettings(&g_reportSettings);  // without Orvo.cnf the defaults stand
   LoadExportSettings(&g_exportSettings);
   int result = RunReportWindow(&g_reportSettings);
-  SaveReportSettings(&g_reportSettings);
+  // A failed save is not told: the program ends, as it always has.
+  (void)SaveReportSettings(&g_reportSettings);
   OpenReports(g_reportSettings, result, viewer);
   return 0;
 }

@@ -306,7 +306,7 @@ void PrepareCancel() {
   SetDefaultReportSettings(&s);
   std::snprintf(s.Logsdir, sizeof s.Logsdir, "%s", "old-logs");
   s.Top = 1000;
-  SaveReportSettings(&s);
+  if (SaveReportSettings(&s) != 0) FailSelfTest("settings", "Orvo.cnf could not be saved");
 }
 
 int CancelAfterEdits(std::string* why) {
@@ -331,7 +331,7 @@ const TestStep kCancelSteps[] = {
 
 void CheckCancel() {
   ReportSettings s;
-  LoadReportSettings(&s);
+  (void)LoadReportSettings(&s);  // a missing file shows as the defaults, checked below
   bool kept = std::strcmp(s.Logsdir, "new-logs") == 0 && std::strcmp(s.Spots, "new-spots.txt") == 0 &&
               std::strcmp(s.Songs, "new-songs.txt") == 0 && s.Openfiles == 0;
   bool left = s.Onlytop == 0 && s.Top == 1000 && s.DumpFields == 0 && s.DataFolder[0] == '\0' &&
@@ -401,7 +401,7 @@ const TestStep kReadBackSteps[] = {
 
 void CheckRoundTrip() {
   ReportSettings s;
-  LoadReportSettings(&s);
+  (void)LoadReportSettings(&s);  // a missing file shows as the defaults, checked below
   if (s.Top != kTopAll || s.DumpFields != kDumpCompilation + kDumpType) {
     FailSelfTest("round trip", "Orvo.cnf holds Top " + std::to_string(s.Top) + ", DumpFields " +
                                    std::to_string(s.DumpFields));

@@ -28,14 +28,14 @@ struct ReportWindow {
 ReportWindow* g_window = nullptr;
 
 // The wait cursor is on from the start of the first report to the end of the last.
-int RunSpotsWaiting(const ReportSettings& s, const char* logsdir, const char* path, int from,
-                    int to) {
+OutputResult RunSpotsWaiting(const ReportSettings& s, const char* logsdir, const char* path,
+                             int from, int to) {
   ShowWaitCursor(g_window->dialog.window, true);
   return kExportingRunners.spots(s, logsdir, path, from, to);
 }
-int RunSongsWaiting(const ReportSettings& s, const char* logsdir, const char* path, int from,
-                    int to) {
-  int result = kExportingRunners.songs(s, logsdir, path, from, to);
+OutputResult RunSongsWaiting(const ReportSettings& s, const char* logsdir, const char* path,
+                             int from, int to) {
+  OutputResult result = kExportingRunners.songs(s, logsdir, path, from, to);
   ShowWaitCursor(g_window->dialog.window, false);
   return result;
 }

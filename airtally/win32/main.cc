@@ -13,10 +13,11 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   RestrictLibrarySearch();
   InstallWin32Hooks();
-  LoadReportSettings(&g_reportSettings);
+  (void)LoadReportSettings(&g_reportSettings);  // without Orvo.cnf the defaults stand
   LoadExportSettings(&g_exportSettings);
   int result = RunReportDialog(instance, &g_reportSettings);
-  SaveReportSettings(&g_reportSettings);
+  // A failed save is not told: the program ends, as it always has.
+  (void)SaveReportSettings(&g_reportSettings);
   OpenReports(g_reportSettings, result);
   return 0;
 }

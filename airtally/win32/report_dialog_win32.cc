@@ -22,14 +22,14 @@ struct ReportDialog {
 };
 
 // The wait cursor is on from the start of the first report to the end of the last.
-int RunSpotsWaiting(const ReportSettings& s, const char* logsdir, const char* path, int from,
-                    int to) {
+OutputResult RunSpotsWaiting(const ReportSettings& s, const char* logsdir, const char* path,
+                             int from, int to) {
   SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   return kExportingRunners.spots(s, logsdir, path, from, to);
 }
-int RunSongsWaiting(const ReportSettings& s, const char* logsdir, const char* path, int from,
-                    int to) {
-  int result = kExportingRunners.songs(s, logsdir, path, from, to);
+OutputResult RunSongsWaiting(const ReportSettings& s, const char* logsdir, const char* path,
+                             int from, int to) {
+  OutputResult result = kExportingRunners.songs(s, logsdir, path, from, to);
   SetCursor(LoadCursorA(nullptr, IDC_ARROW));
   return result;
 }

@@ -69,13 +69,14 @@ bool ReadAll(const char* path, std::string* out) {
 // message with the system's reason.
 int WriteAll(const char* path, const std::string& text) {
   PendingFile file;
-  int created = file.Create(path, false);
-  if (created == kPendingNotAFile) {
+  PlatformResult created = file.Create(path, false);
+  if (created == PlatformResult::kNotAFile) {
     std::fprintf(stderr, "recdb: cannot write %s: it is a folder or a device, not a file\n", path);
     return -1;
   }
-  if (created != 0 || file.file().Write(text.data(), text.size()) != text.size() ||
-      file.Commit() != 0) {
+  if (created != PlatformResult::kOk ||
+      file.file().Write(text.data(), text.size()) != text.size() ||
+      file.Commit() != PlatformResult::kOk) {
     char reason[256];
     int code = file.LastError() != 0 ? file.LastError() : file.file().LastError();
     SystemErrorText(code, reason, sizeof reason);
@@ -143,10 +144,11 @@ int Dump(const char* path, int view) {
               h.classWordB, h.fixedPartSize, h.variableCount, h.layoutWord1, h.layoutWord2,
               h.headerLength, (flags & kRxdbFlagScrambled) != 0 ? "yes" : "no");
   SongsDatabase db(nullptr);
-  if (db.Load(path) != 0) {
+  if (db.LoadFile(path) != 0) {
     std::fprintf(stderr, "recdb: %s: %s\n", path, RecordDatabaseErrorText(db.lastError()));
     return 1;
   }
+  db.ShowCorruptionWarning();  // on stderr, through the console's message box
   std::printf("Consistency errors: %d\n", db.consistencyErrors());
   if (view < 0 || view >= db.viewCount()) {
     std::fprintf(stderr, "recdb: no view %d\n", view);
@@ -172,10 +174,11 @@ int Export(const char* path, const char* out) {
     return 2;
   }
   SongsDatabase db(nullptr);
-  if (db.Load(path) != 0) {
+  if (db.LoadFile(path) != 0) {
     std::fprintf(stderr, "recdb: %s: %s\n", path, RecordDatabaseErrorText(db.lastError()));
     return 1;
   }
+  db.ShowCorruptionWarning();  // on stderr, through the console's message box
   std::string text;
   WriteSongsText(db, 0, &text);
   return WriteAll(out, text) == 0 ? 0 : 1;

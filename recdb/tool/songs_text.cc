@@ -263,7 +263,12 @@ bool ReadSongsText(const std::string& text, RecordDatabase& db, const SongsTextO
         if (r.limit > 0) r.length = value.size();
         refused->push_back(r);
       }
-      db.SetFieldTextByPos(db.currentView(), position, columns[c], value.c_str());
+      // A value the field does not take is stored as the field takes it;
+      // what fails here is the database itself (no memory left).
+      if (db.SetFieldTextByPos(db.currentView(), position, columns[c], value.c_str()) != 0) {
+        *error = RecordDatabaseErrorText(db.lastError());
+        return false;
+      }
     }
   }
   return true;

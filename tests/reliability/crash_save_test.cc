@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/config_store.h"
+#include "platform/pending_file.h"
 #include "platform/ui_hooks.h"
 #include "recdb/songs_database.h"
 
@@ -88,11 +89,11 @@ std::string KillOneChild(const std::function<void()>& saveForever,
 }
 
 // Kills children running saveForever until kKills kills or the time box;
-// check() inspects the disk after each kill (and may ADD_FAILURE).
+// check() inspects the disk after each kill (and may ADD_FAILURE) and counts
+// the partial temporary files it clears away.
 KillCounts KillRepeatedly(const std::function<void()>& saveForever,
                           std::chrono::microseconds cycle, const std::function<bool()>& check,
-                          const std::string& temporary, const std::string& target,
-                          const std::vector<uintmax_t>& wholeSizes) {
+                          const std::string& target) {
   KillCounts counts;
   std::mt19937 random(20240611u);
   // Up to three save cycles after the child started: most kills land inside
@@ -106,11 +107,6 @@ KillCounts KillRepeatedly(const std::function<void()>& saveForever,
       break;
     }
     ++counts.kills;
-    std::error_code error;
-    uintmax_t size = fs::file_size(temporary, error);
-    if (!error && std::find(wholeSizes.begin(), wholeSizes.end(), size) == wholeSizes.end()) {
-      ++counts.temporaryPartial;
-    }
     if (!fs::exists(target)) ++counts.onlyBackup;
     if (!check()) {
       ADD_FAILURE() << "after kill " << counts.kills;
@@ -153,13 +149,18 @@ int SaveSettings(const std::string& path, const std::string& text) {
 }
 
 // The temporary files that killed settings saves left behind (each save has
-// its own, named with its process id): counts those cut short, removes all.
+// its own, ".Orvo.cnf.<process id>-<n>.tmp"): counts those cut short, removes
+// all. Nothing else may be there besides the file and its backup.
 int SweepSettingsTemporaries(const std::string& folder, const std::vector<uintmax_t>& wholeSizes) {
   int partial = 0;
   std::vector<fs::path> found;
   for (const auto& entry : fs::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
-    if (name.rfind("Orvo.cnf.", 0) == 0 && name != "Orvo.cnf.bak") found.push_back(entry.path());
+    if (name == "Orvo.cnf" || name == "Orvo.cnf.bak") continue;
+    if (!IsPendingFileName(name.c_str()) || name.rfind(".Orvo.cnf.", 0) != 0) {
+      ADD_FAILURE() << "unexpected file " << name;
+    }
+    found.push_back(entry.path());
   }
   for (const fs::path& f : found) {
     std::error_code error;
@@ -220,8 +221,7 @@ TEST(CrashSaveTest, SettingsSurviveAKillAtAnyMoment) {
     }
     return true;
   };
-  KillCounts counts = KillRepeatedly(saveForever, cycle, check, path + ".tmp", path,
-                                     {storedA.size(), storedB.size()});
+  KillCounts counts = KillRepeatedly(saveForever, cycle, check, path);
   counts.temporaryPartial = partialTemporaries;
   Report("Orvo.cnf", counts, cycle);
   EXPECT_GT(counts.kills, 0);
@@ -246,7 +246,7 @@ TEST(CrashSaveTest, OverlappingSettingsSavesLeaveOneWholeFile) {
       ASSERT_GE(child, 0);
       if (child == 0) {
         // What a --save run does: read the file, set its keys, save.
-        ConfigLoad(path.c_str());
+        if (ConfigLoad(path.c_str()) != 0) _exit(kChildSaveFailed);  // the file is always there
         std::string tag = "r" + std::to_string(round) + "s" + std::to_string(saver);
         for (int k = 0; k < kKeys; ++k) {
           char value[kConfigTextSize];
@@ -337,7 +337,10 @@ TEST(CrashSaveTest, CatalogueSurvivesAKillAtAnyMoment) {
     for (const auto& entry : fs::directory_iterator(folder)) {
       std::string name = entry.path().filename().string();
       if (name == "Songs.db" || name == "Songs.bak") continue;
-      if (name.size() < 4 || name.compare(name.size() - 4, 4, ".$$$") != 0) {
+      // The new catalogue (".Songs.db.<process id>-<n>.tmp") or the backup's
+      // second name (".Songs.bak.<process id>-<n>.tmp") of a killed save.
+      if (!IsPendingFileName(name.c_str()) ||
+          (name.rfind(".Songs.db.", 0) != 0 && name.rfind(".Songs.bak.", 0) != 0)) {
         ADD_FAILURE() << "unexpected file " << name;
         return false;
       }
@@ -371,8 +374,7 @@ TEST(CrashSaveTest, CatalogueSurvivesAKillAtAnyMoment) {
     }
     return true;
   };
-  KillCounts counts = KillRepeatedly(saveForever, cycle, check, folder + "/Songs.$$$", path,
-                                     {bytesA.size(), bytesB.size()});
+  KillCounts counts = KillRepeatedly(saveForever, cycle, check, path);
   counts.temporaryPartial = partialTemporaries;
   Report("Songs.db", counts, cycle);
   EXPECT_GT(counts.kills, 0);
@@ -406,7 +408,7 @@ TEST(CrashSaveTest, CatalogueStoppedAfterEachSaveStep) {
     if (child == 0) {
       g_stopAtStep = step;
       SetSaveStepHookForTest(StopAtStep);
-      b.Save(path.c_str(), 0);
+      (void)b.Save(path.c_str(), 0);  // the hook ends the child at its step
       _exit(kChildSaveFailed);
     }
     int status = 0;
