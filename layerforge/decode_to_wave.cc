@@ -323,7 +323,7 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
   wave.formatTag = 1;
   wave.frequency = frequency;
   if (WaveCreate(partial.path, &wave) < 0) {
-    LogLine("%s: %s", wavePath, WaveErrorText());
+    LogLine("%s: %s", wavePath, WaveErrorText(wave));
     return -1;
   }
   partial.created = true;
@@ -376,7 +376,7 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
         out = fitted;
       }
       if (WaveWrite(&wave, out, static_cast<size_t>(samples) * sizeof(int16_t)) != 0) {
-        LogLine("%s: %s", wavePath, WaveErrorText());
+        LogLine("%s: %s", wavePath, WaveErrorText(wave));
         return -1;
       }
     }
@@ -404,7 +404,7 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
     return -1;
   }
   if (WaveClose(&wave) != 0) {
-    LogLine("%s: %s", wavePath, WaveErrorText());
+    LogLine("%s: %s", wavePath, WaveErrorText(wave));
     return -1;
   }
   if (FlushFileToDisk(partial.path) != 0 || ReplaceWithFlushed(partial.path, wavePath) != 0) {
