@@ -62,6 +62,9 @@ const char kCliHelp[] =
     "  --quiet-seconds N take a new file once it has been quiet N seconds (1 to\n"
     "                    3600; QuietSeconds in Layerforge.cnf, default 5); a WAVE\n"
     "                    whose header has no sizes yet waits six times as long\n"
+    "  --jobs N          convert up to N files at once (1 to 8; ConversionsAtOnce in\n"
+    "                    Layerforge.cnf, default 1: one after another); the outputs\n"
+    "                    are the same, a batch is done sooner on several cores\n"
     "\n"
     "Audio processing (saved with --save; every conversion's loudness is logged\n"
     "and added to Layerforge-loudness.csv in the home folder either way):\n"
@@ -151,6 +154,13 @@ bool TakeValueOption(const char* name, const char* value, CliOptions* o, char* e
       return Fail(error, capacity, "--quiet-seconds wants 1 to 3600 seconds, not \"%s\"", value);
     }
     o->quietSeconds = static_cast<int>(seconds);
+  } else if (std::strcmp(name, "--jobs") == 0) {
+    char* end = nullptr;
+    long jobs = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || jobs < kMinConversionsAtOnce || jobs > kMaxConversionsAtOnce) {
+      return Fail(error, capacity, "--jobs wants 1 to 8 conversions at once, not \"%s\"", value);
+    }
+    o->jobs = static_cast<int>(jobs);
   } else if (std::strcmp(name, "--normalize") == 0) {
     double lufs = 0;
     if (std::strcmp(value, "off") == 0) {
@@ -203,7 +213,8 @@ bool TakeValueOption(const char* name, const char* value, CliOptions* o, char* e
 bool IsValueOption(const char* name) {
   for (const char* known :
        {"--in", "--out", "--extension", "--encoder-dir", "--bitrate", "--channels",
-        "--quiet-seconds", "--normalize", "--true-peak", "--sample-rate", "--profile"}) {
+        "--quiet-seconds", "--normalize", "--true-peak", "--sample-rate", "--profile",
+        "--jobs"}) {
     if (std::strcmp(name, known) == 0) return true;
   }
   return false;
@@ -319,4 +330,5 @@ void ApplyCliAudioOverrides(const CliOptions& o, AudioSettings* a) {
   if (o.haveTruePeak) a->TruePeakCeiling = o.truePeak;
   if (o.sampleRate >= 0) a->OutputSampleRate = o.sampleRate;
   if (o.profile >= 0) a->Profile = o.profile == 1 ? EncoderProfile::kBroadcast : EncoderProfile::kStandard;
+  if (o.jobs > 0) a->ConversionsAtOnce = o.jobs;
 }

@@ -28,6 +28,7 @@ struct CliOptions {
   double truePeak = 0.0;
   int sampleRate = -1;               // --sample-rate: Hz, 0 as the input; -1: keep
   int profile = -1;                  // --profile: 0 standard, 1 broadcast; -1: keep
+  int jobs = 0;                      // --jobs: conversions at once; 0: keep the setting
 };
 
 // Parses argv[1..argc). Returns 0, or -1 with a message in error.
@@ -42,8 +43,8 @@ int ParseCliArguments(int argc, const char* const* argv, CliOptions* options, ch
 int ApplyCliOverrides(const CliOptions& options, ConverterSettings* settings, char* error,
                       size_t capacity);
 
-// Applies --normalize, --true-peak, --sample-rate and --profile to the audio
-// processing settings.
+// Applies --normalize, --true-peak, --sample-rate, --profile and --jobs to the
+// audio processing settings.
 void ApplyCliAudioOverrides(const CliOptions& options, AudioSettings* audio);
 
 // The --help text.

@@ -134,6 +134,7 @@ TEST(CliOptions, AudioOptionsFromTable) {
     double lufs, ceiling;
     int rate;
     EncoderProfile profile;
+    int jobs = 1;
   } cases[] = {
       {{}, false, kDefaultTargetLufs, kDefaultTruePeakCeiling, 0, EncoderProfile::kStandard},
       {{"--normalize", "-16"}, true, -16, -1, 0, EncoderProfile::kStandard},
@@ -142,6 +143,8 @@ TEST(CliOptions, AudioOptionsFromTable) {
        EncoderProfile::kBroadcast},
       {{"--sample-rate", "32000", "probe", "x.wav"}, false, -23, -1, 32000, EncoderProfile::kStandard},
       {{"--normalize", "-18", "convert", "a.wav", "b.mp2"}, true, -18, -1, 0, EncoderProfile::kStandard},
+      {{"--jobs", "2"}, false, -23, -1, 0, EncoderProfile::kStandard, 2},
+      {{"--jobs", "8", "--once"}, false, -23, -1, 0, EncoderProfile::kStandard, 8},
   };
   for (const Case& c : cases) {
     CliOptions o;
@@ -155,6 +158,7 @@ TEST(CliOptions, AudioOptionsFromTable) {
     EXPECT_DOUBLE_EQ(a.TruePeakCeiling, c.ceiling) << name;
     EXPECT_EQ(a.OutputSampleRate, c.rate) << name;
     EXPECT_EQ(a.Profile, c.profile) << name;
+    EXPECT_EQ(a.ConversionsAtOnce, c.jobs) << name;
   }
   // The "off" and "input" words undo a saved choice.
   AudioSettings saved;
@@ -177,7 +181,8 @@ TEST(CliOptions, BadAudioValuesAreRefused) {
       {"--normalize", "-4"},       {"--normalize", "-71"},     {"--normalize", "loud"},
       {"--normalize", "-23dB"},    {"--true-peak", "1"},       {"--true-peak", "-10"},
       {"--sample-rate", "96000"},  {"--sample-rate", "48k"},   {"--profile", "radio"},
-      {"--normalize"},
+      {"--normalize"},             {"--jobs", "0"},            {"--jobs", "9"},
+      {"--jobs", "two"},
   };
   for (const std::vector<const char*>& args : bad) {
     CliOptions o;
