@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@
 #include "common/text_util.h"
 #include "common/time_text.h"
 #include "layerforge/audio_conversion.h"
+#include "layerforge/conversion_pool.h"
 #include "layerforge/decode_to_wave.h"
 #include "layerforge/dialog_layout.h"
 #include "layerforge/encoder_binding.h"
@@ -56,8 +58,16 @@ constexpr size_t kDeleteLineSize = 300;    // the deletion failure line, at most
 std::atomic<StatusLine*> g_status{nullptr};
 std::atomic<bool> g_stop{false};
 
+// The status texts: the one shown last, and with several conversions at once
+// each worker's latest text ("" while it has none).
 std::mutex g_progressMutex;
-char g_shownText[kProgressTextSize] = "";
+std::string g_shownText;
+std::vector<std::string> g_workerTexts;
+
+// The progress callback's user value of a worker's conversion.
+struct WorkerProgress {
+  int worker = 0;
+};
 
 std::mutex g_temporaryMutex;
 std::string g_temporaryHome;
@@ -65,6 +75,7 @@ char g_temporaryPath[kSettingTextSize] = "";
 FileLock g_temporaryLock;
 
 enum class Outcome {
+  kTaken,  // claimed and handed to a conversion
   kSkipped,
   kWaiting,
   kRecordingWaiting,
@@ -77,8 +88,10 @@ enum class Outcome {
 
 // What the watcher keeps from pass to pass: when each new file last changed,
 // which input made which output, the files that could not be opened (logged
-// once per run).
+// once per run). lock guards quiet, outputs, recordErrorLogged and unopenable
+// while conversions finish on workers.
 struct WatcherState {
+  std::mutex lock;
   QuietTime quiet;
   OutputRecord outputs;
   std::string outputsFile;  // the record file outputs was loaded from
@@ -114,6 +127,16 @@ struct PassState {
   std::vector<std::string> outputs;  // output paths taken in this pass
 };
 
+// A file taken for conversion: claimed, its output name reserved.
+struct Job {
+  std::string inPath;
+  std::string outPath;
+  FileIdentity taken;  // the file as it was when taken
+  RecordingState recording = RecordingState::kComplete;
+  ConverterSettings settings;
+  std::unique_ptr<FileLock> claim;  // held until the conversion has ended
+};
+
 // One pass at a time in a process.
 std::mutex g_passMutex;
 WatcherState g_watcher;
@@ -123,9 +146,49 @@ std::atomic<bool> g_markErrorLogged{false};
 void SetStatusDirect(const char* text) {
   {
     std::lock_guard<std::mutex> lock(g_progressMutex);
-    g_shownText[0] = '\0';  // the next progress text shows even if it repeats
+    g_shownText.clear();  // the next progress text shows even if it repeats
   }
   if (StatusLine* status = g_status.load()) status->SetStatus(text);
+}
+
+// The status text of several conversions at once: each one's latest text,
+// "Converting 2 files: <first> | <second>"; one alone shows as it is. Called
+// with g_progressMutex held.
+std::string JoinWorkerTexts() {
+  std::string joined;
+  int active = 0;
+  for (const std::string& text : g_workerTexts) {
+    if (text.empty()) continue;
+    if (active++ > 0) joined += " | ";
+    joined += text;
+  }
+  if (active < 2) return joined;
+  return "Converting " + std::to_string(active) + " files: " + joined;
+}
+
+void StartWorkerTexts(int workers) {
+  std::lock_guard<std::mutex> lock(g_progressMutex);
+  g_workerTexts.assign(static_cast<size_t>(workers), std::string());
+}
+
+void ClearWorkerText(int worker) {
+  std::lock_guard<std::mutex> lock(g_progressMutex);
+  if (worker >= 0 && static_cast<size_t>(worker) < g_workerTexts.size()) g_workerTexts[worker].clear();
+}
+
+void EndWorkerTexts() {
+  std::lock_guard<std::mutex> lock(g_progressMutex);
+  g_workerTexts.clear();
+}
+
+// The decode file of a worker: the temporary file for the first, beside it
+// "<name>-job<n>.tmp" for worker n - 1 (the name's owner owns these too).
+std::string WorkerTemporaryPath(int worker) {
+  std::string path = TemporaryFilePath();
+  if (worker == 0) return path;
+  std::string suffix = "-job" + std::to_string(worker + 1);
+  size_t dot = path.rfind(".tmp");
+  return dot == std::string::npos ? path + suffix : path.insert(dot, suffix);
 }
 
 // Clears the mark as of taken. A mark that cannot be stored holds in memory
@@ -193,8 +256,10 @@ bool OutputTaken(const PassState& state, const char* outPath) {
   return false;
 }
 
-Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* temporary,
-                     PassState* state) {
+// Decides whether the entry is to be converted now; when it is, claims it,
+// reserves its output name and fills *job (kTaken). Called with the watcher's
+// lock held.
+Outcome TakeEntry(const char* inDir, const FolderEntry& entry, PassState* state, Job* job) {
   if (entry.isDirectory || entry.isLink || IsPartialOutputName(entry.name))
     return Outcome::kSkipped;
   // A path cut to the buffer would name another file: refuse it whole.
@@ -243,8 +308,8 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
   // Claimed before it is read: no other converter of the machine takes it
   // meanwhile. Under the claim it must still be new (another converter may have
   // just finished it) and still the file looked at.
-  FileLock claim;
-  if (claim.TryClaim(inPath) != 0) return Outcome::kClaimed;
+  auto claim = std::make_unique<FileLock>();
+  if (claim->TryClaim(inPath) != 0) return Outcome::kClaimed;
   FileIdentity taken;
   if (GetFileIdentity(inPath, &taken) != 0 || !(taken == look)) return Outcome::kWaiting;
   if (!IsArchiveSet(inPath)) return Outcome::kSkipped;
@@ -279,14 +344,30 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
     return Outcome::kFailed;
   }
   state->outputs.push_back(outPath);
+  job->inPath = inPath;
+  job->outPath = outPath;
+  job->taken = taken;
+  job->recording = recording;
+  job->settings = settings;
+  job->claim = std::move(claim);
+  return Outcome::kTaken;
+}
 
-  int result = ConvertFile(inPath, outPath, settings, temporary);
+// Converts a taken file with temporary as its decode file and finishes it:
+// the mark, the record of outputs, the original. Any thread; takes the
+// watcher's lock for what the watcher keeps.
+Outcome RunJob(const Job& job, const char* temporary, bool oneFolder, WatcherState* watcher,
+               void* progressUser) {
+  const char* inPath = job.inPath.c_str();
+  const char* outPath = job.outPath.c_str();
+  int result = ConvertFile(inPath, outPath, job.settings, temporary, progressUser);
   // A stopped conversion leaves the mark set: a later run takes the file.
   if (result == kConvertStopped) return Outcome::kStopped;
   // The mark as of the moment the file was taken, stored while the claim still
   // holds: a write since then leaves it new. Stored only now, so a converter
   // that dies in the middle leaves the file to the next one.
-  MarkTaken(inPath, taken);
+  MarkTaken(inPath, job.taken);
+  std::lock_guard<std::mutex> lock(watcher->lock);
   watcher->quiet.Forget(inPath);
   if (result != 0 && result != kEncodedIncomplete) return Outcome::kFailed;
   FileIdentity made;
@@ -298,9 +379,9 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
               watcher->outputsFile.c_str());
     }
     // An output in the input folder is not new input.
-    if (state->oneFolder) MarkTaken(outPath, made);
+    if (oneFolder) MarkTaken(outPath, made);
   }
-  FinishOriginal(inPath, taken, result, recording, settings);
+  FinishOriginal(inPath, job.taken, result, job.recording, job.settings);
   return Outcome::kConverted;
 }
 
@@ -328,9 +409,68 @@ void Count(Outcome outcome, PassSummary* summary) {
     case Outcome::kStopped:
       ++summary->stopped;
       break;
+    case Outcome::kTaken:
     case Outcome::kSkipped:
       break;
   }
+}
+
+// The files of a pass one after another on this thread, as the converter
+// always did.
+void ConvertOneByOne(const char* inDir, const std::vector<FolderEntry>& entries,
+                     const char* temporary, PassState* state, PassSummary* summary) {
+  for (const FolderEntry& entry : entries) {
+    if (WatcherStopRequested()) break;
+    Job job;
+    Outcome outcome;
+    {
+      std::lock_guard<std::mutex> lock(state->watcher->lock);
+      outcome = TakeEntry(inDir, entry, state, &job);
+    }
+    if (outcome == Outcome::kTaken)
+      outcome = RunJob(job, temporary, state->oneFolder, state->watcher, nullptr);
+    Count(outcome, summary);
+  }
+}
+
+// The files of a pass on as many workers as there are temporary files: this
+// thread takes each file in turn and hands it to a free worker; the pass ends
+// when every conversion has.
+void ConvertAtOnce(const char* inDir, const std::vector<FolderEntry>& entries,
+                   const std::vector<std::string>& temporaries, PassState* state,
+                   PassSummary* summary) {
+  int workers = static_cast<int>(temporaries.size());
+  std::vector<WorkerProgress> progress(temporaries.size());
+  for (int worker = 0; worker < workers; ++worker) progress[worker].worker = worker;
+  StartWorkerTexts(workers);
+  std::mutex countLock;  // guards summary
+  {
+    ConversionPool pool(workers);
+    for (const FolderEntry& entry : entries) {
+      if (WatcherStopRequested()) break;
+      auto job = std::make_shared<Job>();
+      Outcome outcome;
+      {
+        std::lock_guard<std::mutex> lock(state->watcher->lock);
+        outcome = TakeEntry(inDir, entry, state, job.get());
+      }
+      if (outcome != Outcome::kTaken) {
+        std::lock_guard<std::mutex> lock(countLock);
+        Count(outcome, summary);
+        continue;
+      }
+      pool.Submit([&, job](int worker) {
+        Outcome done = RunJob(*job, temporaries[worker].c_str(), state->oneFolder, state->watcher,
+                              &progress[worker]);
+        job->claim.reset();
+        ClearWorkerText(worker);
+        std::lock_guard<std::mutex> lock(countLock);
+        Count(done, summary);
+      });
+    }
+    pool.Finish();
+  }
+  EndWorkerTexts();
 }
 
 void SleepInterval() {
@@ -344,17 +484,20 @@ void SleepInterval() {
 
 void SetStatusLine(StatusLine* status) { g_status.store(status); }
 
-int ShowProgress(void*, const char* text) {
-  bool changed = false;
+int ShowProgress(void* user, const char* text) {
   {
+    // Shown under the lock, so texts of two workers reach the line in order.
     std::lock_guard<std::mutex> lock(g_progressMutex);
-    if (std::strcmp(text, g_shownText) != 0) {
-      CopyText(g_shownText, text);
-      changed = true;
+    std::string shown = text;
+    if (user != nullptr) {
+      size_t worker = static_cast<size_t>(static_cast<const WorkerProgress*>(user)->worker);
+      if (worker < g_workerTexts.size()) g_workerTexts[worker] = text;
+      shown = JoinWorkerTexts();
     }
-  }
-  if (changed) {
-    if (StatusLine* status = g_status.load()) status->SetStatus(text);
+    if (shown != g_shownText) {
+      g_shownText = shown;
+      if (StatusLine* status = g_status.load()) status->SetStatus(shown.c_str());
+    }
   }
   return WatcherStopRequested() ? 1 : 0;
 }
@@ -395,7 +538,7 @@ bool MakeOutputPath(char* out, size_t capacity, const char* outDir, const char* 
 }
 
 int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings& settings,
-                const char* temporary) {
+                const char* temporary, void* progressUser) {
   if (SameFile(inPath, outPath) == 1) {
     LogLine("%s: Output would overwrite the input file, skipped", inPath);
     return -1;
@@ -408,7 +551,8 @@ int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings
 
   const char* waveIn = inPath;
   if (info.layer == 2 || info.layer == 3) {
-    if (DecodeMpegToWave(inPath, temporary, info.channels, info.frequency, ShowProgress, nullptr) !=
+    if (DecodeMpegToWave(inPath, temporary, info.channels, info.frequency, ShowProgress,
+                         progressUser) !=
         0) {
       return WatcherStopRequested() ? kConvertStopped : -1;
     }
@@ -436,7 +580,7 @@ int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings
   LoudnessOutcome loudness;
   bool measured = false;
   int encoded = EncodeWithAudioSettings(waveIn, partial, outPath, &info, audio, outcome,
-                                        sizeof outcome, &loudness, &measured);
+                                        sizeof outcome, &loudness, &measured, progressUser);
   if (encoded != 0 && encoded != kEncodedIncomplete) {
     DeletePath(partial);  // a failed or stopped conversion leaves no output behind
     return WatcherStopRequested() ? kConvertStopped : -1;
@@ -482,10 +626,17 @@ void WatcherPass(PassSummary* summary) {
   TakeCloseEvents(&g_watcher, settings.InDir, state.now);
   if (ListFolder(settings.InDir, &entries) == 0) {
     summary->listed = true;
-    char temporary[kSettingTextSize];
-    CopyText(temporary, TemporaryFilePath());
-    DeletePath(temporary);
-    KeepConverterFiles(&state.own, HomeFolder(), temporary);
+    AudioSettings audio;
+    GetAudioSettings(&audio);
+    int workers = audio.ConversionsAtOnce;
+    std::vector<std::string> temporaries;
+    for (int worker = 0; worker < workers; ++worker) {
+      temporaries.push_back(WorkerTemporaryPath(worker));
+      DeletePath(temporaries.back().c_str());
+    }
+    KeepConverterFiles(&state.own, HomeFolder(), temporaries[0].c_str());
+    for (size_t worker = 1; worker < temporaries.size(); ++worker)
+      state.own.Keep(temporaries[worker].c_str(), "the temporary file");
     char record[kPathSize];
     JoinPath(record, sizeof record, HomeFolder(), kOutputRecordName);
     if (g_watcher.outputsFile != record) {
@@ -493,9 +644,10 @@ void WatcherPass(PassSummary* summary) {
       g_watcher.outputs.Load(record);
       g_watcher.outputsFile = record;
     }
-    for (const FolderEntry& entry : entries) {
-      if (WatcherStopRequested()) break;
-      Count(ConvertEntry(settings.InDir, entry, temporary, &state), summary);
+    if (workers == 1) {
+      ConvertOneByOne(settings.InDir, entries, temporaries[0].c_str(), &state, summary);
+    } else {
+      ConvertAtOnce(settings.InDir, entries, temporaries, &state, summary);
     }
     FlushArchiveMarks();
   }

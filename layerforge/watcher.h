@@ -93,5 +93,7 @@ bool MakeOutputPath(char* out, size_t capacity, const char* outDir, const char* 
 // kConvertStopped when a stop request cut it short; after a failure or a stop
 // no partial output is left. Worker thread (or a program without one).
 constexpr int kConvertStopped = -2;
+// progressUser goes to ShowProgress with the progress texts (nullptr: the
+// one conversion of the status line).
 int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings& settings,
-                const char* temporary);
+                const char* temporary, void* progressUser = nullptr);
