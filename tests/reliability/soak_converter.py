@@ -603,6 +603,8 @@ def main():
     p.add_argument("--work", required=True)
     p.add_argument("--seed", type=int, default=2024)
     p.add_argument("--no-full-disk", action="store_true")
+    p.add_argument("--jobs", type=int, default=1,
+                   help="conversions at once of every converter (--jobs of layerforge-cli)")
     args = p.parse_args()
 
     for tool in ("ffmpeg", "ffprobe", "twolame", "lame"):
@@ -619,7 +621,8 @@ def main():
         os.makedirs(d)
     env = dict(os.environ, ORVO_HOME=home)
     common = ["--in", indir, "--out", outdir, "--encoder-dir", args.encoder_dir,
-              "--bitrate", "192", "--channels", "joint", "--extension", "mp2"]
+              "--bitrate", "192", "--channels", "joint", "--extension", "mp2",
+              "--jobs", str(args.jobs)]
 
     kinds = make_sources(os.path.join(work, "sources"))
     bad = make_bad(os.path.join(work, "sources"), rng)
