@@ -7,7 +7,8 @@
 // later pass takes it); claim it; give each output name to one file per pass
 // and refuse outputs that would replace what must stay (output_names.h);
 // refuse a recording with no audio and a file whose output would be the file
-// itself; probe; decode MPEG input into the temporary file; encode into a
+// itself (up to here on the watcher thread, TakeEntry); then, on the watcher
+// thread or a worker (RunJob): probe; decode MPEG input into the temporary file; encode into a
 // partial output and put it in place; clear the mark as of the moment the file
 // was taken; delete the original when asked, only if it was read whole, its
 // header promised its size, and it is still the file that was taken.
@@ -55,14 +56,9 @@ constexpr unsigned kStopPoll = 50;         // ms steps of the interval while a s
 constexpr size_t kProgressTextSize = 640;  // two full paths and the words around them
 constexpr size_t kDeleteLineSize = 300;    // the deletion failure line, at most 299 characters
 
-std::atomic<StatusLine*> g_status{nullptr};
 std::atomic<bool> g_stop{false};
 
-// The status texts: the one shown last, and with several conversions at once
-// each worker's latest text ("" while it has none).
-std::mutex g_progressMutex;
-std::string g_shownText;
-std::vector<std::string> g_workerTexts;
+StatusTexts g_statusTexts;
 
 // The progress callback's user value of a worker's conversion.
 struct WorkerProgress {
@@ -142,44 +138,6 @@ std::mutex g_passMutex;
 WatcherState g_watcher;
 std::atomic<WatcherClock> g_clock{nullptr};
 std::atomic<bool> g_markErrorLogged{false};
-
-void SetStatusDirect(const char* text) {
-  {
-    std::lock_guard<std::mutex> lock(g_progressMutex);
-    g_shownText.clear();  // the next progress text shows even if it repeats
-  }
-  if (StatusLine* status = g_status.load()) status->SetStatus(text);
-}
-
-// The status text of several conversions at once: each one's latest text,
-// "Converting 2 files: <first> | <second>"; one alone shows as it is. Called
-// with g_progressMutex held.
-std::string JoinWorkerTexts() {
-  std::string joined;
-  int active = 0;
-  for (const std::string& text : g_workerTexts) {
-    if (text.empty()) continue;
-    if (active++ > 0) joined += " | ";
-    joined += text;
-  }
-  if (active < 2) return joined;
-  return "Converting " + std::to_string(active) + " files: " + joined;
-}
-
-void StartWorkerTexts(int workers) {
-  std::lock_guard<std::mutex> lock(g_progressMutex);
-  g_workerTexts.assign(static_cast<size_t>(workers), std::string());
-}
-
-void ClearWorkerText(int worker) {
-  std::lock_guard<std::mutex> lock(g_progressMutex);
-  if (worker >= 0 && static_cast<size_t>(worker) < g_workerTexts.size()) g_workerTexts[worker].clear();
-}
-
-void EndWorkerTexts() {
-  std::lock_guard<std::mutex> lock(g_progressMutex);
-  g_workerTexts.clear();
-}
 
 // The decode file of a worker: the temporary file for the first, beside it
 // "<name>-job<n>.tmp" for worker n - 1 (the name's owner owns these too).
@@ -442,7 +400,7 @@ void ConvertAtOnce(const char* inDir, const std::vector<FolderEntry>& entries,
   int workers = static_cast<int>(temporaries.size());
   std::vector<WorkerProgress> progress(temporaries.size());
   for (int worker = 0; worker < workers; ++worker) progress[worker].worker = worker;
-  StartWorkerTexts(workers);
+  g_statusTexts.StartWorkers(workers);
   std::mutex countLock;  // guards summary
   {
     ConversionPool pool(workers);
@@ -463,14 +421,14 @@ void ConvertAtOnce(const char* inDir, const std::vector<FolderEntry>& entries,
         Outcome done = RunJob(*job, temporaries[worker].c_str(), state->oneFolder, state->watcher,
                               &progress[worker]);
         job->claim.reset();
-        ClearWorkerText(worker);
+        g_statusTexts.ClearWorker(worker);
         std::lock_guard<std::mutex> lock(countLock);
         Count(done, summary);
       });
     }
     pool.Finish();
   }
-  EndWorkerTexts();
+  g_statusTexts.EndWorkers();
 }
 
 void SleepInterval() {
@@ -482,23 +440,11 @@ void SleepInterval() {
 
 }  // namespace
 
-void SetStatusLine(StatusLine* status) { g_status.store(status); }
+void SetStatusLine(StatusLine* status) { g_statusTexts.SetLine(status); }
 
 int ShowProgress(void* user, const char* text) {
-  {
-    // Shown under the lock, so texts of two workers reach the line in order.
-    std::lock_guard<std::mutex> lock(g_progressMutex);
-    std::string shown = text;
-    if (user != nullptr) {
-      size_t worker = static_cast<size_t>(static_cast<const WorkerProgress*>(user)->worker);
-      if (worker < g_workerTexts.size()) g_workerTexts[worker] = text;
-      shown = JoinWorkerTexts();
-    }
-    if (shown != g_shownText) {
-      g_shownText = shown;
-      if (StatusLine* status = g_status.load()) status->SetStatus(shown.c_str());
-    }
-  }
+  int worker = user != nullptr ? static_cast<const WorkerProgress*>(user)->worker : -1;
+  g_statusTexts.Progress(worker, text);
   return WatcherStopRequested() ? 1 : 0;
 }
 
@@ -652,7 +598,7 @@ void WatcherPass(PassSummary* summary) {
     FlushArchiveMarks();
   }
   g_watcher.quiet.EndPass();
-  SetStatusDirect(kStatusIdle);
+  g_statusTexts.Show(kStatusIdle);
 }
 
 void WatcherThread() {
