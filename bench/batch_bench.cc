@@ -12,8 +12,6 @@
 // to one at a time (goal: at most 0.6 on a two-core machine) and the load
 // average before and after. Run from the build folder, inside the build lock:
 //   bench/batch_bench [library folder] [work folder] [runs]
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -24,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_usage.h"
 #include "bench/bench_wave.h"
 #include "common/log_list.h"
 #include "layerforge/encoder_binding.h"
@@ -47,25 +46,6 @@ class QuietSink : public LogSink {
 
 std::atomic<long long> g_ahead{0};
 long long BenchClock() { return WallClockNanoseconds() + g_ahead.load(); }
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five;
-  in >> one >> five;
-  return one + " " + five;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 std::string Contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -121,6 +121,15 @@ constexpr Subcommand kSubcommands[] = {
 };
 
 // A number within [low, high], the whole text read.
+// A whole number in [low, high], the whole text; *out is left alone otherwise.
+bool ParseWhole(const char* text, long low, long high, int* out) {
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < low || value > high) return false;
+  *out = static_cast<int>(value);
+  return true;
+}
+
 bool ParseNumber(const char* text, double low, double high, double* out) {
   char* end = nullptr;
   double v = std::strtod(text, &end);
@@ -141,26 +150,17 @@ bool TakeValueOption(const char* name, const char* value, CliOptions* o, char* e
   } else if (std::strcmp(name, "--encoder-dir") == 0) {
     o->encoderDir = value;
   } else if (std::strcmp(name, "--bitrate") == 0) {
-    char* end = nullptr;
-    long kbps = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || kbps <= 0 || kbps > 1000) {
+    if (!ParseWhole(value, 1, 1000, &o->bitrateKbps)) {
       return Fail(error, capacity, "--bitrate wants a number of kbps, not \"%s\"", value);
     }
-    o->bitrateKbps = static_cast<int>(kbps);
   } else if (std::strcmp(name, "--quiet-seconds") == 0) {
-    char* end = nullptr;
-    long seconds = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || seconds < kMinQuietSeconds || seconds > kMaxQuietSeconds) {
+    if (!ParseWhole(value, kMinQuietSeconds, kMaxQuietSeconds, &o->quietSeconds)) {
       return Fail(error, capacity, "--quiet-seconds wants 1 to 3600 seconds, not \"%s\"", value);
     }
-    o->quietSeconds = static_cast<int>(seconds);
   } else if (std::strcmp(name, "--jobs") == 0) {
-    char* end = nullptr;
-    long jobs = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || jobs < kMinConversionsAtOnce || jobs > kMaxConversionsAtOnce) {
+    if (!ParseWhole(value, kMinConversionsAtOnce, kMaxConversionsAtOnce, &o->jobs)) {
       return Fail(error, capacity, "--jobs wants 1 to 8 conversions at once, not \"%s\"", value);
     }
-    o->jobs = static_cast<int>(jobs);
   } else if (std::strcmp(name, "--normalize") == 0) {
     double lufs = 0;
     if (std::strcmp(value, "off") == 0) {
