@@ -19,7 +19,7 @@ DEB_PACKAGES += sox
 # The release's version, as CMakeLists.txt's project() gives it.
 VERSION := $(shell grep -m 1 -o 'orvo VERSION [0-9.]*' CMakeLists.txt | cut -d ' ' -f 3)
 
-.PHONY: all deps build demo test test-release test-asan test-fuzz fuzz clean package test-package
+.PHONY: all deps build demo test test-release test-asan test-tsan test-fuzz fuzz clean package test-package
 
 all: build
 
@@ -51,6 +51,18 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(BUILD)/asan --output-on-failure -j $(JOBS)
 
+# ThreadSanitizer over the converter's tests (several conversions at once share
+# the encoder library, the settings, the log and the watcher's state): only
+# their programs are built, so the run stays short.
+TSAN_TESTS := layerforge_app_test layerforge_media_test layerforge_decode_test layerforge_audio_test
+test-tsan: deps
+	cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_TSAN=ON -DORVO_WERROR=$(WERROR)
+	cmake --build $(BUILD)/tsan -j $(JOBS) --target vendle2 $(TSAN_TESTS)
+	cd layerforge && for t in $(TSAN_TESTS); do \
+	  ORVO_TEST_BUILD_DIR=$(abspath $(BUILD))/tsan TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	    $(abspath $(BUILD))/tsan/layerforge/$$t --gtest_brief=1 || exit 1; \
+	done
+
 # Short runs of every fuzz harness (clang with libFuzzer, ASan and UBSan).
 test-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
@@ -59,7 +71,7 @@ test-fuzz: deps
 	ctest --test-dir $(BUILD)/fuzz --output-on-failure -j $(JOBS)
 
 # The Windows part installs its tools (mingw-w64, Wine) only when it comes.
-test: test-release test-asan test-fuzz test-package windows test-wine
+test: test-release test-asan test-tsan test-fuzz test-package windows test-wine
 
 # The long fuzz campaign, by hand: FUZZ_SECONDS per harness (default 600).
 fuzz:

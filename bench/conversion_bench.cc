@@ -12,8 +12,6 @@
 // plain (goals: measured at most 1.15, processed at most 1.6), and the load
 // average before and after. Run from the build folder, inside the build lock:
 //   bench/conversion_bench [library folder] [work folder] [runs]
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_usage.h"
 #include "bench/bench_wave.h"
 #include "common/log_list.h"
 #include "layerforge/audio_conversion.h"
@@ -34,25 +33,6 @@ class QuietSink : public LogSink {
   void AddLine(const char* line, bool) override { last = line; }
   std::string last;
 };
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one;
-  in >> one;
-  return one;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 struct Way {
   const char* name;
@@ -118,7 +98,7 @@ int main(int argc, char** argv) {
                 Median(way.cpu), Median(way.wall) / Median(ways[0].wall),
                 Median(way.cpu) / Median(ways[0].cpu));
   }
-  std::printf("\nload average %s before, %s after; %d runs of each\n", loadBefore.c_str(),
+  std::printf("\nload average (1 and 5 min) %s before, %s after; %d runs of each\n", loadBefore.c_str(),
               loadAfter.c_str(), runs);
   std::remove(wave.c_str());
   std::remove(out.c_str());

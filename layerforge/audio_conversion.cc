@@ -32,12 +32,12 @@ bool DescribeSource(const char* waveIn, SourceAudio* source) {
 int EncodeWithAudioSettings(const char* waveIn, const char* partial, const char* outPath,
                             StreamInfo* request, const AudioSettings& audio, char* outcome,
                             size_t outcomeCapacity, LoudnessOutcome* loudness,
-                            bool* measuredLoudness) {
+                            bool* measuredLoudness, void* progressUser) {
   *loudness = LoudnessOutcome{};
   *measuredLoudness = false;
   SourceAudio source;
   if (!DescribeSource(waveIn, &source)) {
-    return EncodeWaveToMpegAs(waveIn, partial, outPath, request, ShowProgress, nullptr, outcome,
+    return EncodeWaveToMpegAs(waveIn, partial, outPath, request, ShowProgress, progressUser, outcome,
                               outcomeCapacity);
   }
   ConversionPlan plan = PlanConversion(source, request->channels, audio);
@@ -69,7 +69,7 @@ int EncodeWithAudioSettings(const char* waveIn, const char* partial, const char*
   LoudnessTap tap;
   tap.Open(plan.outChannels, request->frequency);
   extras.tap = &tap;
-  int result = EncodeWaveToMpegAs(waveIn, partial, outPath, request, ShowProgress, nullptr, outcome,
+  int result = EncodeWaveToMpegAs(waveIn, partial, outPath, request, ShowProgress, progressUser, outcome,
                                   outcomeCapacity, &extras);
   *measuredLoudness = true;
   LoudnessReport report;

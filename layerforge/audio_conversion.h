@@ -3,8 +3,8 @@
 // the float pipeline when the plan takes it, the encoder profile's flags, and
 // the loudness of what enters the encoder.
 //
-// The watcher thread or a command-line front end; one conversion at a time,
-// as the encoder binding allows.
+// Any thread: conversions on several threads run at once. progressUser goes
+// to ShowProgress (watcher.h) with the progress texts.
 #pragma once
 
 #include <cstddef>
@@ -24,4 +24,4 @@
 int EncodeWithAudioSettings(const char* waveIn, const char* partial, const char* outPath,
                             StreamInfo* request, const AudioSettings& audio, char* outcome,
                             size_t outcomeCapacity, LoudnessOutcome* loudness,
-                            bool* measuredLoudness);
+                            bool* measuredLoudness, void* progressUser = nullptr);

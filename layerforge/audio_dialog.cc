@@ -58,6 +58,22 @@ void FormatLevel(double value, char* text, size_t capacity) {
   }
 }
 
+bool ParseConversionsAtOnce(const char* text, int* value) {
+  const char* p = text;
+  while (IsBlank(*p)) ++p;
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9') ++p;
+  const char* end = p;
+  while (IsBlank(*p)) ++p;
+  if (*p != '\0' || end == digits) return false;
+  int parsed = 0;
+  auto [stop, error] = std::from_chars(digits, end, parsed);
+  if (error != std::errc() || stop != end) return false;
+  if (parsed < kMinConversionsAtOnce || parsed > kMaxConversionsAtOnce) return false;
+  *value = parsed;
+  return true;
+}
+
 int ReadAudioControls(DialogControls* controls, AudioSettings* out) {
   AudioSettings values;
   GetAudioSettings(&values);
@@ -68,6 +84,8 @@ int ReadAudioControls(DialogControls* controls, AudioSettings* out) {
   if (!ParseLevel(text, kMinTruePeakCeiling, kMaxTruePeakCeiling, &values.TruePeakCeiling)) {
     return kIdTruePeakCeiling;
   }
+  controls->GetText(kIdConversionsAtOnce, text, sizeof text);
+  if (!ParseConversionsAtOnce(text, &values.ConversionsAtOnce)) return kIdConversionsAtOnce;
   values.Normalize = controls->IsChecked(kIdNormalize);
   values.OutputSampleRate = kSampleRateAsInput;
   for (int id = kIdSampleRateFirst; id <= kIdSampleRateLast; ++id) {
@@ -100,6 +118,9 @@ void AudioDialogInit(DialogControls* controls) {
   controls->SetChecked(kIdProfileBroadcast, broadcast);
   controls->SetChecked(kIdCopyrightBit, values.CopyrightBit);
   controls->SetChecked(kIdOriginalBit, values.OriginalBit);
+  controls->LimitText(kIdConversionsAtOnce, 1);
+  std::snprintf(text, sizeof text, "%d", values.ConversionsAtOnce);
+  controls->SetText(kIdConversionsAtOnce, text);
 }
 
 bool AudioDialogCommand(DialogControls* controls, int command) {

@@ -16,14 +16,18 @@ bool ParseLevel(const char* text, double low, double high, double* value);
 // A level for an edit, to a tenth: "-23", "-18.5", "0".
 void FormatLevel(double value, char* text, size_t capacity);
 
-// What the controls say, or the id of the first edit whose level is not
-// acceptable (0 when both are).
+// A count of conversions at once as typed: blanks around digits, kMin to
+// kMaxConversionsAtOnce. False for anything else.
+bool ParseConversionsAtOnce(const char* text, int* value);
+
+// What the controls say, or the id of the first edit whose value is not
+// acceptable (0 when all are).
 [[nodiscard]] int ReadAudioControls(DialogControls* controls, AudioSettings* out);
 
 // Fills the controls from the present settings.
 void AudioDialogInit(DialogControls* controls);
-// Handles one command. OK with a level that is not a number or out of its
-// range focuses that edit, selects its text, beeps and keeps the dialog open;
+// Handles one command. OK with a level or count that is not a number or out
+// of its range focuses that edit, selects its text, beeps and keeps the dialog open;
 // otherwise OK stores and saves the settings. Cancel leaves them. Returns true
 // when the dialog is to end.
 bool AudioDialogCommand(DialogControls* controls, int command);

@@ -82,6 +82,7 @@ TEST_F(AudioDialog, ShowsTheDefaultsAtFirst) {
   EXPECT_FALSE(c.checked[kIdProfileBroadcast]);
   EXPECT_FALSE(c.checked[kIdCopyrightBit]);
   EXPECT_FALSE(c.checked[kIdOriginalBit]);
+  EXPECT_EQ("1", c.text[kIdConversionsAtOnce]);
 }
 
 // Each sampling frequency button, chosen and saved, comes back on reopening.
@@ -98,6 +99,7 @@ TEST_F(AudioDialog, OkStoresAndSavesEveryChoice) {
     c.Click(kIdProfileStandard, kIdProfileBroadcast, kIdProfileBroadcast);
     c.checked[kIdCopyrightBit] = i % 2 == 0;
     c.checked[kIdOriginalBit] = true;
+    c.text[kIdConversionsAtOnce] = std::to_string(2 * i + 1);
     ASSERT_TRUE(AudioDialogCommand(&c, kIdOk));
     EXPECT_EQ(0, c.beeps);
 
@@ -112,6 +114,7 @@ TEST_F(AudioDialog, OkStoresAndSavesEveryChoice) {
     EXPECT_EQ(EncoderProfile::kBroadcast, s.Profile);
     EXPECT_EQ(i % 2 == 0, s.CopyrightBit);
     EXPECT_TRUE(s.OriginalBit);
+    EXPECT_EQ(2 * i + 1, s.ConversionsAtOnce);
 
     FakeDialogControls again;
     AudioDialogInit(&again);
@@ -120,6 +123,7 @@ TEST_F(AudioDialog, OkStoresAndSavesEveryChoice) {
     for (int j = 0; j < 4; ++j) EXPECT_EQ(i == j, again.checked[kIdSampleRateFirst + j]);
     EXPECT_TRUE(again.checked[kIdProfileBroadcast]);
     EXPECT_FALSE(again.checked[kIdProfileStandard]);
+    EXPECT_EQ(std::to_string(2 * i + 1), again.text[kIdConversionsAtOnce]);
   }
 }
 
@@ -129,7 +133,8 @@ TEST_F(AudioDialog, OkRefusesALevelOutOfRangeOrNotANumber) {
   struct Case {
     const char* target;
     const char* ceiling;
-    int refused;  // 0: accepted
+    int refused;                     // 0: accepted
+    const char* conversions = "1";
   };
   const Case cases[] = {
       {"-16", "-1.5", 0},
@@ -141,6 +146,12 @@ TEST_F(AudioDialog, OkRefusesALevelOutOfRangeOrNotANumber) {
       {"-23", "-9.5", kIdTruePeakCeiling},
       {"-23", "", kIdTruePeakCeiling},
       {"-2x", "1", kIdTargetLufs},  // the first bad one wins
+      {"-16", "-1", 0, " 8 "},
+      {"-16", "-1", kIdConversionsAtOnce, "0"},
+      {"-16", "-1", kIdConversionsAtOnce, "9"},
+      {"-16", "-1", kIdConversionsAtOnce, ""},
+      {"-16", "-1", kIdConversionsAtOnce, "2.5"},
+      {"-16", "-1", kIdConversionsAtOnce, "-1"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.target) + " / " + k.ceiling);
@@ -151,6 +162,7 @@ TEST_F(AudioDialog, OkRefusesALevelOutOfRangeOrNotANumber) {
     c.checked[kIdNormalize] = true;
     c.text[kIdTargetLufs] = k.target;
     c.text[kIdTruePeakCeiling] = k.ceiling;
+    c.text[kIdConversionsAtOnce] = k.conversions;
     bool ended = AudioDialogCommand(&c, kIdOk);
     AudioSettings s;
     GetAudioSettings(&s);

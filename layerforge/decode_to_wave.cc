@@ -1,6 +1,7 @@
 // The decode-to-WAVE driver: frame reading with resynchronisation, decoding
-// through the MPEG audio decoder (player 9, source 0, unity gain), writing the
-// WAVE file, progress and log lines. Watcher thread only.
+// through an MPEG audio decoder of each call's own (player 9, source 0, unity
+// gain), writing the WAVE file, progress and log lines. Any thread; calls on
+// several threads run at once.
 #include "layerforge/decode_to_wave.h"
 
 #include <algorithm>
@@ -322,13 +323,16 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
   wave.formatTag = 1;
   wave.frequency = frequency;
   if (WaveCreate(partial.path, &wave) < 0) {
-    LogLine("%s: %s", wavePath, WaveErrorText());
+    LogLine("%s: %s", wavePath, WaveErrorText(wave));
     return -1;
   }
   partial.created = true;
 
-  MpegDecoderResetPlayer(kPlayer);
-  MpegDecoderResetSource(kSource, kPlayer);
+  // A decoder of this conversion's own: conversions on other threads decode
+  // at the same time.
+  MpegAudioDecoder decoder;
+  decoder.ResetPlayer(kPlayer);
+  decoder.ResetSource(kSource, kPlayer);
   long long size = input.Size();
   long long total = 0;
   long frames = 0;
@@ -354,7 +358,10 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
     int samples = 0;
     // The information frame that leads most Layer III files holds no audio.
     bool information = read++ == 0 && IsInformationFrame(buffer, static_cast<size_t>(result));
-    if (!information) MpegDecodeFrame(buffer, static_cast<size_t>(result), block, kSource, kPlayer, 0, &samples);
+    if (!information) {
+      // A frame the decoder refuses hands out no samples and is passed over.
+      (void)decoder.DecodeFrame(buffer, static_cast<size_t>(result), block, kSource, kPlayer, 0, &samples);
+    }
     if (samples > 0) {
       ++frames;
       const int16_t* out = block;
@@ -369,7 +376,7 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
         out = fitted;
       }
       if (WaveWrite(&wave, out, static_cast<size_t>(samples) * sizeof(int16_t)) != 0) {
-        LogLine("%s: %s", wavePath, WaveErrorText());
+        LogLine("%s: %s", wavePath, WaveErrorText(wave));
         return -1;
       }
     }
@@ -397,7 +404,7 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
     return -1;
   }
   if (WaveClose(&wave) != 0) {
-    LogLine("%s: %s", wavePath, WaveErrorText());
+    LogLine("%s: %s", wavePath, WaveErrorText(wave));
     return -1;
   }
   if (FlushFileToDisk(partial.path) != 0 || ReplaceWithFlushed(partial.path, wavePath) != 0) {
@@ -421,7 +428,6 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
 
 int DecodeMpegFileToWave(const char* inputPath, const char* wavePath, ProgressCallback progress,
                          void* user) {
-  MpegDecoderInit();
   StreamInfo info;
   if (ProbeInputFile(inputPath, &info) != 0 || info.layer == 0) {
     LogLine("%s: Unknown file format", inputPath);

@@ -2,8 +2,8 @@
 // 16-bit PCM WAVE file through our MPEG audio decoder, frame by frame, keeping
 // frame synchronisation and reporting progress and the outcome.
 //
-// Runs on the watcher thread (or a command-line front end); the decoder guards
-// its own state with its lock. MpegDecoderInit must have run.
+// Any thread: each decode has a decoder of its own, so conversions on several
+// threads decode at once.
 #pragma once
 
 #include <cstddef>
@@ -107,7 +107,7 @@ bool IsInformationFrame(const uint8_t* frame, size_t length);
 int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, int frequency,
                      ProgressCallback progress, void* user);
 
-// For front ends: initialises the decoder, probes inputPath and decodes it as
+// For front ends: probes inputPath and decodes it as
 // above. Returns 0 or -1 (a file that is not MPEG audio is logged as
 // "%s: Unknown file format").
 int DecodeMpegFileToWave(const char* inputPath, const char* wavePath, ProgressCallback progress,

@@ -48,7 +48,8 @@ constexpr ControlLayout kSettingsControls[] = {
     {kIdCancel, ControlKind::kPushButton, "Cancel", 176, 122, 50, 14, kStyleTabStop},
 };
 
-// Three groups above the buttons: loudness, sampling frequency, profile.
+// Three groups (loudness, sampling frequency, profile), then the conversions
+// at once, above the buttons.
 constexpr ControlLayout kAudioControls[] = {
     {kIdNone, ControlKind::kGroupBox, "Loudness", 7, 5, 218, 58, 0},
     {kIdNormalize, ControlKind::kAutoCheckBox, "&Normalise loudness", 14, 16, 90, 10,
@@ -73,9 +74,12 @@ constexpr ControlLayout kAudioControls[] = {
     {kIdCopyrightBit, ControlKind::kAutoCheckBox, "Cop&yright", 162, 108, 56, 10,
      kStyleGroupStart | kStyleTabStop},
     {kIdOriginalBit, ControlKind::kAutoCheckBox, "&Original", 162, 121, 56, 10, kStyleTabStop},
-    {kIdOk, ControlKind::kDefaultPushButton, "OK", 175, 143, 50, 14,
+    {kIdNone, ControlKind::kStatic, "Con&versions at once:", 7, 145, 90, 8, 0},
+    {kIdConversionsAtOnce, ControlKind::kEdit, "", 100, 143, 20, 12, kEditStyle},
+    {kIdNone, ControlKind::kStatic, "(1 to 8)", 124, 145, 40, 8, 0},
+    {kIdOk, ControlKind::kDefaultPushButton, "OK", 175, 161, 50, 14,
      kStyleGroupStart | kStyleTabStop},
-    {kIdCancel, ControlKind::kPushButton, "Cancel", 116, 143, 50, 14, kStyleTabStop},
+    {kIdCancel, ControlKind::kPushButton, "Cancel", 116, 161, 50, 14, kStyleTabStop},
 };
 
 constexpr DialogLayout kMainDialog = {
@@ -99,7 +103,7 @@ constexpr DialogLayout kSettingsDialog = {kSettingsDialogId,
 constexpr DialogLayout kAudioDialog = {kAudioDialogId,
                                        "Audio processing",
                                        232,
-                                       163,
+                                       181,
                                        kFont,
                                        8,
                                        0,

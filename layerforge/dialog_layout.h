@@ -48,6 +48,7 @@ constexpr int kIdProfileStandard = 1120;
 constexpr int kIdProfileBroadcast = 1121;
 constexpr int kIdCopyrightBit = 1122;
 constexpr int kIdOriginalBit = 1123;
+constexpr int kIdConversionsAtOnce = 1130;
 
 const DialogLayout& MainDialogLayout();
 const DialogLayout& SettingsDialogLayout();

@@ -1,7 +1,6 @@
-// Encoder library binding and the WAVE-to-MPEG conversion. The library is
-// bound by name, every entry point checked before use; its output is staged
-// until a whole frame is there, so the output file only ever receives whole
-// frames. One binding state per process behind one recursive lock.
+// The plain encoder functions over one process-wide library and stream, and
+// the WAVE-to-MPEG conversion, which encodes through a stream of its own over
+// the library the conversions share (encoder_library.h).
 #include "layerforge/encoder_binding.h"
 
 #include <cstdio>
@@ -13,102 +12,30 @@
 #include "common/log_list.h"
 #include "common/path.h"
 #include "common/text_util.h"
+#include "layerforge/encoder_library.h"
 #include "layerforge/wave_file.h"
 #include "platform/file.h"
-#include "platform/home.h"
-#include "platform/library.h"
 #include "platform/ui_hooks.h"
-#include "vendle2/encoder_interface.h"
 
 namespace {
 
 constexpr int kSamplesPerFrame = 1152;
-constexpr int kStagingSize = 32768;
 constexpr int kPathCapacity = static_cast<int>(kPathSize);
 constexpr int kBlockSamples = 36864;    // 16 frames of 1152 samples, two channels
 constexpr int kOutputBytes = 128000;
-constexpr size_t kConfigSize = VENDLE_CONFIG_SIZE_1;
 
+// The library and stream behind the plain functions (LoadEncoder ... ), under
+// one lock. The conversions do not use them: each has its own stream over the
+// shared library.
 struct Binding {
   std::recursive_mutex lock;
-  bool loaded = false;
-  int kind = 0;  // engine kind 2 or 3
-  LibraryHandle library = nullptr;
-  VendleInitStream initStream = nullptr;
-  VendleEncodeChunk encodeChunk = nullptr;
-  VendleDeinitStream deinitStream = nullptr;
-  VendleCloseStream closeStream = nullptr;
-  VendleVersion version = nullptr;
-
-  bool streamOpen = false;
-  uint32_t stream = 0;
-  int channels = 0;
-  int frameSize = 0;
-  uint32_t minOutput = 0;  // room the library wants behind each output position
-  uint8_t staging[kStagingSize];
-  int staged = 0;
-  uint8_t scratch[kStagingSize];  // output of abandoned streams, dropped
-  char folder[kPathCapacity] = "";
+  std::unique_ptr<EncoderStream> stream;    // destroyed before the library
+  std::unique_ptr<EncoderLibrary> library;
 };
 
 Binding& State() {
   static Binding binding;
   return binding;
-}
-
-const int16_t kSilence[2 * kSamplesPerFrame] = {};
-
-void PutLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// Loads the first candidate that exists, always by its path: the encoder
-// folder (an explicit choice), then the executable's folder. On Linux the bare
-// name goes to the loader's own search last, as installed libraries are found
-// there; on Windows never, since the current folder and PATH are open to
-// anyone.
-LibraryHandle OpenEncoderFile(const char* name, const char* folder) {
-  const char* folders[] = {folder, ExecutableFolder()};
-  for (const char* dir : folders) {
-    if (dir == nullptr || dir[0] == '\0') continue;
-    char path[kPathCapacity];
-    int n = std::snprintf(path, sizeof path, "%s%c%s", dir, PathSeparator(), name);
-    if (n < 0 || n >= static_cast<int>(sizeof path) || !PathExists(path)) continue;
-    return OpenLibrary(path);
-  }
-#if defined(_WIN32)
-  return nullptr;
-#else
-  return OpenLibrary(name);
-#endif
-}
-
-template <typename T>
-bool Resolve(LibraryHandle library, const char* name, T* entry, const char** missing) {
-  *entry = reinterpret_cast<T>(LibrarySymbol(library, name));
-  if (*entry == nullptr && *missing == nullptr) *missing = name;
-  return *entry != nullptr;
-}
-
-// Ends the open stream: its last bytes go to scratch and are dropped.
-void DropStream(Binding& b) {
-  if (!b.streamOpen) return;
-  b.streamOpen = false;
-  uint32_t produced = 0;
-  b.deinitStream(b.stream, b.scratch, &produced);
-  b.closeStream(b.stream);
-  b.staged = 0;
-}
-
-// Encodes count samples into the staging buffer. False when the library fails
-// or the staging buffer lacks the room the library asked for.
-bool EncodeIntoStaging(Binding& b, const int16_t* samples, uint32_t count) {
-  if (kStagingSize - b.staged < static_cast<int>(b.minOutput)) return false;
-  uint32_t produced = 0;
-  uint32_t result = b.encodeChunk(b.stream, count, samples, b.staging + b.staged, &produced);
-  if (result != VENDLE_OK || produced > b.minOutput) return false;
-  b.staged += static_cast<int>(produced);
-  return true;
 }
 
 }  // namespace
@@ -121,50 +48,24 @@ const char* EncoderLibraryName(int layer) {
 #endif
 }
 
-void SetEncoderLibraryFolder(const char* folder) {
-  Binding& b = State();
-  std::lock_guard<std::recursive_mutex> guard(b.lock);
-  std::snprintf(b.folder, sizeof b.folder, "%s", folder != nullptr ? folder : "");
-}
-
 int LoadEncoder(int layer) {
   Binding& b = State();
   std::lock_guard<std::recursive_mutex> guard(b.lock);
   // A library of either kind is let go first, so no handle is ever lost.
   UnloadEncoder();
-
-  const char* name = EncoderLibraryName(layer);
-  LibraryHandle library = OpenEncoderFile(name, b.folder);
-  if (library == nullptr) return 0;
-  const char* missing = nullptr;
-  Resolve(library, "beInitStream", &b.initStream, &missing);
-  Resolve(library, "beEncodeChunk", &b.encodeChunk, &missing);
-  Resolve(library, "beDeinitStream", &b.deinitStream, &missing);
-  Resolve(library, "beCloseStream", &b.closeStream, &missing);
-  Resolve(library, "beVersion", &b.version, &missing);
-  // A library without all five is refused; the caller's one line says so.
-  if (missing != nullptr) {
-    CloseLibrary(library);
-    return 0;
-  }
-  uint8_t version[VENDLE_VERSION_SIZE] = {};
-  b.version(version);
-  b.library = library;
-  b.kind = version[2] >= 3 ? 3 : 2;
-  b.loaded = true;
-  return b.kind;
+  char folder[kPathCapacity];
+  GetEncoderLibraryFolder(folder, sizeof folder);
+  b.library = EncoderLibrary::Load(layer, folder);
+  if (b.library == nullptr) return 0;
+  b.stream = std::make_unique<EncoderStream>(*b.library);
+  return b.library->kind();
 }
 
 int UnloadEncoder() {
   Binding& b = State();
   std::lock_guard<std::recursive_mutex> guard(b.lock);
-  if (b.loaded) {
-    DropStream(b);
-    CloseLibrary(b.library);
-    b.library = nullptr;
-    b.kind = 0;
-  }
-  b.loaded = false;
+  b.stream.reset();
+  b.library.reset();
   return 0;
 }
 
@@ -172,102 +73,45 @@ int OpenEncoderStream(int frequency, int channels, int jointStereo, int bitrate,
                       const EncoderFlags* flags) {
   Binding& b = State();
   std::lock_guard<std::recursive_mutex> guard(b.lock);
-  if (!b.loaded) return -1;
-  DropStream(b);
-  if (frequency <= 0 || bitrate <= 0 || (channels != 1 && channels != 2)) return -2;
-
-  EncoderFlags f = flags != nullptr ? *flags : EncoderFlags{};
-  uint8_t config[kConfigSize] = {};
-  PutLe32(config + 0, f.padding ? 0 : 1);
-  PutLe32(config + 4, static_cast<uint32_t>(frequency));
-  config[8] = static_cast<uint8_t>(channels == 1 ? 3 : (jointStereo ? 1 : 0));
-  config[9] = static_cast<uint8_t>(bitrate);
-  config[10] = static_cast<uint8_t>(bitrate >> 8);
-  PutLe32(config + 15, f.crc ? 1 : 0);
-  PutLe32(config + 19, layer2 && f.copyright ? 1 : 0);
-  PutLe32(config + 23, f.original ? 1 : 0);
-  PutLe32(config + 27, f.padding ? 0 : 1);
-  uint32_t samplesPerChunk = 0;
-  uint32_t minOutput = 0;
-  uint32_t stream = 0;
-  uint32_t result = b.initStream(config, &samplesPerChunk, &minOutput, &stream);
-  if (result != VENDLE_OK) return -2;
-  b.stream = stream;
-  b.streamOpen = true;
-  if (minOutput > kStagingSize / 2) {
-    // The staging buffer could not give the library the room it asks for.
-    DropStream(b);
-    return -2;
-  }
-  b.minOutput = minOutput;
-  b.channels = channels;
-  b.frameSize = bitrate * 144000 / frequency;
-  b.staged = 0;
-
-  if (b.kind == 3) {
-    // Later engines start late: lead the stream with silent frames.
-    int blocks = channels == 1 ? 4 : 2;
-    for (int i = 0; i < blocks; ++i) {
-      if (!EncodeIntoStaging(b, kSilence, static_cast<uint32_t>(channels * kSamplesPerFrame))) {
-        DropStream(b);
-        return -2;
-      }
-    }
-  }
-  return 0;
+  if (b.stream == nullptr) return -1;
+  return b.stream->Open(frequency, channels, jointStereo, bitrate, layer2, flags) ==
+                 EncoderOpenResult::kOpened
+             ? 0
+             : -2;
 }
 
 int EncodeFrame(const int16_t* samples, uint8_t* out) {
   Binding& b = State();
   std::lock_guard<std::recursive_mutex> guard(b.lock);
-  if (!b.loaded || !b.streamOpen) return 0;
-  if (!EncodeIntoStaging(b, samples, static_cast<uint32_t>(b.channels * kSamplesPerFrame))) return -1;
-  if (b.staged < 3) return 0;
-  bool padded = (b.staging[2] & 0x02) != 0;
-  int length = 0;
-  if (!padded && b.staged >= b.frameSize) {
-    length = b.frameSize;
-  } else if (padded && b.staged > b.frameSize) {
-    length = b.frameSize + 1;
-  } else {
-    return 0;
-  }
-  if (length > kEncoderMaxFrame) return -1;
-  std::memcpy(out, b.staging, static_cast<size_t>(length));
-  std::memmove(b.staging, b.staging + length, static_cast<size_t>(b.staged - length));
-  b.staged -= length;
-  if (out[0] != 0xFF) PlainBeep();
+  if (b.stream == nullptr) return 0;
+  bool unsynced = false;
+  int length = b.stream->EncodeFrame(samples, out, &unsynced);
+  if (unsynced) PlainBeep();  // the front end's hook decides what sounds
   return length;
 }
 
 int FinishEncoderStream(uint8_t* out) {
   Binding& b = State();
   std::lock_guard<std::recursive_mutex> guard(b.lock);
-  if (!b.loaded) return -1;
-  if (!b.streamOpen) return 0;
-  b.streamOpen = false;
-  int count = b.staged;
-  std::memcpy(out, b.staging, static_cast<size_t>(count));
-  b.staged = 0;
-  uint32_t produced = 0;
-  uint32_t result = b.deinitStream(b.stream, out + count, &produced);
-  b.closeStream(b.stream);
-  if (result != VENDLE_OK || produced > b.minOutput) return -1;
-  return count + static_cast<int>(produced);
+  if (b.stream == nullptr) return -1;
+  return b.stream->Finish(out);
 }
 
 int AbandonEncoderStream() {
   Binding& b = State();
   std::lock_guard<std::recursive_mutex> guard(b.lock);
-  if (!b.loaded) return -1;
-  DropStream(b);
+  if (b.stream == nullptr) return -1;
+  b.stream->Abandon();
   return 0;
 }
 
 namespace {
 
-// Buffers of one conversion, freed on every exit.
+// The stream and buffers of one conversion, freed (the stream abandoned) on
+// every exit.
 struct Conversion {
+  explicit Conversion(const EncoderLibrary& library) : stream(library) {}
+  EncoderStream stream;
   int16_t block[kBlockSamples];
   uint8_t output[kOutputBytes];
 };
@@ -304,7 +148,8 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
     LogLine("ERROR Parameters wrong: cannot encode MPEG layer %d", layer);
     return -1;
   }
-  if (LoadEncoder(layer) == 0) {
+  std::shared_ptr<const EncoderLibrary> library = SharedEncoderLibrary(layer);
+  if (library == nullptr) {
     LogLine(layer == 3 ? "ERROR VENDLE3.DLL not found or wrong" : "ERROR VENDLE2.DLL not found or wrong");
     return -1;
   }
@@ -312,8 +157,7 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
   SampleTap* tap = extras != nullptr ? extras->tap : nullptr;
   WaveFile in;
   if ((feed != nullptr ? WaveOpenStudioRead(inPath, &in) : WaveOpenRead(inPath, &in)) < 0) {
-    LogLine("ERROR %s: %s", inPath, WaveErrorText());
-    UnloadEncoder();
+    LogLine("ERROR %s: %s", inPath, WaveErrorText(in));
     return -1;
   }
   int frequency = feed != nullptr ? feed->OutputFrequency() : in.frequency;
@@ -321,18 +165,18 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
     LogLine("ERROR Sampling frequency conversion not supported %s (%d) --> %s (%d)", inPath,
             static_cast<int>(in.frequency), shownPath, request->frequency);
     WaveClose(&in);
-    UnloadEncoder();
     return -1;
   }
   int channels = request->channels == 1 ? 1 : 2;
   // The stream is opened before the output file exists, so settings that the
   // library refuses leave no empty output behind.
-  if (OpenEncoderStream(request->frequency, channels, request->jointStereo, request->bitrate,
-                        layer == 2, extras != nullptr ? &extras->flags : nullptr) != 0) {
+  auto work = std::make_unique<Conversion>(*library);
+  if (work->stream.Open(request->frequency, channels, request->jointStereo, request->bitrate,
+                        layer == 2, extras != nullptr ? &extras->flags : nullptr) !=
+      EncoderOpenResult::kOpened) {
     LogLine("ERROR Encoder refused %d Hz, %d kbps, %s: %s --> %s", request->frequency, request->bitrate,
             channels == 1 ? "mono" : (request->jointStereo ? "joint stereo" : "stereo"), inPath, shownPath);
     WaveClose(&in);
-    UnloadEncoder();
     return -1;
   }
   File out;
@@ -341,10 +185,8 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
     SystemErrorText(out.LastError(), reason, sizeof reason);
     LogLine("ERROR %s: Cannot create: %s", shownPath, reason);
     WaveClose(&in);
-    UnloadEncoder();
     return -1;
   }
-  auto work = std::make_unique<Conversion>();
   long long inputLength = in.file.Size();
   long long total = 0;
   int fileChannels = in.channels;
@@ -353,7 +195,6 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
   auto fail = [&]() {
     WaveClose(&in);
     out.Close();
-    UnloadEncoder();
     return -1;
   };
 
@@ -379,7 +220,9 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
         // The file's last frame: the rest of it is silence.
         std::memset(work->block + samples, 0, (start + frameSamples - samples) * sizeof(int16_t));
       }
-      int n = EncodeFrame(work->block + start, work->output + produced);
+      bool unsynced = false;
+      int n = work->stream.EncodeFrame(work->block + start, work->output + produced, &unsynced);
+      if (unsynced) PlainBeep();  // the front end's hook decides what sounds
       if (n < 0) {
         LogLine("ERROR Encoder failed %s --> %s", inPath, shownPath);
         return fail();
@@ -400,10 +243,10 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
   }
   if (got < 0) {
     // A read failure in the middle of the data: what was encoded is not the file.
-    LogLine("ERROR %s: %s", inPath, WaveErrorText());
+    LogLine("ERROR %s: %s", inPath, WaveErrorText(in));
     return fail();
   }
-  int last = FinishEncoderStream(work->output);
+  int last = work->stream.Finish(work->output);
   if (last < 0) {
     LogLine("ERROR Encoder failed %s --> %s", inPath, shownPath);
     return fail();
@@ -418,10 +261,8 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
   if (out.Close() != 0) {
     // Buffered bytes that never reached the disk.
     LogLine("ERROR No more space on disk writing file %s", shownPath);
-    UnloadEncoder();
     return -1;
   }
-  UnloadEncoder();
   char line[2 * kPathCapacity + 160];
   int result = 0;
   if (read < promised || beyond) {

@@ -2,15 +2,18 @@
 // it frame by frame and hands out whole MPEG frames; EncodeWaveToMpeg turns one
 // WAVE file into one MPEG file with its progress texts and log lines.
 //
-// One set of binding state per process, guarded by one recursive lock that
-// every operation holds while it touches the state. The watcher thread is the
-// only caller in the converter.
+// The plain functions (LoadEncoder ... AbandonEncoderStream) drive one
+// process-wide library and stream behind one lock. EncodeWaveToMpeg does not
+// use them: each call encodes through a stream of its own over the library
+// the conversions share (encoder_library.h), so calls on several threads
+// encode at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "layerforge/encode_extras.h"
+#include "layerforge/encoder_library.h"
 #include "layerforge/stream_info.h"
 
 // The library file for a layer: "libvendle2.so" / "libvendle3.so" on Linux
@@ -19,9 +22,6 @@
 // the loader's search path.
 const char* EncoderLibraryName(int layer);
 
-// Names a folder searched before the executable's folder (tests, front ends);
-// nullptr or "" forgets it. The text is copied (at most 259 characters).
-void SetEncoderLibraryFolder(const char* folder);
 
 // Loads the library for layer (2 or 3) and resolves all five entry points;
 // a library that lacks one is refused with a log line naming the entry point.
@@ -44,7 +44,8 @@ int OpenEncoderStream(int frequency, int channels, int jointStereo, int bitrate,
 // Encodes channels x 1152 interleaved samples. Places at most one whole frame
 // at out (room for kEncoderMaxFrame bytes) and returns its length, or 0 while
 // the frame is not complete yet or no stream is open; -1 when the library
-// reports a failure.
+// reports a failure. A frame handed out that does not start with a frame sync
+// byte sounds the plain beep through the front end's hook (ui_hooks.h).
 int EncodeFrame(const int16_t* samples, uint8_t* out);
 
 // Closes the stream and places everything still staged plus the encoder's last
@@ -55,9 +56,6 @@ int FinishEncoderStream(uint8_t* out);
 // Closes an open stream and drops its last output. Returns 0, -1 without library.
 int AbandonEncoderStream();
 
-// Room that EncodeFrame and FinishEncoderStream may fill.
-constexpr int kEncoderMaxFrame = 4096;
-constexpr int kEncoderFinishRoom = 32768 + 16384;
 
 // EncodeWaveToMpeg's answer when the output is whole but the input held fewer
 // sample frames than its header promised (a data size running past the end of

@@ -19,6 +19,7 @@ constexpr char kSampleRateKey[] = "OutputSampleRate";
 constexpr char kProfileKey[] = "EncoderProfile";
 constexpr char kCopyrightKey[] = "CopyrightBit";
 constexpr char kOriginalKey[] = "OriginalBit";
+constexpr char kConversionsKey[] = "ConversionsAtOnce";
 
 double ClampLevel(double value, double low, double high, double fallback) {
   if (!std::isfinite(value)) return fallback;
@@ -36,38 +37,42 @@ AudioSettings ValidAudio(const AudioSettings& in) {
   for (int rate : kOutputSampleRates) listed = listed || rate == in.OutputSampleRate;
   if (!listed) out.OutputSampleRate = kSampleRateAsInput;
   if (in.Profile != EncoderProfile::kBroadcast) out.Profile = EncoderProfile::kStandard;
+  if (in.ConversionsAtOnce < kMinConversionsAtOnce) out.ConversionsAtOnce = kMinConversionsAtOnce;
+  if (in.ConversionsAtOnce > kMaxConversionsAtOnce) out.ConversionsAtOnce = kMaxConversionsAtOnce;
   return out;
 }
 
 // The audio record as the store's types: flags and numbers it reads and writes.
 struct AudioKeys {
-  int normalize, sampleRate, profile, copyright, original;
+  int normalize, sampleRate, profile, copyright, original, conversions;
   double target, ceiling;
 };
 
 AudioKeys ToKeys(const AudioSettings& a) {
   return AudioKeys{a.Normalize ? 1 : 0, a.OutputSampleRate, static_cast<int>(a.Profile),
-                   a.CopyrightBit ? 1 : 0, a.OriginalBit ? 1 : 0, a.TargetLufs, a.TruePeakCeiling};
+                   a.CopyrightBit ? 1 : 0, a.OriginalBit ? 1 : 0, a.ConversionsAtOnce,
+                   a.TargetLufs, a.TruePeakCeiling};
 }
 
 // The audio keys as store rows pointing into *keys, in the file's order, and
 // the end mark.
-using AudioTable = ConfigEntry[8];
+constexpr int kAudioRows = 8;
+using AudioTable = ConfigEntry[kAudioRows + 1];
 void MakeAudioTable(AudioKeys* keys, AudioTable& table) {
   const struct {
     int flags;
     void* address;
     const char* key;
-  } rows[7] = {
+  } rows[kAudioRows] = {
       {CFG_INT, &keys->normalize, kNormalizeKey},   {CFG_DOUBLE, &keys->target, kTargetKey},
       {CFG_DOUBLE, &keys->ceiling, kCeilingKey},    {CFG_INT, &keys->sampleRate, kSampleRateKey},
       {CFG_INT, &keys->profile, kProfileKey},       {CFG_INT, &keys->copyright, kCopyrightKey},
-      {CFG_INT, &keys->original, kOriginalKey},
+      {CFG_INT, &keys->original, kOriginalKey},     {CFG_INT, &keys->conversions, kConversionsKey},
   };
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < kAudioRows; ++i) {
     table[i] = ConfigEntry{rows[i].flags, rows[i].address, rows[i].key, 0, 0, nullptr, 0};
   }
-  table[7] = ConfigEntry{0, nullptr, nullptr, 0, 0, nullptr, 0};
+  table[kAudioRows] = ConfigEntry{0, nullptr, nullptr, 0, 0, nullptr, 0};
 }
 
 AudioSettings FromKeys(const AudioKeys& k) {
@@ -77,6 +82,7 @@ AudioSettings FromKeys(const AudioKeys& k) {
   a.Profile = k.profile == 1 ? EncoderProfile::kBroadcast : EncoderProfile::kStandard;
   a.CopyrightBit = k.copyright != 0;
   a.OriginalBit = k.original != 0;
+  a.ConversionsAtOnce = k.conversions;
   a.TargetLufs = k.target;
   a.TruePeakCeiling = k.ceiling;
   return a;

@@ -82,6 +82,8 @@ int SaveWatchSettings(const char* name = kSettingsFileName);
 //   "EncoderProfile"   0 standard, 1 broadcast (padding off, CRC on, the two bits below)
 //   "CopyrightBit"     0 or 1, written with the broadcast profile
 //   "OriginalBit"      0 or 1, written with the broadcast profile
+//   "ConversionsAtOnce" 1 to 8: files converted at the same time (default 1, one
+//                      after another); the outputs are the same either way
 constexpr double kDefaultTargetLufs = -23.0;
 constexpr double kMinTargetLufs = -70.0;
 constexpr double kMaxTargetLufs = -5.0;
@@ -91,6 +93,8 @@ constexpr double kMaxTruePeakCeiling = 0.0;
 constexpr int kSampleRateAsInput = 0;
 constexpr int kOutputSampleRates[] = {32000, 44100, 48000};
 enum class EncoderProfile : int { kStandard = 0, kBroadcast = 1 };
+constexpr int kMinConversionsAtOnce = 1;
+constexpr int kMaxConversionsAtOnce = 8;
 struct AudioSettings {
   bool Normalize = false;
   double TargetLufs = kDefaultTargetLufs;
@@ -99,11 +103,13 @@ struct AudioSettings {
   EncoderProfile Profile = EncoderProfile::kStandard;
   bool CopyrightBit = false;
   bool OriginalBit = false;
+  int ConversionsAtOnce = kMinConversionsAtOnce;
 };
 // Copies of the process-wide record, under the settings' mutex. PutAudioSettings
 // takes a level out of range as the nearest limit, a level that is not a number
 // as its default, a sampling frequency that is not one of the list as 0 (as the
-// input) and an unknown profile as the standard one.
+// input), an unknown profile as the standard one and a count of conversions
+// out of range as the nearest limit.
 void GetAudioSettings(AudioSettings* out);
 void PutAudioSettings(const AudioSettings& in);
 // Writes the audio keys into the settings file, keeping its other lines.

@@ -7,7 +7,8 @@
 // later pass takes it); claim it; give each output name to one file per pass
 // and refuse outputs that would replace what must stay (output_names.h);
 // refuse a recording with no audio and a file whose output would be the file
-// itself; probe; decode MPEG input into the temporary file; encode into a
+// itself (up to here on the watcher thread, TakeEntry); then, on the watcher
+// thread or a worker (RunJob): probe; decode MPEG input into the temporary file; encode into a
 // partial output and put it in place; clear the mark as of the moment the file
 // was taken; delete the original when asked, only if it was read whole, its
 // header promised its size, and it is still the file that was taken.
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -25,6 +27,7 @@
 #include "common/text_util.h"
 #include "common/time_text.h"
 #include "layerforge/audio_conversion.h"
+#include "layerforge/conversion_pool.h"
 #include "layerforge/decode_to_wave.h"
 #include "layerforge/dialog_layout.h"
 #include "layerforge/encoder_binding.h"
@@ -53,11 +56,14 @@ constexpr unsigned kStopPoll = 50;         // ms steps of the interval while a s
 constexpr size_t kProgressTextSize = 640;  // two full paths and the words around them
 constexpr size_t kDeleteLineSize = 300;    // the deletion failure line, at most 299 characters
 
-std::atomic<StatusLine*> g_status{nullptr};
 std::atomic<bool> g_stop{false};
 
-std::mutex g_progressMutex;
-char g_shownText[kProgressTextSize] = "";
+StatusTexts g_statusTexts;
+
+// The progress callback's user value of a worker's conversion.
+struct WorkerProgress {
+  int worker = 0;
+};
 
 std::mutex g_temporaryMutex;
 std::string g_temporaryHome;
@@ -65,6 +71,7 @@ char g_temporaryPath[kSettingTextSize] = "";
 FileLock g_temporaryLock;
 
 enum class Outcome {
+  kTaken,  // claimed and handed to a conversion
   kSkipped,
   kWaiting,
   kRecordingWaiting,
@@ -77,8 +84,10 @@ enum class Outcome {
 
 // What the watcher keeps from pass to pass: when each new file last changed,
 // which input made which output, the files that could not be opened (logged
-// once per run).
+// once per run). lock guards quiet, outputs, recordErrorLogged and unopenable
+// while conversions finish on workers.
 struct WatcherState {
+  std::mutex lock;
   QuietTime quiet;
   OutputRecord outputs;
   std::string outputsFile;  // the record file outputs was loaded from
@@ -114,18 +123,30 @@ struct PassState {
   std::vector<std::string> outputs;  // output paths taken in this pass
 };
 
+// A file taken for conversion: claimed, its output name reserved.
+struct Job {
+  std::string inPath;
+  std::string outPath;
+  FileIdentity taken;  // the file as it was when taken
+  RecordingState recording = RecordingState::kComplete;
+  ConverterSettings settings;
+  std::unique_ptr<FileLock> claim;  // held until the conversion has ended
+};
+
 // One pass at a time in a process.
 std::mutex g_passMutex;
 WatcherState g_watcher;
 std::atomic<WatcherClock> g_clock{nullptr};
 std::atomic<bool> g_markErrorLogged{false};
 
-void SetStatusDirect(const char* text) {
-  {
-    std::lock_guard<std::mutex> lock(g_progressMutex);
-    g_shownText[0] = '\0';  // the next progress text shows even if it repeats
-  }
-  if (StatusLine* status = g_status.load()) status->SetStatus(text);
+// The decode file of a worker: the temporary file for the first, beside it
+// "<name>-job<n>.tmp" for worker n - 1 (the name's owner owns these too).
+std::string WorkerTemporaryPath(int worker) {
+  std::string path = TemporaryFilePath();
+  if (worker == 0) return path;
+  std::string suffix = "-job" + std::to_string(worker + 1);
+  size_t dot = path.rfind(".tmp");
+  return dot == std::string::npos ? path + suffix : path.insert(dot, suffix);
 }
 
 // Clears the mark as of taken. A mark that cannot be stored holds in memory
@@ -193,8 +214,10 @@ bool OutputTaken(const PassState& state, const char* outPath) {
   return false;
 }
 
-Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* temporary,
-                     PassState* state) {
+// Decides whether the entry is to be converted now; when it is, claims it,
+// reserves its output name and fills *job (kTaken). Called with the watcher's
+// lock held.
+Outcome TakeEntry(const char* inDir, const FolderEntry& entry, PassState* state, Job* job) {
   if (entry.isDirectory || entry.isLink || IsPartialOutputName(entry.name))
     return Outcome::kSkipped;
   // A path cut to the buffer would name another file: refuse it whole.
@@ -243,8 +266,8 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
   // Claimed before it is read: no other converter of the machine takes it
   // meanwhile. Under the claim it must still be new (another converter may have
   // just finished it) and still the file looked at.
-  FileLock claim;
-  if (claim.TryClaim(inPath) != 0) return Outcome::kClaimed;
+  auto claim = std::make_unique<FileLock>();
+  if (claim->TryClaim(inPath) != 0) return Outcome::kClaimed;
   FileIdentity taken;
   if (GetFileIdentity(inPath, &taken) != 0 || !(taken == look)) return Outcome::kWaiting;
   if (!IsArchiveSet(inPath)) return Outcome::kSkipped;
@@ -279,14 +302,30 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
     return Outcome::kFailed;
   }
   state->outputs.push_back(outPath);
+  job->inPath = inPath;
+  job->outPath = outPath;
+  job->taken = taken;
+  job->recording = recording;
+  job->settings = settings;
+  job->claim = std::move(claim);
+  return Outcome::kTaken;
+}
 
-  int result = ConvertFile(inPath, outPath, settings, temporary);
+// Converts a taken file with temporary as its decode file and finishes it:
+// the mark, the record of outputs, the original. Any thread; takes the
+// watcher's lock for what the watcher keeps.
+Outcome RunJob(const Job& job, const char* temporary, bool oneFolder, WatcherState* watcher,
+               void* progressUser) {
+  const char* inPath = job.inPath.c_str();
+  const char* outPath = job.outPath.c_str();
+  int result = ConvertFile(inPath, outPath, job.settings, temporary, progressUser);
   // A stopped conversion leaves the mark set: a later run takes the file.
   if (result == kConvertStopped) return Outcome::kStopped;
   // The mark as of the moment the file was taken, stored while the claim still
   // holds: a write since then leaves it new. Stored only now, so a converter
   // that dies in the middle leaves the file to the next one.
-  MarkTaken(inPath, taken);
+  MarkTaken(inPath, job.taken);
+  std::lock_guard<std::mutex> lock(watcher->lock);
   watcher->quiet.Forget(inPath);
   if (result != 0 && result != kEncodedIncomplete) return Outcome::kFailed;
   FileIdentity made;
@@ -298,9 +337,9 @@ Outcome ConvertEntry(const char* inDir, const FolderEntry& entry, const char* te
               watcher->outputsFile.c_str());
     }
     // An output in the input folder is not new input.
-    if (state->oneFolder) MarkTaken(outPath, made);
+    if (oneFolder) MarkTaken(outPath, made);
   }
-  FinishOriginal(inPath, taken, result, recording, settings);
+  FinishOriginal(inPath, job.taken, result, job.recording, job.settings);
   return Outcome::kConverted;
 }
 
@@ -328,9 +367,68 @@ void Count(Outcome outcome, PassSummary* summary) {
     case Outcome::kStopped:
       ++summary->stopped;
       break;
+    case Outcome::kTaken:
     case Outcome::kSkipped:
       break;
   }
+}
+
+// The files of a pass one after another on this thread, as the converter
+// always did.
+void ConvertOneByOne(const char* inDir, const std::vector<FolderEntry>& entries,
+                     const char* temporary, PassState* state, PassSummary* summary) {
+  for (const FolderEntry& entry : entries) {
+    if (WatcherStopRequested()) break;
+    Job job;
+    Outcome outcome;
+    {
+      std::lock_guard<std::mutex> lock(state->watcher->lock);
+      outcome = TakeEntry(inDir, entry, state, &job);
+    }
+    if (outcome == Outcome::kTaken)
+      outcome = RunJob(job, temporary, state->oneFolder, state->watcher, nullptr);
+    Count(outcome, summary);
+  }
+}
+
+// The files of a pass on as many workers as there are temporary files: this
+// thread takes each file in turn and hands it to a free worker; the pass ends
+// when every conversion has.
+void ConvertAtOnce(const char* inDir, const std::vector<FolderEntry>& entries,
+                   const std::vector<std::string>& temporaries, PassState* state,
+                   PassSummary* summary) {
+  int workers = static_cast<int>(temporaries.size());
+  std::vector<WorkerProgress> progress(temporaries.size());
+  for (int worker = 0; worker < workers; ++worker) progress[worker].worker = worker;
+  g_statusTexts.StartWorkers(workers);
+  std::mutex countLock;  // guards summary
+  {
+    ConversionPool pool(workers);
+    for (const FolderEntry& entry : entries) {
+      if (WatcherStopRequested()) break;
+      auto job = std::make_shared<Job>();
+      Outcome outcome;
+      {
+        std::lock_guard<std::mutex> lock(state->watcher->lock);
+        outcome = TakeEntry(inDir, entry, state, job.get());
+      }
+      if (outcome != Outcome::kTaken) {
+        std::lock_guard<std::mutex> lock(countLock);
+        Count(outcome, summary);
+        continue;
+      }
+      pool.Submit([&, job](int worker) {
+        Outcome done = RunJob(*job, temporaries[worker].c_str(), state->oneFolder, state->watcher,
+                              &progress[worker]);
+        job->claim.reset();
+        g_statusTexts.ClearWorker(worker);
+        std::lock_guard<std::mutex> lock(countLock);
+        Count(done, summary);
+      });
+    }
+    pool.Finish();
+  }
+  g_statusTexts.EndWorkers();
 }
 
 void SleepInterval() {
@@ -342,20 +440,11 @@ void SleepInterval() {
 
 }  // namespace
 
-void SetStatusLine(StatusLine* status) { g_status.store(status); }
+void SetStatusLine(StatusLine* status) { g_statusTexts.SetLine(status); }
 
-int ShowProgress(void*, const char* text) {
-  bool changed = false;
-  {
-    std::lock_guard<std::mutex> lock(g_progressMutex);
-    if (std::strcmp(text, g_shownText) != 0) {
-      CopyText(g_shownText, text);
-      changed = true;
-    }
-  }
-  if (changed) {
-    if (StatusLine* status = g_status.load()) status->SetStatus(text);
-  }
+int ShowProgress(void* user, const char* text) {
+  int worker = user != nullptr ? static_cast<const WorkerProgress*>(user)->worker : -1;
+  g_statusTexts.Progress(worker, text);
   return WatcherStopRequested() ? 1 : 0;
 }
 
@@ -395,7 +484,7 @@ bool MakeOutputPath(char* out, size_t capacity, const char* outDir, const char* 
 }
 
 int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings& settings,
-                const char* temporary) {
+                const char* temporary, void* progressUser) {
   if (SameFile(inPath, outPath) == 1) {
     LogLine("%s: Output would overwrite the input file, skipped", inPath);
     return -1;
@@ -408,7 +497,8 @@ int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings
 
   const char* waveIn = inPath;
   if (info.layer == 2 || info.layer == 3) {
-    if (DecodeMpegToWave(inPath, temporary, info.channels, info.frequency, ShowProgress, nullptr) !=
+    if (DecodeMpegToWave(inPath, temporary, info.channels, info.frequency, ShowProgress,
+                         progressUser) !=
         0) {
       return WatcherStopRequested() ? kConvertStopped : -1;
     }
@@ -436,7 +526,7 @@ int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings
   LoudnessOutcome loudness;
   bool measured = false;
   int encoded = EncodeWithAudioSettings(waveIn, partial, outPath, &info, audio, outcome,
-                                        sizeof outcome, &loudness, &measured);
+                                        sizeof outcome, &loudness, &measured, progressUser);
   if (encoded != 0 && encoded != kEncodedIncomplete) {
     DeletePath(partial);  // a failed or stopped conversion leaves no output behind
     return WatcherStopRequested() ? kConvertStopped : -1;
@@ -482,10 +572,17 @@ void WatcherPass(PassSummary* summary) {
   TakeCloseEvents(&g_watcher, settings.InDir, state.now);
   if (ListFolder(settings.InDir, &entries) == 0) {
     summary->listed = true;
-    char temporary[kSettingTextSize];
-    CopyText(temporary, TemporaryFilePath());
-    DeletePath(temporary);
-    KeepConverterFiles(&state.own, HomeFolder(), temporary);
+    AudioSettings audio;
+    GetAudioSettings(&audio);
+    int workers = audio.ConversionsAtOnce;
+    std::vector<std::string> temporaries;
+    for (int worker = 0; worker < workers; ++worker) {
+      temporaries.push_back(WorkerTemporaryPath(worker));
+      DeletePath(temporaries.back().c_str());
+    }
+    KeepConverterFiles(&state.own, HomeFolder(), temporaries[0].c_str());
+    for (size_t worker = 1; worker < temporaries.size(); ++worker)
+      state.own.Keep(temporaries[worker].c_str(), "the temporary file");
     char record[kPathSize];
     JoinPath(record, sizeof record, HomeFolder(), kOutputRecordName);
     if (g_watcher.outputsFile != record) {
@@ -493,14 +590,15 @@ void WatcherPass(PassSummary* summary) {
       g_watcher.outputs.Load(record);
       g_watcher.outputsFile = record;
     }
-    for (const FolderEntry& entry : entries) {
-      if (WatcherStopRequested()) break;
-      Count(ConvertEntry(settings.InDir, entry, temporary, &state), summary);
+    if (workers == 1) {
+      ConvertOneByOne(settings.InDir, entries, temporaries[0].c_str(), &state, summary);
+    } else {
+      ConvertAtOnce(settings.InDir, entries, temporaries, &state, summary);
     }
     FlushArchiveMarks();
   }
   g_watcher.quiet.EndPass();
-  SetStatusDirect(kStatusIdle);
+  g_statusTexts.Show(kStatusIdle);
 }
 
 void WatcherThread() {

@@ -7,29 +7,33 @@
 // when asked and only after a complete read of the file that was taken. Every
 // outcome becomes a log line (LogLine); progress texts go to the status line.
 //
-// Threads: WatcherThread / RunWatcher / WatcherPass run on the worker only;
-// they read the settings through GetSettings. The status line is the front
-// end's: the worker hands texts to its StatusLine, which must pass them on to
-// the thread that owns the control. RequestWatcherStop may come from any
-// thread or a signal handler.
+// With "ConversionsAtOnce" (AudioSettings) above 1 a pass hands the files it
+// takes to as many conversion workers (conversion_pool.h), each with its own
+// temporary decode file, and ends when all of them have; with 1 it converts
+// them itself, one after another.
+//
+// Threads: WatcherThread / RunWatcher / WatcherPass run on the watcher thread
+// only; they read the settings through GetSettings. Conversions run on it or
+// on the pass's workers. The status line is the front end's: the watcher and
+// the workers hand texts to its StatusLine, which must pass them on to the
+// thread that owns the control. RequestWatcherStop may come from any thread or
+// a signal handler; it cuts every running conversion short.
 #pragma once
 
 #include <cstddef>
 
+#include "layerforge/status_texts.h"
+
 struct ConverterSettings;
 
-// Where the status texts go. SetStatus may be called from the worker thread.
-class StatusLine {
- public:
-  virtual ~StatusLine() = default;
-  virtual void SetStatus(const char* text) = 0;
-};
 
 // Installs the status line (before the worker starts; nullptr: none).
 void SetStatusLine(StatusLine* status);
 
-// The progress callback handed to the decoder and the encoder (user value
-// unused). Shows text when it differs from the text shown last. Answers 0,
+// The progress callback handed to the decoder and the encoder. user is
+// nullptr for the one conversion of the status line, or a worker's own value
+// when several convert at once: the line then shows every worker's latest
+// text. Shows the text when it differs from the text shown last. Answers 0,
 // so a conversion is never cut short, unless a stop was requested
 // (RequestWatcherStop), which the command-line front end does on Ctrl-C.
 int ShowProgress(void* user, const char* text);
@@ -74,7 +78,9 @@ bool WatcherStopRequested();
 // The temporary WAVE file of MPEG input: "mpegdecoded.tmp" in the home folder
 // while this process owns that name; when another running converter owns it,
 // "mpegdecoded-<process id>.tmp". Chosen on first use (again when the home
-// folder changes); path of at most 259 characters.
+// folder changes); path of at most 259 characters. With several conversions
+// at once the first worker uses it and worker n - 1 the same name with
+// "-job<n>" before ".tmp".
 const char* TemporaryFilePath();
 
 // The output path for an entry name: out folder joined with the name, whose
@@ -93,5 +99,7 @@ bool MakeOutputPath(char* out, size_t capacity, const char* outDir, const char* 
 // kConvertStopped when a stop request cut it short; after a failure or a stop
 // no partial output is left. Worker thread (or a program without one).
 constexpr int kConvertStopped = -2;
+// progressUser goes to ShowProgress with the progress texts (nullptr: the
+// one conversion of the status line).
 int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings& settings,
-                const char* temporary);
+                const char* temporary, void* progressUser = nullptr);

@@ -86,7 +86,8 @@ class VectorStatus : public StatusLine {
   void SetStatus(const char* text) override {
     std::lock_guard<std::mutex> lock(mutex_);
     texts.push_back(text);
-    if (std::strncmp(text, "Encoding MPEG", 13) == 0) {
+    // Alone or among the texts of several conversions at once.
+    if (std::strstr(text, "Encoding MPEG") != nullptr) {
       if (stopOnEncoding) RequestWatcherStop();
       if (onEncoding) {
         std::function<void()> once = std::move(onEncoding);
@@ -1087,6 +1088,119 @@ TEST_F(Watcher, StopCutsAConversionShortAndKeepsItsMark) {
   ClearWatcherStop();
   s = Pass();
   EXPECT_EQ(1, s.converted) << g_log.All();
+}
+
+// Several conversions at once: forty short files, WAVE and MPEG (Layer II
+// of our encoder, Layer III of lame where it is installed), mono and stereo,
+// two frequencies; every output is byte for byte the one made one file at a
+// time, and the log holds each outcome line once, whole.
+TEST_F(Watcher, ConversionsAtOnceMakeTheOutputsOfOneAtATime) {
+  RequireEncoder();
+  bool lame = HaveTool("lame");
+  Use(3, 5, "out.mp2");
+  std::vector<std::pair<std::string, Bytes>> inputs;
+  for (int i = 0; i < 40; ++i) {
+    int channels = 1 + i % 2;
+    int frequency = i % 3 == 0 ? 48000 : 44100;
+    Bytes wave = ToneWave(channels, frequency, 0.2 + 0.05 * (i % 5));
+    std::string name = "f" + std::to_string(i);
+    if (i % 4 == 1) {
+      std::string source = (root_ / "source.wav").string();
+      std::string mpeg = (root_ / "source.mp2").string();
+      WriteBytes(source, wave);
+      StreamInfo request;
+      request.frequency = frequency;
+      request.channels = channels;
+      request.layer = 2;
+      request.bitrate = 64 * channels;
+      ASSERT_EQ(0, EncodeWaveToMpeg(source.c_str(), mpeg.c_str(), &request, nullptr, nullptr));
+      inputs.emplace_back(name + ".mp2", ReadBytes(mpeg));
+    } else if (i % 4 == 3 && lame) {
+      std::string source = (root_ / "source.wav").string();
+      std::string mpeg = (root_ / "source.mp3").string();
+      WriteBytes(source, wave);
+      ASSERT_EQ(0, std::system(("lame --quiet -b 96 '" + source + "' '" + mpeg + "'").c_str()));
+      inputs.emplace_back(name + ".mp3", ReadBytes(mpeg));
+    } else {
+      inputs.emplace_back(name + ".wav", wave);
+    }
+  }
+  std::map<std::string, Bytes> first;
+  for (int atOnce : {1, 2, 4}) {
+    SCOPED_TRACE(atOnce);
+    AudioSettings audio;
+    audio.ConversionsAtOnce = atOnce;
+    PutAudioSettings(audio);
+    fs::remove_all(Out());
+    fs::create_directories(Out());
+    g_log.Clear();
+    for (const auto& [name, bytes] : inputs) WriteBytes(InFile(name.c_str()), bytes);
+    PassSummary s = Pass();
+    EXPECT_EQ(40, s.converted) << g_log.All();
+    EXPECT_EQ(0, s.failed);
+    EXPECT_EQ(40, g_log.Count("MPEG software encoded Ok")) << g_log.All();
+    for (const auto& [name, bytes] : inputs) {
+      std::string base = name.substr(0, name.find('.'));
+      // MPEG input is encoded from its decode file, which the line names.
+      std::string ok = " --> " + OutFile((base + ".out.mp2").c_str()) + " MPEG software encoded Ok";
+      int whole = 0;
+      for (const std::string& line : g_log.Lines()) {
+        bool fromInput = line.rfind(InFile(name.c_str()) + ok, 0) == 0;
+        bool fromDecode = line.rfind((root_ / "home" / "mpegdecoded").string(), 0) == 0 &&
+                          line.size() > ok.size() && line.compare(line.size() - ok.size(), ok.size(), ok) == 0;
+        whole += fromInput || fromDecode ? 1 : 0;
+      }
+      EXPECT_EQ(1, whole) << name << "\n" << g_log.All();
+      Bytes made = ReadBytes(OutFile((base + ".out.mp2").c_str()));
+      EXPECT_FALSE(made.empty()) << name;
+      if (atOnce == 1) {
+        first[name] = made;
+      } else {
+        EXPECT_TRUE(made == first[name]) << name << " differs from the output made alone";
+      }
+      fs::remove(InFile(name.c_str()));
+    }
+    std::vector<std::string> status = g_status.Texts();
+    ASSERT_FALSE(status.empty());
+    EXPECT_EQ("Status: Idle", status.back());
+  }
+  PutAudioSettings(AudioSettings{});
+}
+
+// A stop with several conversions running cuts every one of them short and
+// keeps its mark; the next run converts what is left, each file once.
+TEST_F(Watcher, StopWithConversionsAtOnceCutsEveryOneShortAndLosesNothing) {
+  RequireEncoder();
+  Use(1, 3, "mp2");
+  for (int atOnce : {2, 4}) {
+    SCOPED_TRACE(atOnce);
+    AudioSettings audio;
+    audio.ConversionsAtOnce = atOnce;
+    PutAudioSettings(audio);
+    g_log.Clear();
+    const int files = 2 * atOnce + 1;
+    for (int i = 0; i < files; ++i) {
+      std::string name = "long" + std::to_string(atOnce) + "_" + std::to_string(i) + ".wav";
+      WriteBytes(InFile(name.c_str()), ToneWave(2, 44100, 2.0));
+    }
+    g_status.stopOnEncoding = true;
+    PassSummary s = Pass();
+    EXPECT_GE(s.stopped, 1) << g_log.All();
+    EXPECT_EQ(s.stopped, g_log.Count("ABORT ")) << g_log.All();
+    EXPECT_EQ(0, s.failed) << g_log.All();
+    g_status.stopOnEncoding = false;
+    ClearWatcherStop();
+    PassSummary rest = Pass();
+    EXPECT_EQ(files, s.converted + rest.converted) << g_log.All();
+    EXPECT_EQ(files, g_log.Count("MPEG software encoded Ok")) << g_log.All();
+    for (int i = 0; i < files; ++i) {
+      std::string name = "long" + std::to_string(atOnce) + "_" + std::to_string(i);
+      EXPECT_TRUE(fs::exists(OutFile((name + ".mp2").c_str()))) << name;
+    }
+    for (const auto& entry : fs::directory_iterator(Out()))
+      EXPECT_NE(0u, entry.path().filename().string().rfind(".lfpart", 0)) << entry.path();
+  }
+  PutAudioSettings(AudioSettings{});
 }
 
 TEST_F(Watcher, RunsOnItsOwnThreadUntilStopped) {

@@ -1,9 +1,10 @@
 // WAVE files: header parsing over a byte source (a file or memory), sample
 // reads bounded by the data chunk, and the 44-byte header of created files.
-// The last-error code is process-wide; see wave_file.h for thread rules.
+// Each file keeps its last error; see wave_file.h for thread rules.
 #include "layerforge/wave_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -12,12 +13,20 @@
 
 namespace {
 
-int g_lastError = kWaveNoError;
-int g_nextHandle = 0;
+// The calling thread's last code, for WaveErrorText() and WaveLastError().
+thread_local int g_lastError = kWaveNoError;
+std::atomic<int> g_nextHandle{0};
 
-int Fail(int code) {
+// Records code as the file's and the thread's last error and returns it.
+int Fail(WaveFile* wave, int code) {
+  wave->lastError = code;
   g_lastError = code;
   return code;
+}
+
+void Succeed(WaveFile* wave) {
+  wave->lastError = kWaveNoError;
+  g_lastError = kWaveNoError;
 }
 
 void PutLe16(uint8_t* p, uint32_t v) {
@@ -174,8 +183,12 @@ int ParseHeader(ByteSource* source, WaveFile* wave, bool studio) {
 }
 
 int NewHandle() {
-  if (g_nextHandle == INT_MAX) g_nextHandle = 0;
-  return g_nextHandle++;
+  int handle = g_nextHandle.fetch_add(1);
+  if (handle < 0 || handle == INT_MAX) {
+    g_nextHandle.store(1);
+    return 0;
+  }
+  return handle;
 }
 
 }  // namespace
@@ -195,16 +208,16 @@ namespace {
 int OpenRead(const char* path, WaveFile* wave, bool studio) {
   wave->handle = -1;
   if (wave->file.Open(path, FileMode::kRead, false, FileShare::kReadWrite) != 0) {
-    return Fail(kWaveNotFound);
+    return Fail(wave, kWaveNotFound);
   }
   FileSource source(&wave->file);
   int result = ParseHeader(&source, wave, studio);
   if (result == 0 && wave->file.Seek(wave->dataStart, 0) != 0) result = kWaveCorrupted;
   if (result != 0) {
     wave->file.Close();
-    return Fail(result);
+    return Fail(wave, result);
   }
-  g_lastError = kWaveNoError;
+  Succeed(wave);
   wave->handle = NewHandle();
   return wave->handle;
 }
@@ -217,9 +230,9 @@ int WaveOpenStudioRead(const char* path, WaveFile* wave) { return OpenRead(path,
 
 int WaveCreate(const char* path, WaveFile* wave) {
   wave->handle = -1;
-  if (wave->channels != 1 && wave->channels != 2) return Fail(kWaveBadChannels);
+  if (wave->channels != 1 && wave->channels != 2) return Fail(wave, kWaveBadChannels);
   if (wave->file.Open(path, FileMode::kCreateRW, false, FileShare::kReadWrite) != 0) {
-    return Fail(kWaveCannotCreate);
+    return Fail(wave, kWaveCannotCreate);
   }
   uint32_t channels = static_cast<uint32_t>(wave->channels);
   uint32_t frequency = static_cast<uint32_t>(wave->frequency);
@@ -238,13 +251,13 @@ int WaveCreate(const char* path, WaveFile* wave) {
   PutLe32(header + 40, 0);
   if (wave->file.Write(header, sizeof header) != sizeof header) {
     wave->file.Close();
-    return Fail(kWaveWriteError);
+    return Fail(wave, kWaveWriteError);
   }
   wave->dataStart = kWaveHeaderSize;
   wave->dataSize = 0;
   wave->position = 0;
   wave->written = 0;
-  g_lastError = kWaveNoError;
+  Succeed(wave);
   wave->handle = NewHandle();
   return wave->handle;
 }
@@ -254,7 +267,7 @@ int WaveRead(WaveFile* wave, void* buffer, size_t bytes) {
   size_t count = std::min<size_t>(bytes, wave->dataSize - wave->position);
   count = std::min<size_t>(count, INT_MAX);
   long long got = wave->file.Read(buffer, count);
-  if (got < 0) return Fail(kWaveCorrupted);
+  if (got < 0) return Fail(wave, kWaveCorrupted);
   wave->position += static_cast<uint32_t>(got);
   return static_cast<int>(got);
 }
@@ -262,8 +275,8 @@ int WaveRead(WaveFile* wave, void* buffer, size_t bytes) {
 int WaveWrite(WaveFile* wave, const void* buffer, size_t bytes) {
   // The RIFF sizes are 32-bit: refuse what they could not describe.
   uint64_t end = static_cast<uint64_t>(wave->position) + bytes;
-  if (end + static_cast<uint64_t>(wave->dataStart) > UINT32_MAX) return Fail(kWaveWriteError);
-  if (wave->file.Write(buffer, bytes) != bytes) return Fail(kWaveWriteError);
+  if (end + static_cast<uint64_t>(wave->dataStart) > UINT32_MAX) return Fail(wave, kWaveWriteError);
+  if (wave->file.Write(buffer, bytes) != bytes) return Fail(wave, kWaveWriteError);
   wave->position = static_cast<uint32_t>(end);
   wave->dataSize = std::max(wave->dataSize, wave->position);
   wave->written = 1;
@@ -292,7 +305,7 @@ int WaveClose(WaveFile* wave) {
   }
   if (wave->file.Close() != 0 && result == 0) result = kWaveCloseError;
   wave->handle = -1;
-  return result == 0 ? 0 : Fail(result);
+  return result == 0 ? 0 : Fail(wave, result);
 }
 
 const char* WaveCodeText(int code) {
@@ -318,4 +331,5 @@ const char* WaveCodeText(int code) {
 }
 
 const char* WaveErrorText() { return WaveCodeText(g_lastError); }
+const char* WaveErrorText(const WaveFile& wave) { return WaveCodeText(wave.lastError); }
 int WaveLastError() { return g_lastError; }

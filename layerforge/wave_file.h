@@ -2,9 +2,10 @@
 // mono or stereo. The encoder reads its input through this; the MPEG decode
 // driver writes the temporary decoded file through it.
 //
-// One WaveFile belongs to one thread at a time. The last-error code is one
-// process-wide value set by the failing call (a successful open or create sets
-// it to 0); only the watcher thread uses the library.
+// One WaveFile belongs to one thread at a time; files on several threads are
+// read and written at once. Each file keeps the code of its last failure
+// (lastError; a successful open or create sets it to 0), and so does each
+// thread for the plain WaveErrorText() and WaveLastError().
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,7 @@ struct WaveFile {
   int32_t dataStart = 0;    // file offset of the first sample byte
   bool beyondSize = false;  // reading: an unpatched data size, with more audio
                             // behind it than 32-bit sizes reach
+  int lastError = kWaveNoError;  // the code of this file's last failure
   File file;                // the open file behind handle
 };
 
@@ -83,9 +85,11 @@ int WaveWrite(WaveFile* wave, const void* buffer, size_t bytes);
 // data sizes patched. Returns 0 or -4, -5, -6. The file is closed in every case.
 int WaveClose(WaveFile* wave);
 
-// The text of the last-error code ("No error" when it is 0).
+// The text of the calling thread's last-error code ("No error" when it is 0).
 const char* WaveErrorText();
-// The last-error code itself.
+// The text of a file's last-error code.
+const char* WaveErrorText(const WaveFile& wave);
+// The calling thread's last-error code itself.
 int WaveLastError();
 // The text of any code; unknown codes give "Unknown error".
 const char* WaveCodeText(int code);

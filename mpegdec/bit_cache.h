@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "mpegdec/decoder_state.h"
 #include "mpegdec/layer3_ring_reader.h"
 
 namespace mpegdec {

@@ -1,5 +1,5 @@
 // Bit readers over the header window and the current slot's main-data ring,
-// the ring append and the PCM hand-off. Runs under the decoder lock.
+// the ring append and the PCM hand-off, on the decoder handed in.
 #include <cstring>
 
 #include "mpegdec/decoder_state.h"
@@ -8,8 +8,7 @@ namespace mpegdec {
 
 MpegDecoder gDecoder;
 
-void LoadWindow(int count) {
-  MpegDecoder& d = gDecoder;
+void LoadWindow(MpegDecoder& d, int count) {
   if (count < 0) count = 0;
   if (count > kWindowBytes - 4) count = kWindowBytes - 4;
   std::memset(d.window, 0, sizeof d.window);
@@ -20,8 +19,7 @@ void LoadWindow(int count) {
   d.windowBit = 0;
 }
 
-uint32_t ReadWindowBits(int n) {
-  MpegDecoder& d = gDecoder;
+uint32_t ReadWindowBits(MpegDecoder& d, int n) {
   int byte = d.windowBit >> 3;
   if (byte > kWindowBytes - 4) return 0;
   const uint8_t* b = d.window + byte;
@@ -31,8 +29,7 @@ uint32_t ReadWindowBits(int n) {
   return word >> (32 - n);
 }
 
-uint32_t ReadRingBits(int n) {
-  MpegDecoder& d = gDecoder;
+uint32_t ReadRingBits(MpegDecoder& d, int n) {
   if (n <= 0) return 0;
   const uint8_t* ring = d.slot->ring;
   uint32_t byte = static_cast<uint32_t>(d.bitPosition) >> 3;
@@ -45,8 +42,7 @@ uint32_t ReadRingBits(int n) {
   return word >> (32 - n);
 }
 
-void AppendToRing(int length) {
-  MpegDecoder& d = gDecoder;
+void AppendToRing(MpegDecoder& d, int length) {
   if (length <= 0) return;
   if (length > kRingBytes / 2) length = kRingBytes / 2;
   uint8_t* ring = d.slot->ring;
@@ -66,8 +62,7 @@ void AppendToRing(int length) {
   d.ringFill = fill;
 }
 
-void HandOffPcm() {
-  MpegDecoder& d = gDecoder;
+void HandOffPcm(MpegDecoder& d) {
   if (d.output == nullptr) return;
   if (d.channels == 1) {
     std::memcpy(d.output, d.staging, 576 * sizeof(int16_t));

@@ -1,7 +1,9 @@
-// The decoder's entry points: initialisation, resets and one frame. Every entry
-// point takes the decoder lock; the state they work on is gDecoder.
+// The decoder's entry points: the tables, the resets and one frame, on a
+// decoder object or on the process-wide decoder (gDecoder) behind its lock.
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "mpegdec/decoder_state.h"
 #include "mpegdec/layer2.h"
@@ -10,53 +12,39 @@
 
 using namespace mpegdec;
 
-int MpegDecoderInit() {
-  std::lock_guard<std::mutex> guard(gDecoder.lock);
-  if (!gDecoder.tablesReady) {
-    BuildSynthesisTables();
-    BuildLayer2Tables();
-    Layer3BuildTables();
-    gDecoder.tablesReady = true;
-  }
-  return 0;
+namespace {
+
+void ResetPlayerOf(MpegDecoder& d, int player) {
+  if (player < 0 || player >= kPlayers) return;
+  ResetSynthesis(d, player);
 }
 
-int MpegDecoderResetPlayer(int player) {
-  if (player < 0 || player >= kPlayers) return 0;
-  std::lock_guard<std::mutex> guard(gDecoder.lock);
-  ResetSynthesis(player);
-  return 0;
-}
-
-void MpegDecoderResetSource(int source, int player) {
+void ResetSourceOf(MpegDecoder& d, int source, int player) {
   if (source < 0 || source >= kSources || player < 0 || player >= kPlayers) return;
-  std::lock_guard<std::mutex> guard(gDecoder.lock);
-  SourceSlot& slot = gDecoder.slots[source * kPlayers + player];
+  SourceSlot& slot = d.slots[source * kPlayers + player];
   slot.bitPosition = 0;
   slot.ringFill = 0;
   slot.awaitingReservoir = 1;
   slot.bankedBytes = 0;
   std::memset(slot.overlap, 0, sizeof slot.overlap);
-  std::memset(gDecoder.synthesisInput, 0, sizeof gDecoder.synthesisInput);
-  gDecoder.channels = 0;
+  std::memset(d.synthesisInput, 0, sizeof d.synthesisInput);
+  d.channels = 0;
 }
 
-int MpegDecodeFrame(const uint8_t* frame, size_t length, int16_t* pcmOut, int source,
-                    int player, int gain, int* samplesOut) {
+int DecodeFrameOf(MpegDecoder& d, const uint8_t* frame, size_t length, int16_t* pcmOut,
+                  int source, int player, int gain, int* samplesOut) {
   if (samplesOut != nullptr) *samplesOut = 0;
   if (frame == nullptr || source < 0 || source >= kSources || player < 0 ||
       player >= kPlayers) {
     return kMpegNoFrame;
   }
-  MpegDecoder& d = gDecoder;
-  std::lock_guard<std::mutex> guard(d.lock);
   if (!d.tablesReady) return kMpegNoFrame;
   d.input = frame;
   d.inputEnd = frame + length;
   d.output = nullptr;
 
   FrameHeader header;
-  int code = FindAndParseHeader(&header);
+  int code = FindAndParseHeader(d, &header);
   if (code != kMpegOk) return code;
   // The whole frame must lie inside the caller's buffer.
   if (FrameBytes(header) > (d.inputEnd - d.input) + 4) return kMpegNoFrame;
@@ -75,9 +63,9 @@ int MpegDecodeFrame(const uint8_t* frame, size_t length, int16_t* pcmOut, int so
   // Tenths of a decibel to an amplitude factor; gain 0 gives exactly 1.
   float factor = gain == 0 ? 1.0f : static_cast<float>(std::pow(10.0, gain / 200.0));
   if (header.layer == 1) {
-    DecodeLayer3(header, source, player, factor);
+    DecodeLayer3(d, header, source, player, factor);
   } else {
-    DecodeLayer2(header, source, player, factor);
+    DecodeLayer2(d, header, source, player, factor);
   }
 
   slot.bitPosition = d.bitPosition & kRingBitMask;
@@ -90,4 +78,60 @@ int MpegDecodeFrame(const uint8_t* frame, size_t length, int16_t* pcmOut, int so
   d.output = nullptr;
   d.slot = nullptr;
   return kMpegOk;
+}
+
+}  // namespace
+
+namespace mpegdec {
+
+void EnsureDecoderTables() {
+  static std::once_flag built;
+  std::call_once(built, [] {
+    BuildSynthesisTables();
+    BuildLayer2Tables();
+    Layer3BuildTables();
+  });
+}
+
+}  // namespace mpegdec
+
+int MpegDecoderInit() {
+  std::lock_guard<std::mutex> guard(gDecoder.lock);
+  EnsureDecoderTables();
+  gDecoder.tablesReady = true;
+  return 0;
+}
+
+int MpegDecoderResetPlayer(int player) {
+  std::lock_guard<std::mutex> guard(gDecoder.lock);
+  ResetPlayerOf(gDecoder, player);
+  return 0;
+}
+
+void MpegDecoderResetSource(int source, int player) {
+  std::lock_guard<std::mutex> guard(gDecoder.lock);
+  ResetSourceOf(gDecoder, source, player);
+}
+
+int MpegDecodeFrame(const uint8_t* frame, size_t length, int16_t* pcmOut, int source,
+                    int player, int gain, int* samplesOut) {
+  std::lock_guard<std::mutex> guard(gDecoder.lock);
+  return DecodeFrameOf(gDecoder, frame, length, pcmOut, source, player, gain, samplesOut);
+}
+
+MpegAudioDecoder::MpegAudioDecoder() : state_(std::make_unique<MpegDecoder>()) {
+  EnsureDecoderTables();
+  state_->tablesReady = true;
+}
+
+MpegAudioDecoder::~MpegAudioDecoder() = default;
+
+void MpegAudioDecoder::ResetPlayer(int player) { ResetPlayerOf(*state_, player); }
+
+void MpegAudioDecoder::ResetSource(int source, int player) { ResetSourceOf(*state_, source, player); }
+
+MpegFrameResult MpegAudioDecoder::DecodeFrame(const uint8_t* frame, size_t length, int16_t* pcmOut,
+                                              int source, int player, int gain, int* samplesOut) {
+  return static_cast<MpegFrameResult>(
+      DecodeFrameOf(*state_, frame, length, pcmOut, source, player, gain, samplesOut));
 }

@@ -1,15 +1,22 @@
-// The decoder's process-wide state and the operations that the layer decoders
-// share: the frame header record, the source slots with their main-data rings,
-// the mix accumulator, the header-window and ring bit readers, the ring append,
-// the synthesis filterbank and the PCM hand-off.
+// The state of one decoder and the operations that the layer decoders share:
+// the frame header record, the source slots with their main-data rings, the
+// mix accumulator, the Layer III working arrays, the header-window and ring
+// bit readers, the ring append, the synthesis filterbank and the PCM hand-off.
 //
-// Everything here runs under the decoder lock, from inside MpegDecodeFrame (or
-// from the resets). Only code inside mpegdec/ includes this header.
+// Every operation works on the decoder it is handed, from inside a frame
+// decode (or a reset) of that decoder; one decoder is used by one thread at a
+// time. The tables the layers build once (BuildSynthesisTables and the layer
+// tables) are shared by all decoders and only read after EnsureDecoderTables.
+// Only code inside mpegdec/ includes this header.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+
+#include "mpegdec/layer3_requant.h"
+#include "mpegdec/layer3_side_info.h"
+#include "mpegdec/ring_size.h"
 
 namespace mpegdec {
 
@@ -19,8 +26,6 @@ constexpr int kSlots = kSources * kPlayers;     // slot = source * 10 + player
 constexpr int kSubbands = 32;
 constexpr int kMixSamples = 36;                 // subband samples per frame period
 constexpr int kGranuleSamples = 18;             // subband samples per synthesis block
-constexpr int kRingBytes = 4096;                // main-data ring of a slot
-constexpr int kRingBitMask = kRingBytes * 8 - 1;
 constexpr int kStagingSamples = 1152;           // 576 sample frames of 2 channels
 constexpr int kWindowBytes = 40;                // side information (32) + look-ahead
 
@@ -62,8 +67,8 @@ struct SynthesisState {
 };
 
 struct MpegDecoder {
-  std::mutex lock;
-  bool tablesReady = false;
+  std::mutex lock;           // the process-wide decoder's (gDecoder) only
+  bool tablesReady = false;  // the shared tables are built
 
   // The current call.
   const uint8_t* input = nullptr;     // advances through the frame as it is consumed
@@ -90,12 +95,21 @@ struct MpegDecoder {
   // from element 576); the hand-off interleaves them.
   int16_t staging[kStagingSamples] = {};
 
+  // Layer III working arrays of the current frame (side information, the two
+  // channels' spectra); kept between frames as the frame decode expects.
+  SideInfo side = {};
+  L3Channel layer3[2] = {};
+
   SourceSlot slots[kSlots] = {};
   SynthesisState synthesis[kPlayers][2] = {};
 };
 
-// The one decoder of the process.
+// The process-wide decoder behind the plain MpegDecoder* functions, under its
+// lock.
 extern MpegDecoder gDecoder;
+
+// Builds the shared tables once in the process; any thread may call it.
+void EnsureDecoderTables();
 
 // ---- Frame header (frame_header.cc) ----
 
@@ -105,47 +119,47 @@ int SamplingFrequencyHz(const FrameHeader& header);
 // Bytes of the frame the header starts, padding included (Layer II or III).
 int FrameBytes(const FrameHeader& header);
 
-// Searches [gDecoder.input, gDecoder.inputEnd) for a header, one byte at a time,
+// Searches [d.input, d.inputEnd) for a header, one byte at a time,
 // and parses it into *header. On 0 the input position stands right behind the
 // 4 header bytes; on kMpegUnsupportedVersion, kMpegLayerOne or kMpegFreeFormat a
 // candidate was found but is not decoded; kMpegNoFrame when the search reaches
 // the end of the buffer.
-int FindAndParseHeader(FrameHeader* header);
+int FindAndParseHeader(MpegDecoder& d, FrameHeader* header);
 
 // ---- Bit readers and ring (bit_reader.cc) ----
 
 // Copies count bytes (at most kWindowBytes - 4) from the input into the header
 // window, zero-filling the rest, and starts reading it at bit 0. Bytes beyond
 // the end of the caller's buffer read as 0. The input position moves by count.
-void LoadWindow(int count);
+void LoadWindow(MpegDecoder& d, int count);
 // Reads n bits (1 to 25) from the header window, MSB first.
-uint32_t ReadWindowBits(int n);
+uint32_t ReadWindowBits(MpegDecoder& d, int n);
 
 // Reads n bits (0 to 25) from the current slot's ring at the working bit
 // position; bytes are taken modulo 4096, the position advances modulo 32768.
-uint32_t ReadRingBits(int n);
+uint32_t ReadRingBits(MpegDecoder& d, int n);
 // Appends length bytes (at most 2048) from the input to the current slot's ring
 // at the working ring fill, wrapping at 4096; the input position moves by length
 // (bytes past the caller's buffer are appended as 0).
-void AppendToRing(int length);
+void AppendToRing(MpegDecoder& d, int length);
 
 // Copies 576 * channels samples from the staging buffer to the output position,
 // interleaving the channels, and advances it. Does nothing when the output
 // position is null.
-void HandOffPcm();
+void HandOffPcm(MpegDecoder& d);
 
 // ---- Synthesis (synthesis.cc) ----
 
 // Builds the re-ordered, scaled synthesis window and the DCT constants.
 void BuildSynthesisTables();
 // Clears both channel states of a player.
-void ResetSynthesis(int player);
+void ResetSynthesis(MpegDecoder& d, int player);
 // One time slot: reads column t of the synthesis input block, advances the
 // (player, channel) state and writes 32 samples into the channel's run of the
 // staging buffer (elements 32t .. 32t + 31 of it).
-void SynthesiseSlot(int player, int channel, int t);
+void SynthesiseSlot(MpegDecoder& d, int player, int channel, int t);
 // Runs slots 0 to 17 on (player, channel) from mix samples first .. first + 17
 // of all subbands of channel, as SynthesiseSlot would from a block holding them.
-void SynthesiseFromMix(int player, int channel, int first);
+void SynthesiseFromMix(MpegDecoder& d, int player, int channel, int first);
 
 }  // namespace mpegdec

@@ -53,8 +53,7 @@ int FrameBytes(const FrameHeader& header) {
   return FrameBytesOf(header.id, header.layer, BitrateKbps(header), frequency, header.paddingBit);
 }
 
-int FindAndParseHeader(FrameHeader* h) {
-  MpegDecoder& d = gDecoder;
+int FindAndParseHeader(MpegDecoder& d, FrameHeader* h) {
   const uint8_t* p = d.input;
   if (p == nullptr || d.inputEnd - p < 4) return kMpegNoFrame;
   for (;; ++p) {

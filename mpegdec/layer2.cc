@@ -73,8 +73,7 @@ void BuildLayer2Tables() {
   }
 }
 
-int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) {
-  MpegDecoder& d = gDecoder;
+int DecodeLayer2(MpegDecoder& d, const FrameHeader& header, int source, int player, float gain) {
   const int channels = header.mode == 3 ? 1 : 2;
   d.channels = channels;
 
@@ -82,7 +81,7 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
   int payload = FrameBytes(header) - 4 - (header.protectionBit == 0 ? 2 : 0);
   d.bitPosition = 0;
   d.ringFill = 0;
-  AppendToRing(payload);
+  AppendToRing(d, payload);
   BitCache reader(RingReader{d.slot->ring, 0});
 
   // 2, 3. Per-channel bitrate and table; an unlisted one contributes silence.
@@ -189,8 +188,8 @@ int DecodeLayer2(const FrameHeader& header, int source, int player, float gain) 
   // 8. Output, in two halves of 576 sample frames.
   if (d.output == nullptr) return 0;
   for (int half = 0; half < 2; ++half) {
-    for (int ch = 0; ch < channels; ++ch) SynthesiseFromMix(player, ch, kGranuleSamples * half);
-    HandOffPcm();
+    for (int ch = 0; ch < channels; ++ch) SynthesiseFromMix(d, player, ch, kGranuleSamples * half);
+    HandOffPcm(d);
   }
   return 0;
 }

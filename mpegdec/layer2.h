@@ -1,5 +1,5 @@
 // Layer II decoding (ISO/IEC 11172-3, and the lower sampling frequencies of
-// ISO/IEC 13818-3). Runs under the decoder lock, from MpegDecodeFrame.
+// ISO/IEC 13818-3), on the decoder handed in, from its frame decode.
 #pragma once
 
 #include "mpegdec/decoder_state.h"
@@ -15,6 +15,6 @@ void BuildLayer2Tables();
 // into the slot's ring (restarting it at 0), adds the subband samples times gain
 // to the mix and, when the output position is set, synthesises and hands out
 // 1152 sample frames in two stages. Returns 0.
-int DecodeLayer2(const FrameHeader& header, int source, int player, float gain);
+int DecodeLayer2(MpegDecoder& d, const FrameHeader& header, int source, int player, float gain);
 
 }  // namespace mpegdec

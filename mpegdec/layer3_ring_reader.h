@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "mpegdec/decoder_state.h"
+#include "mpegdec/ring_size.h"
 
 namespace mpegdec {
 

@@ -8,6 +8,8 @@
 
 namespace mpegdec {
 
+struct MpegDecoder;
+
 // The fields of one granule of one channel.
 struct GranuleInfo {
   int part2_3_length;
@@ -42,6 +44,6 @@ int SideInfoBytes(int id, int channels);
 
 // Reads the side information from the header window (loaded with
 // SideInfoBytes bytes by the caller) into *si.
-void ParseSideInfo(int id, int channels, SideInfo* si);
+void ParseSideInfo(MpegDecoder& d, int id, int channels, SideInfo* si);
 
 }  // namespace mpegdec

@@ -1,19 +1,23 @@
 // The MPEG audio decoder's calling interface: MPEG-1 and MPEG-2 (lower sampling
 // frequencies) Layer II and Layer III frames in, 16-bit PCM out.
 //
-// The decoder is a small mixing engine with one process-wide state: 10 players
-// (each with its own synthesis filterbank, producing one PCM stream), and per
-// player up to 4 sources (independent MPEG streams, mixed in the subband
-// domain, each with its own gain). A (source, player) pair owns one of 40
-// source slots. The converter uses player 9, source 0 and gain 0.
+// A decoder is a small mixing engine: 10 players (each with its own synthesis
+// filterbank, producing one PCM stream), and per player up to 4 sources
+// (independent MPEG streams, mixed in the subband domain, each with its own
+// gain). A (source, player) pair owns one of 40 source slots. The converter
+// uses player 9, source 0 and gain 0.
 //
-// Threads: MpegDecodeFrame and the resets take the decoder lock, so calls from
-// several threads are serialised; keeping the frames of one stream in order is
-// the caller's business. Nothing here allocates or touches files.
+// Threads: an MpegAudioDecoder belongs to one thread at a time; several
+// decoders decode on several threads at once (the tables they share are built
+// once and only read). The plain MpegDecoder* functions drive one process-wide
+// decoder behind a lock, so calls from several threads are serialised;
+// keeping the frames of one stream in order is the caller's business.
+// Nothing here touches files.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // Result codes of MpegDecodeFrame.
 constexpr int kMpegOk = 0;                   // decoded (or banked, Layer III)
@@ -22,6 +26,15 @@ constexpr int kMpegLayerOne = 4;             // Layer I is not decoded
 constexpr int kMpegFreeFormat = 16;          // bitrate index 0
 constexpr int kMpegNoFrame = -1;             // no header in the buffer, the frame
                                              // runs past its end, or bad arguments
+
+// What a frame decode did; the codes above are its numbers at the plain face.
+enum class [[nodiscard]] MpegFrameResult {
+  kDecoded = kMpegOk,                         // decoded (or banked, Layer III)
+  kUnsupportedVersion = kMpegUnsupportedVersion,
+  kLayerOne = kMpegLayerOne,
+  kFreeFormat = kMpegFreeFormat,
+  kNoFrame = kMpegNoFrame,
+};
 
 constexpr int kMpegPlayers = 10;
 constexpr int kMpegSources = 4;
@@ -58,6 +71,29 @@ void MpegDecoderResetSource(int source, int player);
 // writes nothing. Out-of-range source or player gives kMpegNoFrame.
 int MpegDecodeFrame(const uint8_t* frame, size_t length, int16_t* pcmOut, int source,
                     int player, int gain, int* samplesOut = nullptr);
+
+namespace mpegdec {
+struct MpegDecoder;
+}
+
+// One decoder with its own players and sources (about 400 KB, on the heap).
+// The operations are those of the plain functions above, on this decoder
+// alone, without a lock.
+class MpegAudioDecoder {
+ public:
+  MpegAudioDecoder();  // builds the shared tables when no decoder has yet
+  ~MpegAudioDecoder();
+  MpegAudioDecoder(const MpegAudioDecoder&) = delete;
+  MpegAudioDecoder& operator=(const MpegAudioDecoder&) = delete;
+
+  void ResetPlayer(int player);
+  void ResetSource(int source, int player);
+  MpegFrameResult DecodeFrame(const uint8_t* frame, size_t length, int16_t* pcmOut, int source,
+                              int player, int gain, int* samplesOut = nullptr);
+
+ private:
+  std::unique_ptr<mpegdec::MpegDecoder> state_;
+};
 
 // Bytes of the frame whose 4 header bytes are at header (padding included), or 0
 // when they are not the header of a frame this decoder takes (Layer II or III,

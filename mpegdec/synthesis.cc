@@ -184,8 +184,8 @@ void WindowSlot(SynthesisState& s, const float* x, int16_t* pcm) {
 
 // Where a channel's slots go in the staging buffer (one run of 576 per
 // channel; the hand-off interleaves them).
-inline int16_t* ChannelStaging(int channel) {
-  return gDecoder.staging + (gDecoder.channels == 2 ? 576 * channel : 0);
+inline int16_t* ChannelStaging(MpegDecoder& d, int channel) {
+  return d.staging + (d.channels == 2 ? 576 * channel : 0);
 }
 
 }  // namespace
@@ -217,24 +217,22 @@ void BuildSynthesisTables() {
   }
 }
 
-void ResetSynthesis(int player) {
-  std::memset(gDecoder.synthesis[player], 0, sizeof gDecoder.synthesis[player]);
+void ResetSynthesis(MpegDecoder& d, int player) {
+  std::memset(d.synthesis[player], 0, sizeof d.synthesis[player]);
 }
 
-void SynthesiseSlot(int player, int channel, int t) {
-  MpegDecoder& d = gDecoder;
+void SynthesiseSlot(MpegDecoder& d, int player, int channel, int t) {
   Float4 in[32], x[32];
   for (int k = 0; k < 32; ++k) in[k] = Float4{d.synthesisInput[kGranuleSamples * k + t], 0, 0, 0};
   Dct32Doubled(in, x);
   float lanes[32 * 4];
   std::memcpy(lanes, x, sizeof lanes);
-  WindowSlot(d.synthesis[player][channel], lanes, ChannelStaging(channel) + 32 * t);
+  WindowSlot(d.synthesis[player][channel], lanes, ChannelStaging(d, channel) + 32 * t);
 }
 
-void SynthesiseFromMix(int player, int channel, int first) {
-  MpegDecoder& d = gDecoder;
+void SynthesiseFromMix(MpegDecoder& d, int player, int channel, int first) {
   SynthesisState& s = d.synthesis[player][channel];
-  int16_t* pcm = ChannelStaging(channel);
+  int16_t* pcm = ChannelStaging(d, channel);
   // Slots in groups of four (the DCT one per lane); the last group is slots
   // 14..17, of which 16 and 17 are new.
   for (int group = 0; group < kGranuleSamples; group += 4) {

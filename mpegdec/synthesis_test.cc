@@ -19,7 +19,7 @@ using namespace mpegdec;
 // mono, and returns the 576 samples.
 void RunBlock(int16_t* out) {
   gDecoder.channels = 1;
-  for (int t = 0; t < 18; ++t) SynthesiseSlot(0, 0, t);
+  for (int t = 0; t < 18; ++t) SynthesiseSlot(gDecoder, 0, 0, t);
   std::memcpy(out, gDecoder.staging, 576 * sizeof(int16_t));
 }
 
@@ -128,14 +128,14 @@ TEST(Synthesis, FromMixMatchesSlotBySlot) {
     }
     for (int half = 0; half < 2; ++half) {
       for (int ch = 0; ch < 2; ++ch) {
-        SynthesiseFromMix(1, ch, 18 * half);
+        SynthesiseFromMix(gDecoder, 1, ch, 18 * half);
         std::memcpy(viaMix[ch], gDecoder.staging + 576 * ch, sizeof viaMix[ch]);
         for (int sb = 0; sb < 32; ++sb) {
           for (int t = 0; t < 18; ++t) {
             gDecoder.synthesisInput[18 * sb + t] = gDecoder.mix[ch][sb][18 * half + t];
           }
         }
-        for (int t = 0; t < 18; ++t) SynthesiseSlot(2, ch, t);
+        for (int t = 0; t < 18; ++t) SynthesiseSlot(gDecoder, 2, ch, t);
         std::memcpy(viaSlots[ch], gDecoder.staging + 576 * ch, sizeof viaSlots[ch]);
         for (int i = 0; i < 576; ++i) {
           ASSERT_LE(std::abs(viaMix[ch][i] - viaSlots[ch][i]), 1)

@@ -4,8 +4,10 @@
 // Layer II does not define are refused. Each chunk is encoded exactly as handed
 // over; the last partial frame comes out at beDeinitStream.
 //
-// Open streams live in a small table guarded by one mutex that every entry
-// point holds for its whole call, so any thread may call.
+// Open streams live in a small table: one mutex guards the table (which slot
+// holds which engine), and each stream has a mutex of its own that a call
+// holds while it encodes, so any thread may call and streams on several
+// threads encode at once. Locks are taken table first, then stream.
 #include <cstring>
 #include <mutex>
 
@@ -23,6 +25,7 @@ constexpr int kSamplesPerFrame = 1152;
 constexpr uint32_t kMinOutputBytes = 8192;
 
 struct Stream {
+  std::mutex busy;  // held while the engine works
   twolame_options* engine = nullptr;
   int channels = 0;
   bool finished = false;
@@ -80,7 +83,10 @@ uint32_t beInitStream(const uint8_t* config, uint32_t* samplesPerChunk, uint32_t
     twolame_close(&engine);
     return result;
   }
-  g_streams[slot] = Stream{engine, settings.channels, false};
+  std::lock_guard<std::mutex> busy(g_streams[slot].busy);
+  g_streams[slot].engine = engine;
+  g_streams[slot].channels = settings.channels;
+  g_streams[slot].finished = false;
   *samplesPerChunk = static_cast<uint32_t>(settings.channels * kSamplesPerFrame);
   *minOutputBytes = kMinOutputBytes;
   *stream = static_cast<uint32_t>(slot + 1);
@@ -91,9 +97,12 @@ uint32_t beEncodeChunk(uint32_t handle, uint32_t sampleCount, const int16_t* sam
                        uint32_t* produced) {
   if (produced == nullptr) return VENDLE_BAD_ARGUMENT;
   *produced = 0;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::unique_lock<std::mutex> table(g_mutex);
   Stream* stream = FindStream(handle);
-  if (stream == nullptr || stream->finished) return VENDLE_BAD_STREAM;
+  if (stream == nullptr) return VENDLE_BAD_STREAM;
+  std::lock_guard<std::mutex> busy(stream->busy);
+  table.unlock();
+  if (stream->finished) return VENDLE_BAD_STREAM;
   uint32_t channels = static_cast<uint32_t>(stream->channels);
   if (sampleCount == 0) return VENDLE_OK;
   if (samples == nullptr || output == nullptr || sampleCount % channels != 0 ||
@@ -110,9 +119,12 @@ uint32_t beEncodeChunk(uint32_t handle, uint32_t sampleCount, const int16_t* sam
 uint32_t beDeinitStream(uint32_t handle, uint8_t* output, uint32_t* produced) {
   if (produced == nullptr) return VENDLE_BAD_ARGUMENT;
   *produced = 0;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::unique_lock<std::mutex> table(g_mutex);
   Stream* stream = FindStream(handle);
-  if (stream == nullptr || stream->finished) return VENDLE_BAD_STREAM;
+  if (stream == nullptr) return VENDLE_BAD_STREAM;
+  std::lock_guard<std::mutex> busy(stream->busy);
+  table.unlock();
+  if (stream->finished) return VENDLE_BAD_STREAM;
   if (output == nullptr) return VENDLE_BAD_ARGUMENT;
   stream->finished = true;
   int bytes = twolame_encode_flush(stream->engine, output, static_cast<int>(kMinOutputBytes));
@@ -125,8 +137,11 @@ uint32_t beCloseStream(uint32_t handle) {
   std::lock_guard<std::mutex> lock(g_mutex);
   Stream* stream = FindStream(handle);
   if (stream == nullptr) return VENDLE_BAD_STREAM;
+  std::lock_guard<std::mutex> busy(stream->busy);
   twolame_close(&stream->engine);
-  *stream = Stream{};
+  stream->engine = nullptr;
+  stream->channels = 0;
+  stream->finished = false;
   return VENDLE_OK;
 }
 

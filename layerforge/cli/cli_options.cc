@@ -62,6 +62,9 @@ const char kCliHelp[] =
     "  --quiet-seconds N take a new file once it has been quiet N seconds (1 to\n"
     "                    3600; QuietSeconds in Layerforge.cnf, default 5); a WAVE\n"
     "                    whose header has no sizes yet waits six times as long\n"
+    "  --jobs N          convert up to N files at once (1 to 8; ConversionsAtOnce in\n"
+    "                    Layerforge.cnf, default 1: one after another); the outputs\n"
+    "                    are the same, a batch is done sooner on several cores\n"
     "\n"
     "Audio processing (saved with --save; every conversion's loudness is logged\n"
     "and added to Layerforge-loudness.csv in the home folder either way):\n"
@@ -122,6 +125,15 @@ constexpr Subcommand kSubcommands[] = {
 };
 
 // A number within [low, high], the whole text read.
+// A whole number in [low, high], the whole text; *out is left alone otherwise.
+bool ParseWhole(const char* text, long low, long high, int* out) {
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < low || value > high) return false;
+  *out = static_cast<int>(value);
+  return true;
+}
+
 bool ParseNumber(const char* text, double low, double high, double* out) {
   char* end = nullptr;
   double v = std::strtod(text, &end);
@@ -142,19 +154,17 @@ bool TakeValueOption(const char* name, const char* value, CliOptions* o, char* e
   } else if (std::strcmp(name, "--encoder-dir") == 0) {
     o->encoderDir = value;
   } else if (std::strcmp(name, "--bitrate") == 0) {
-    char* end = nullptr;
-    long kbps = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || kbps <= 0 || kbps > 1000) {
+    if (!ParseWhole(value, 1, 1000, &o->bitrateKbps)) {
       return Fail(error, capacity, "--bitrate wants a number of kbps, not \"%s\"", value);
     }
-    o->bitrateKbps = static_cast<int>(kbps);
   } else if (std::strcmp(name, "--quiet-seconds") == 0) {
-    char* end = nullptr;
-    long seconds = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || seconds < kMinQuietSeconds || seconds > kMaxQuietSeconds) {
+    if (!ParseWhole(value, kMinQuietSeconds, kMaxQuietSeconds, &o->quietSeconds)) {
       return Fail(error, capacity, "--quiet-seconds wants 1 to 3600 seconds, not \"%s\"", value);
     }
-    o->quietSeconds = static_cast<int>(seconds);
+  } else if (std::strcmp(name, "--jobs") == 0) {
+    if (!ParseWhole(value, kMinConversionsAtOnce, kMaxConversionsAtOnce, &o->jobs)) {
+      return Fail(error, capacity, "--jobs wants 1 to 8 conversions at once, not \"%s\"", value);
+    }
   } else if (std::strcmp(name, "--normalize") == 0) {
     double lufs = 0;
     if (std::strcmp(value, "off") == 0) {
@@ -218,7 +228,7 @@ bool IsValueOption(const char* name) {
   for (const char* known :
        {"--in", "--out", "--extension", "--encoder-dir", "--bitrate", "--channels",
         "--quiet-seconds", "--normalize", "--true-peak", "--sample-rate", "--profile",
-        "--copyright", "--original"}) {
+        "--copyright", "--original", "--jobs"}) {
     if (std::strcmp(name, known) == 0) return true;
   }
   return false;
@@ -336,4 +346,5 @@ void ApplyCliAudioOverrides(const CliOptions& o, AudioSettings* a) {
   if (o.profile >= 0) a->Profile = o.profile == 1 ? EncoderProfile::kBroadcast : EncoderProfile::kStandard;
   if (o.copyrightBit >= 0) a->CopyrightBit = o.copyrightBit == 1;
   if (o.originalBit >= 0) a->OriginalBit = o.originalBit == 1;
+  if (o.jobs > 0) a->ConversionsAtOnce = o.jobs;
 }

@@ -30,6 +30,7 @@ struct CliOptions {
   int profile = -1;                  // --profile: 0 standard, 1 broadcast; -1: keep
   int copyrightBit = -1;             // --copyright on 1, off 0; -1: keep
   int originalBit = -1;              // --original on 1, off 0; -1: keep
+  int jobs = 0;                      // --jobs: conversions at once; 0: keep the setting
 };
 
 // Parses argv[1..argc). Returns 0, or -1 with a message in error.
@@ -44,8 +45,8 @@ int ParseCliArguments(int argc, const char* const* argv, CliOptions* options, ch
 int ApplyCliOverrides(const CliOptions& options, ConverterSettings* settings, char* error,
                       size_t capacity);
 
-// Applies --normalize, --true-peak, --sample-rate, --profile, --copyright and
-// --original to the audio processing settings.
+// Applies --normalize, --true-peak, --sample-rate, --profile, --copyright,
+// --original and --jobs to the audio processing settings.
 void ApplyCliAudioOverrides(const CliOptions& options, AudioSettings* audio);
 
 // The --help text.

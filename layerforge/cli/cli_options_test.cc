@@ -135,6 +135,7 @@ TEST(CliOptions, AudioOptionsFromTable) {
     int rate;
     EncoderProfile profile;
     bool copyright = false, original = false;
+    int jobs = 1;
   } cases[] = {
       {{}, false, kDefaultTargetLufs, kDefaultTruePeakCeiling, 0, EncoderProfile::kStandard},
       {{"--normalize", "-16"}, true, -16, -1, 0, EncoderProfile::kStandard},
@@ -147,6 +148,8 @@ TEST(CliOptions, AudioOptionsFromTable) {
        EncoderProfile::kBroadcast, true, true},
       {{"--original", "on", "--copyright", "off"}, false, -23, -1, 0, EncoderProfile::kStandard,
        false, true},
+      {{"--jobs", "2"}, false, -23, -1, 0, EncoderProfile::kStandard, false, false, 2},
+      {{"--jobs", "8", "--once"}, false, -23, -1, 0, EncoderProfile::kStandard, false, false, 8},
   };
   for (const Case& c : cases) {
     CliOptions o;
@@ -162,6 +165,7 @@ TEST(CliOptions, AudioOptionsFromTable) {
     EXPECT_EQ(a.Profile, c.profile) << name;
     EXPECT_EQ(a.CopyrightBit, c.copyright) << name;
     EXPECT_EQ(a.OriginalBit, c.original) << name;
+    EXPECT_EQ(a.ConversionsAtOnce, c.jobs) << name;
   }
   // The "off" and "input" words undo a saved choice.
   AudioSettings saved;
@@ -190,7 +194,8 @@ TEST(CliOptions, BadAudioValuesAreRefused) {
       {"--normalize", "-23dB"},    {"--true-peak", "1"},       {"--true-peak", "-10"},
       {"--sample-rate", "96000"},  {"--sample-rate", "48k"},   {"--profile", "radio"},
       {"--normalize"},             {"--copyright", "1"},       {"--original", "yes"},
-      {"--original"},
+      {"--original"},              {"--jobs", "0"},            {"--jobs", "9"},
+      {"--jobs", "two"},
   };
   for (const std::vector<const char*>& args : bad) {
     CliOptions o;

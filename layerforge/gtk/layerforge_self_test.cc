@@ -328,7 +328,7 @@ int AudioFirstStart(std::string* why) {
   bool ok = !A()->IsChecked(kIdNormalize) && TextOf(A(), kIdTargetLufs) == "-23" &&
             TextOf(A(), kIdTruePeakCeiling) == "-1" && A()->IsChecked(kIdSampleRateFirst) &&
             A()->IsChecked(kIdProfileStandard) && !A()->IsChecked(kIdCopyrightBit) &&
-            !A()->IsChecked(kIdOriginalBit);
+            !A()->IsChecked(kIdOriginalBit) && TextOf(A(), kIdConversionsAtOnce) == "1";
   return Expect(ok, why, "not the defaults; target " + TextOf(A(), kIdTargetLufs));
 }
 
@@ -337,7 +337,7 @@ int AudioFirstStart(std::string* why) {
 int AudioKeyboard(std::string* why) {
   const int order[] = {kIdNormalize,       kIdTargetLufs,  kIdTruePeakCeiling,
                        kIdSampleRateFirst, kIdProfileStandard, kIdCopyrightBit,
-                       kIdOriginalBit,     kIdOk,          kIdCancel};
+                       kIdOriginalBit,     kIdConversionsAtOnce, kIdOk, kIdCancel};
   GtkWidget* window = AudioWindowWidget();
   std::string mismatch = TabOrderMismatch(window, A(), order, std::size(order));
   if (!mismatch.empty()) return Expect(false, why, mismatch);

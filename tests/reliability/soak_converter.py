@@ -70,6 +70,10 @@ import time
 
 SKIP = 77
 RSS_MARGIN_KB = 4096
+# Each further conversion at once may hold its own buffers, decoder and the
+# C library's memory pool of its worker thread at the peak of a later part
+# of the run while the first part saw one at a time: room for that.
+RSS_MARGIN_PER_JOB_KB = 6144
 LENGTH_TOLERANCE = 0.25  # seconds: encoder delay and the last frame's padding
 MATCH_RATE = 4000        # Hz: audio is compared at this rate, mono
 MATCH_MIN = 0.8          # the least correlation of an output with its source
@@ -580,7 +584,7 @@ def check_one_folder(same, same_files, kinds, sizes, logfile, problems):
             problems.append(f"one folder: {name}.mp2 missing or not the whole output")
 
 
-def check_memory(label, conv, problems):
+def check_memory(label, conv, problems, jobs):
     samples = [kb for t, kb in conv.rss]
     if len(samples) < 9:
         return f"{label}: {len(samples)} samples (too few to judge)"
@@ -588,7 +592,7 @@ def check_memory(label, conv, problems):
     first, last = max(samples[:third]), max(samples[-third:])
     text = (f"{label}: VmRSS {min(samples)}-{max(samples)} kB over {len(samples)} samples, "
             f"peak first third {first} kB, last third {last} kB")
-    if last > first + RSS_MARGIN_KB:
+    if last > first + RSS_MARGIN_KB + RSS_MARGIN_PER_JOB_KB * (jobs - 1):
         problems.append("memory grew: " + text)
     return text
 
@@ -603,6 +607,8 @@ def main():
     p.add_argument("--work", required=True)
     p.add_argument("--seed", type=int, default=2024)
     p.add_argument("--no-full-disk", action="store_true")
+    p.add_argument("--jobs", type=int, default=1,
+                   help="conversions at once of every converter (--jobs of layerforge-cli)")
     args = p.parse_args()
 
     for tool in ("ffmpeg", "ffprobe", "twolame", "lame"):
@@ -619,7 +625,8 @@ def main():
         os.makedirs(d)
     env = dict(os.environ, ORVO_HOME=home)
     common = ["--in", indir, "--out", outdir, "--encoder-dir", args.encoder_dir,
-              "--bitrate", "192", "--channels", "joint", "--extension", "mp2"]
+              "--bitrate", "192", "--channels", "joint", "--extension", "mp2",
+              "--jobs", str(args.jobs)]
 
     kinds = make_sources(os.path.join(work, "sources"))
     bad = make_bad(os.path.join(work, "sources"), rng)
@@ -718,7 +725,7 @@ def main():
         lines, per_file = parse_log([logfile, logfile2])
         stats = check(args, drops, per_file, outdir, indir, sizes, durations, sources,
                       disk_full_used, problems)
-        memory = [check_memory(label, c, problems) for label, c in runs]
+        memory = [check_memory(label, c, problems, args.jobs) for label, c in runs]
     finally:
         if disk:
             disk.empty()
