@@ -70,9 +70,13 @@ import time
 
 SKIP = 77
 RSS_MARGIN_KB = 4096
-# Each further conversion at once may hold its own buffers, decoder and the
-# C library's memory pool of its worker thread at the peak of a later part
-# of the run while the first part saw one at a time: room for that.
+# Each further conversion at once may hold its own buffers and decoder at the
+# peak of a later part of the run while the first part saw one at a time:
+# room for that. The C library's allocator gives each worker thread a pool of
+# its own, which keeps freed memory for the next thread that lands on it: the
+# total is bounded but grows over a short run as a leak would, so a converter
+# with several conversions at once runs here with one pool (a leak still
+# grows it; a pool per thread does not).
 RSS_MARGIN_PER_JOB_KB = 6144
 LENGTH_TOLERANCE = 0.25  # seconds: encoder delay and the last frame's padding
 MATCH_RATE = 4000        # Hz: audio is compared at this rate, mono
@@ -217,6 +221,8 @@ def reference_outputs(cli, env, kinds, folder, options):
 class Converter:
     def __init__(self, cli, env, options, logfile):
         self.log = open(logfile, "a")
+        if "--jobs" in options and options[options.index("--jobs") + 1] != "1":
+            env = dict(env, MALLOC_ARENA_MAX="1")
         self.proc = subprocess.Popen([cli] + options, env=env, stdout=self.log,
                                      stderr=subprocess.DEVNULL)
         self.rss = []  # (seconds since start, kB)
