@@ -63,6 +63,10 @@ struct Store {
   size_t capacity = 0;      // bytes reserved, grown in steps of kGrowth
   std::string lastKey;
   size_t position = 0;      // just after the line last read or written
+  // The last load found the file or its backup but could not read either: a
+  // save would put the keys of one program in place of everything else, so
+  // the store is not saved until a load reads the file.
+  bool unreadable = false;
 };
 Store g_store;
 
@@ -108,6 +112,7 @@ void BeginBracket(const char* name) {
   g_owner.store(std::this_thread::get_id());
   g_store.lastKey = "????";
   g_store.position = 0;
+  g_store.unreadable = false;
   g_store.text.clear();
   SetPath(name);
 }
@@ -273,6 +278,7 @@ int ConfigLoad(const char* name) {
     open = file.Open(backup.c_str(), FileMode::kRead, false, FileShare::kRead) == 0;
   }
   if (!open) {
+    g_store.unreadable = PathExists(g_store.path.c_str()) || PathExists(backup.c_str());
     Reserve(kGrowth);
     return -1;
   }
@@ -283,6 +289,8 @@ int ConfigLoad(const char* name) {
   for (;;) {
     long long got = file.Read(chunk, sizeof chunk);
     if (got < 0) {
+      g_store.unreadable = true;
+      g_store.text.clear();
       Reserve(kGrowth);
       return -1;
     }
@@ -369,7 +377,7 @@ int ConfigSet(const char* key, void* value, int flags) {
 
 int ConfigSave() {
   const std::string& path = g_store.path;
-  if (path.empty()) return -1;
+  if (path.empty() || g_store.unreadable) return -1;
   std::string backup = path + ".bak";
 
   PendingFile file;

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include "platform/file.h"
 #include "platform/home.h"
 #include "platform/pending_file.h"
@@ -367,6 +371,64 @@ TEST(ConfigStore, FailedSaveLeavesPreviousSettings) {
   ConfigRelease();
   EXPECT_EQ("Top=1\n", ReadFile(path));
   EXPECT_EQ("Top=0\n", ReadFile(path + ".bak"));
+}
+
+// A save whose rename fails (the name taken by a folder since the load)
+// returns -1, keeps the backup and leaves no temporary file behind.
+TEST(ConfigStore, FailedRenameLeavesNoTemporaryFile) {
+  std::string dir = FreshFolder("config_rename");
+  std::string path = dir + "/Orvo.cnf";
+  WriteFile(path, "Top=1\n");
+  WriteFile(path + ".bak", "Top=0\n");
+  ASSERT_EQ(0, ConfigLoad(path.c_str()));
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  WriteFile(path + "/inside", "x");
+  int32_t top = 2;
+  ConfigSet("Top", &top, CFG_INT);
+  EXPECT_EQ(-1, ConfigSave());
+  ConfigRelease();
+  EXPECT_EQ("Top=0\n", ReadFile(path + ".bak"));
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(2u, entries);  // the folder and the backup
+}
+
+// A settings file that is there but cannot be read (held by a program that
+// shares it with nobody; no read permission) is not replaced by a save of
+// the few keys a dialog sets: the save is refused and the file stays whole.
+TEST(ConfigStore, AFileThatCannotBeReadIsNotSavedOver) {
+  std::string dir = FreshFolder("config_unreadable");
+  std::string path = dir + "/Orvo.cnf";
+  const std::string settings = "Top=1\nSongs=x\n";
+  WriteFile(path, settings);
+#if defined(_WIN32)
+  File holder;
+  ASSERT_EQ(0, holder.Open(path.c_str(), FileMode::kAppend, false, FileShare::kNone));
+#else
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+#endif
+  EXPECT_EQ(-1, ConfigLoad(path.c_str()));
+  int32_t top = 2;
+  ConfigSet("Top", &top, CFG_INT);
+  EXPECT_EQ(-1, ConfigSave());
+  ConfigRelease();
+#if defined(_WIN32)
+  holder.Close();
+#else
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
+#endif
+  EXPECT_EQ(settings, ReadFile(path));
+  // A later load that reads it saves again.
+  ASSERT_EQ(0, ConfigLoad(path.c_str()));
+  ConfigSet("Top", &top, CFG_INT);
+  EXPECT_EQ(0, ConfigSave());
+  ConfigRelease();
 }
 
 // Between the renames of a save the file is briefly missing; a load then

@@ -447,6 +447,19 @@ TEST_F(AudioConversion, TheFirstPassMeasuresALongFileAsOneMeterDoes) {
     EXPECT_NEAR(twoHalves.truePeakDbtp, one.truePeakDbtp, 0.001) << c.name;
     EXPECT_NEAR(twoHalves.samplePeakDbfs, one.samplePeakDbfs, 0.001) << c.name;
   }
+  // A damaged header's frequency outside the meter's range (a few hertz, or
+  // the largest the reader takes) is refused before the halves are planned.
+  for (int frequency : {3, 4, 7999, 192001, 2147483647}) {
+    std::string path = Path("odd.wav");
+    WriteBytes(path, Wave(1, 2, frequency, 16, Encode(std::vector<double>(2000, 0.1), 1, 16)));
+    ConversionPlan plan = PlanConversion(SourceAudio{false, 1, 16, 2, frequency}, 2, [] {
+      AudioSettings a;
+      a.Normalize = true;
+      return a;
+    }());
+    LoudnessReport report;
+    EXPECT_EQ(MeasureWaveLoudness(path.c_str(), plan, &report), -1) << frequency;
+  }
 }
 
 TEST_F(AudioConversion, StudioFormatsComeOutWithinDitherOfTheSixteenBitSignal) {

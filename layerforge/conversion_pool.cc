@@ -18,6 +18,11 @@ void ConversionPool::Submit(Job job) {
   changed_.notify_all();
 }
 
+void ConversionPool::WaitForFreeWorker() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return busy_ < workers_; });
+}
+
 void ConversionPool::Finish() {
   {
     std::lock_guard<std::mutex> lock(mutex_);

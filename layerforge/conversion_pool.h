@@ -26,6 +26,9 @@ class ConversionPool {
 
   // Waits until a worker is free, then hands it job.
   void Submit(Job job);
+  // Waits until a worker is free; a Submit from the same thread right after
+  // it does not wait.
+  void WaitForFreeWorker();
   // Waits until every job submitted has ended, then ends the workers.
   void Finish();
 

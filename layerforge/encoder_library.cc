@@ -62,8 +62,10 @@ struct SharedLibraries {
   std::string loadedFrom[2];                         // the folder each was loaded with
 };
 
+// Made once and never destroyed: a converter thread may still use it while
+// the program's static objects are torn down at its exit.
 SharedLibraries& Shared() {
-  static SharedLibraries shared;
+  static SharedLibraries& shared = *new SharedLibraries;
   return shared;
 }
 
@@ -86,6 +88,9 @@ std::unique_ptr<EncoderLibrary> EncoderLibrary::Load(int layer, const char* fold
   uint8_t bytes[VENDLE_VERSION_SIZE] = {};
   version(bytes);
   bound->kind_ = bytes[2] >= 3 ? 3 : 2;
+  static const char kOwnLibrary[] = "vendle2 ";
+  bound->concurrent_ =
+      std::memcmp(bytes + 8, kOwnLibrary, sizeof kOwnLibrary - 1) == 0;
   return bound;
 }
 
@@ -101,8 +106,11 @@ void EncoderStream::Abandon() {
   if (!open_) return;
   open_ = false;
   uint32_t produced = 0;
-  library_.deinitStream_(stream_, scratch_, &produced);
-  library_.closeStream_(stream_);
+  {
+    std::unique_lock<std::mutex> guard = library_.CallGuard();
+    library_.deinitStream_(stream_, scratch_, &produced);
+    library_.closeStream_(stream_);
+  }
   staged_ = 0;
 }
 
@@ -111,7 +119,11 @@ void EncoderStream::Abandon() {
 bool EncoderStream::EncodeIntoStaging(const int16_t* samples, uint32_t count) {
   if (kStagingSize - staged_ < static_cast<int>(minOutput_)) return false;
   uint32_t produced = 0;
-  uint32_t result = library_.encodeChunk_(stream_, count, samples, staging_ + staged_, &produced);
+  uint32_t result;
+  {
+    std::unique_lock<std::mutex> guard = library_.CallGuard();
+    result = library_.encodeChunk_(stream_, count, samples, staging_ + staged_, &produced);
+  }
   if (result != VENDLE_OK || produced > minOutput_) return false;
   staged_ += static_cast<int>(produced);
   return true;
@@ -137,8 +149,12 @@ EncoderOpenResult EncoderStream::Open(int frequency, int channels, int jointSter
   uint32_t samplesPerChunk = 0;
   uint32_t minOutput = 0;
   uint32_t stream = 0;
-  if (library_.initStream_(config, &samplesPerChunk, &minOutput, &stream) != VENDLE_OK)
-    return EncoderOpenResult::kRefused;
+  uint32_t initResult;
+  {
+    std::unique_lock<std::mutex> guard = library_.CallGuard();
+    initResult = library_.initStream_(config, &samplesPerChunk, &minOutput, &stream);
+  }
+  if (initResult != VENDLE_OK) return EncoderOpenResult::kRefused;
   stream_ = stream;
   open_ = true;
   if (minOutput > kStagingSize / 2) {
@@ -193,8 +209,12 @@ int EncoderStream::Finish(uint8_t* out) {
   std::memcpy(out, staging_, static_cast<size_t>(count));
   staged_ = 0;
   uint32_t produced = 0;
-  uint32_t result = library_.deinitStream_(stream_, out + count, &produced);
-  library_.closeStream_(stream_);
+  uint32_t result;
+  {
+    std::unique_lock<std::mutex> guard = library_.CallGuard();
+    result = library_.deinitStream_(stream_, out + count, &produced);
+    library_.closeStream_(stream_);
+  }
   if (result != VENDLE_OK || produced > minOutput_) return -1;
   return count + static_cast<int>(produced);
 }

@@ -5,11 +5,14 @@
 // (SharedEncoderLibrary) and gives every conversion a stream of its own.
 //
 // Threads: a loaded EncoderLibrary is only read, so any number of threads use
-// it at once; an EncoderStream belongs to one thread at a time.
+// it at once; an EncoderStream belongs to one thread at a time. Streams of
+// our own library encode at the same time; the calls into any other library
+// are made one at a time.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "layerforge/encode_extras.h"
 #include "platform/library.h"
@@ -43,8 +46,17 @@ class EncoderLibrary {
   friend class EncoderStream;
   EncoderLibrary() = default;
 
+  // Every call into the library holds callLock_ unless the library is our
+  // own, which encodes streams on several threads at once: another library
+  // was never asked to.
+  std::unique_lock<std::mutex> CallGuard() const {
+    return concurrent_ ? std::unique_lock<std::mutex>() : std::unique_lock<std::mutex>(callLock_);
+  }
+
   LibraryHandle library_ = nullptr;
   int kind_ = 0;
+  bool concurrent_ = false;
+  mutable std::mutex callLock_;
   VendleInitStream initStream_ = nullptr;
   VendleEncodeChunk encodeChunk_ = nullptr;
   VendleDeinitStream deinitStream_ = nullptr;

@@ -156,6 +156,10 @@ int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessRe
   SampleFormat format = WaveSampleFormat(parts[0].wave);
   int frequency = parts[0].wave.frequency;
   size_t frameBytes = BytesPerFrame(format);
+  if (frequency < 8000 || frequency > 192000 || frameBytes == 0) {  // the meter's range
+    WaveClose(&parts[0].wave);
+    return -1;
+  }
   uint64_t total = parts[0].wave.dataSize / frameBytes;
   // The meter's blocks advance by a tenth of a second, rounded as the
   // library rounds it. A long file is measured in two halves at once: the

@@ -58,7 +58,9 @@ constexpr size_t kDeleteLineSize = 300;    // the deletion failure line, at most
 
 std::atomic<bool> g_stop{false};
 
-StatusTexts g_statusTexts;
+// Made once and never destroyed: the watcher's thread may still show a text
+// while the program's static objects are torn down at its exit.
+StatusTexts& g_statusTexts = *new StatusTexts;
 
 // The progress callback's user value of a worker's conversion.
 struct WorkerProgress {
@@ -406,6 +408,10 @@ void ConvertAtOnce(const char* inDir, const std::vector<FolderEntry>& entries,
     ConversionPool pool(workers);
     for (const FolderEntry& entry : entries) {
       if (WatcherStopRequested()) break;
+      // A file is taken only when a worker is free to read it at once, so
+      // that what was judged quiet is what is converted.
+      pool.WaitForFreeWorker();
+      if (WatcherStopRequested()) break;
       auto job = std::make_shared<Job>();
       Outcome outcome;
       {
@@ -583,6 +589,12 @@ void WatcherPass(PassSummary* summary) {
     KeepConverterFiles(&state.own, HomeFolder(), temporaries[0].c_str());
     for (size_t worker = 1; worker < temporaries.size(); ++worker)
       state.own.Keep(temporaries[worker].c_str(), "the temporary file");
+    // The decode files of workers that an earlier run with more conversions
+    // at once left behind (stopped hard) are ours as well.
+    for (int worker = workers > 1 ? workers : 1; worker < kMaxConversionsAtOnce; ++worker) {
+      std::string left = WorkerTemporaryPath(worker);
+      DeletePath(left.c_str());
+    }
     char record[kPathSize];
     JoinPath(record, sizeof record, HomeFolder(), kOutputRecordName);
     if (g_watcher.outputsFile != record) {

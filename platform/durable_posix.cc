@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/durable.h"
+#include "platform/file.h"
 #include "platform/error_posix.h"
 
 namespace {
@@ -38,5 +39,12 @@ int ReplaceWithFlushed(const char* from, const char* to) {
   std::string folder = to;
   size_t slash = folder.rfind('/');
   folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
-  return SyncDescriptorOf(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (SyncDescriptorOf(folder.c_str(), O_RDONLY | O_DIRECTORY) != 0) {
+    // The file is in place. Some network and user-space file systems cannot
+    // flush a folder and say so (EINVAL): that is no failure of this save.
+    int code = LastSystemError();
+    if (code == EINVAL || code == ENOTSUP) return 0;
+    return -1;
+  }
+  return 0;
 }

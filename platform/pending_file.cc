@@ -84,12 +84,14 @@ PlatformResult PendingFile::Seal() {
   if (sealed_) return PlatformResult::kOk;
   bool failed = file_.HadError();
   if (failed) error_ = file_.LastError();
-  if (file_.Close() != 0 && !failed) {
+  // Flushed through the handle the file was written with: opening it again by
+  // name could meet a scanner that holds it without sharing.
+  if (!failed && file_.Sync() != 0) {
     error_ = file_.LastError();
     failed = true;
   }
-  if (!failed && FlushFileToDisk(temporary_.c_str()) != 0) {
-    error_ = LastSystemError();
+  if (file_.Close() != 0 && !failed) {
+    error_ = file_.LastError();
     failed = true;
   }
   if (failed) {
