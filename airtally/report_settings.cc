@@ -76,7 +76,7 @@ int LoadReportSettings(ReportSettings* settings, const char* configName) {
 
 int SaveReportSettings(ReportSettings* settings, const char* configName,
                        ExportSettings* exports) {
-  (void)ConfigLoad(configName);  // a missing file starts an empty store
+  (void)ConfigLoad(configName);  // none: an empty store; unreadable: the save refuses
   for (const ReportSettingKey& row : kReportSettingKeys) {
     ConfigSet(row.key, FieldAddress(settings, row), row.flags);
   }

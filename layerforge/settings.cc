@@ -175,7 +175,7 @@ int SaveSettings(const char* name) {
   GetSettings(&values);
   SettingsTable table;
   MakeSettingsTable(&values, table);
-  (void)ConfigLoad(name);  // a missing file starts an empty store
+  (void)ConfigLoad(name);  // none: an empty store; unreadable: the save refuses
   ConfigSetAll(table);
   int result = ConfigSave();
   ConfigRelease();
@@ -196,7 +196,7 @@ void PutWatchSettings(const WatchSettings& in) {
 int SaveWatchSettings(const char* name) {
   WatchSettings watch;
   GetWatchSettings(&watch);
-  (void)ConfigLoad(name);  // a missing file starts an empty store
+  (void)ConfigLoad(name);  // none: an empty store; unreadable: the save refuses
   ConfigSet(kQuietKey, &watch.QuietSeconds, CFG_INT);
   int result = ConfigSave();
   ConfigRelease();
@@ -218,7 +218,7 @@ int SaveAudioSettings(const char* name) {
   AudioSettings audio;
   GetAudioSettings(&audio);
   AudioKeys keys = ToKeys(audio);
-  (void)ConfigLoad(name);  // a missing file starts an empty store
+  (void)ConfigLoad(name);  // none: an empty store; unreadable: the save refuses
   AudioTable audioTable;
   MakeAudioTable(&keys, audioTable);
   ConfigSetAll(audioTable);

@@ -200,7 +200,7 @@ int ExportsDialogSave(DialogControls* controls, std::string* message) {
 }
 
 int SaveExportSettings(ExportSettings* settings, const char* configName) {
-  (void)ConfigLoad(configName);  // a missing file starts an empty store
+  (void)ConfigLoad(configName);  // none: an empty store; unreadable: the save refuses
   SetExportSettingKeys(settings);
   int result = ConfigSave();
   ConfigRelease();
