@@ -17,8 +17,13 @@
 #include "platform/durable.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
+#include "platform/process.h"
 
 namespace {
+
+constexpr int kPlaceAttempts = 10;
+constexpr unsigned kPlaceRetryMs = 50;
+
 
 constexpr int kPlayer = 9;
 constexpr int kSource = 0;
@@ -407,7 +412,17 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
     LogLine("%s: %s", wavePath, WaveErrorText(wave));
     return -1;
   }
-  if (FlushFileToDisk(partial.path) != 0 || ReplaceWithFlushed(partial.path, wavePath) != 0) {
+  // The decode file may still be held for a moment by a handle closing on
+  // another thread (Windows refuses to replace it until the last one is
+  // gone): a few tries before the failure is logged.
+  int placed = -1;
+  for (int attempt = 0; attempt < kPlaceAttempts && placed != 0; ++attempt) {
+    if (attempt > 0) SleepMilliseconds(kPlaceRetryMs);
+    placed = FlushFileToDisk(partial.path) == 0 && ReplaceWithFlushed(partial.path, wavePath) == 0
+                 ? 0
+                 : -1;
+  }
+  if (placed != 0) {
     char reason[256];
     SystemErrorText(LastSystemError(), reason, sizeof reason);
     LogLine("ERROR writing file %s: %s", wavePath, reason);
