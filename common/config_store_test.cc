@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -389,12 +390,9 @@ TEST(ConfigStore, FailedRenameLeavesNoTemporaryFile) {
   EXPECT_EQ(-1, ConfigSave());
   ConfigRelease();
   EXPECT_EQ("Top=0\n", ReadFile(path + ".bak"));
-  size_t entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    (void)e;
-    ++entries;
-  }
-  EXPECT_EQ(2u, entries);  // the folder and the backup
+  // The folder and the backup, nothing else.
+  EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator(dir),
+                             std::filesystem::directory_iterator()));
 }
 
 // A settings file that is there but cannot be read (held by a program that
