@@ -496,8 +496,11 @@ def check(args, drops, per_file, outdir, indir, sizes, durations, sources, disk_
                 problems.append(f"{name}: a corrupt original was deleted")
             continue
 
+        full = [l for l in errors if "No more space" in l or "Cannot create" in l or "writing file" in l]
+        # A file written with pauses may be ready just while the disk is full:
+        # it then fails as any other file does, checked below.
         if category in ("held", "steps", "preroll", "prealloc") and not any(
-                "encoded Ok" in l for l in lines):
+                "encoded Ok" in l for l in lines) and not (full and disk_full_used):
             problems.append(f"{name}: a file written with pauses has no Ok line; log: {lines}")
             continue
         if category == "rewrite":
@@ -509,7 +512,6 @@ def check(args, drops, per_file, outdir, indir, sizes, durations, sources, disk_
             continue
         if category == "vanish":
             stats["vanished_after"] += 1
-        full = [l for l in errors if "No more space" in l or "Cannot create" in l or "writing file" in l]
         if len(ok) == 0 and full and disk_full_used:
             stats["disk_full_failures"] += 1
             # Outputs appear whole or not at all.
