@@ -15,17 +15,48 @@ double LinearToDb(double linear) {
   return linear > 0.0 ? 20.0 * std::log10(linear) : kMinusInfinity;
 }
 
+struct DestroyMeter {
+  void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
+};
+using MeterState = std::unique_ptr<ebur128_state, DestroyMeter>;
+
 }  // namespace
 
 struct LoudnessMeter::State {
-  struct Destroy {
-    void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
-  };
-  std::unique_ptr<ebur128_state, Destroy> meter;
+  MeterState meter;
   // The largest peaks of the frames added past the lead-in, linear.
   double truePeak = 0.0;
   double samplePeak = 0.0;
 };
+
+double TruePeakHeadroom(int frequency) {
+  constexpr double kUnknown = std::numeric_limits<double>::infinity();
+  // Frames of the impulse's answer that are read, and how many of the last
+  // of them must be silent for the answer to have ended within them.
+  constexpr int kProbeFrames = 256;
+  constexpr int kQuietTail = 64;
+  if (frequency < 8000 || frequency > 192000) return kUnknown;
+  MeterState st(ebur128_init(1, static_cast<unsigned long>(frequency), EBUR128_MODE_TRUE_PEAK));
+  if (!st) return kUnknown;
+  // One frame per call: the largest value the oversampler hands out for the
+  // impulse's frame n is the largest coefficient of its phases at tap n (or
+  // the sample itself, which can only make the sum larger).
+  double sum = 0.0;
+  int quiet = 0;
+  for (int n = 0; n < kProbeFrames; ++n) {
+    float sample = n == 0 ? 1.0f : 0.0f;
+    double peak = 0.0;
+    if (ebur128_add_frames_float(st.get(), &sample, 1) != EBUR128_SUCCESS ||
+        ebur128_prev_true_peak(st.get(), 0, &peak) != EBUR128_SUCCESS || !std::isfinite(peak)) {
+      return kUnknown;
+    }
+    sum += peak;
+    quiet = peak == 0.0 ? quiet + 1 : 0;
+  }
+  if (quiet < kQuietTail) return kUnknown;
+  // A margin far above the rounding of the oversampler's float sums.
+  return std::fmax(1.0, sum) * 1.001;
+}
 
 LoudnessMeter::LoudnessMeter() = default;
 LoudnessMeter::~LoudnessMeter() = default;
@@ -39,6 +70,7 @@ AudioResult LoudnessMeter::Open(int channels, int frequency, LoudnessScope scope
   // The range needs the 3 s short-term levels besides the 400 ms blocks.
   int mode = EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK;
   if (scope == LoudnessScope::kEverything) mode |= EBUR128_MODE_LRA;
+  if (scope == LoudnessScope::kLevel) mode = EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK;
   auto state = std::make_unique<State>();
   state->meter.reset(ebur128_init(static_cast<unsigned>(channels),
                                   static_cast<unsigned long>(frequency), mode));
@@ -66,10 +98,12 @@ AudioResult LoudnessMeter::Add(const float* frames, size_t count) {
     if (leadIn_ > 0) {
       leadIn_ -= n;
     } else {
+      bool oversampled = scope_ != LoudnessScope::kLevel;
       for (int c = 0; c < channels_; ++c) {
         double truePeak = 0.0;
         double samplePeak = 0.0;
-        if (ebur128_prev_true_peak(st, static_cast<unsigned>(c), &truePeak) != EBUR128_SUCCESS ||
+        if ((oversampled && ebur128_prev_true_peak(st, static_cast<unsigned>(c), &truePeak) !=
+                                EBUR128_SUCCESS) ||
             ebur128_prev_sample_peak(st, static_cast<unsigned>(c), &samplePeak) !=
                 EBUR128_SUCCESS) {
           return AudioResult::kLibraryFailed;
@@ -94,6 +128,7 @@ AudioResult LoudnessMeter::MeasureParts(const LoudnessMeter* const* parts, size_
   if (count == 0) return AudioResult::kNotOpen;
   std::vector<ebur128_state*> states;
   bool withRange = true;
+  bool bounded = false;
   for (size_t i = 0; i < count; ++i) {
     const LoudnessMeter* part = parts[i];
     if (!part->state_) return AudioResult::kNotOpen;
@@ -101,6 +136,7 @@ AudioResult LoudnessMeter::MeasureParts(const LoudnessMeter* const* parts, size_
       return AudioResult::kUnsupportedFormat;
     }
     withRange = withRange && part->scope_ == LoudnessScope::kEverything;
+    bounded = bounded || part->scope_ == LoudnessScope::kLevel;
     states.push_back(part->state_->meter.get());
   }
   double integrated = kMinusInfinity;
@@ -121,6 +157,12 @@ AudioResult LoudnessMeter::MeasureParts(const LoudnessMeter* const* parts, size_
   r.hasAudio = std::isfinite(integrated);
   r.integratedLufs = r.hasAudio ? integrated : kMinusInfinity;
   r.rangeLu = r.hasAudio && std::isfinite(range) ? range : 0.0;
+  if (bounded) {
+    // A part that did not oversample: its true peak is only known to lie
+    // under its sample peak times the oversampler's headroom.
+    r.truePeakIsBound = true;
+    truePeak = samplePeak > 0.0 ? samplePeak * TruePeakHeadroom(parts[0]->frequency_) : 0.0;
+  }
   r.truePeakDbtp = LinearToDb(std::fmax(truePeak, samplePeak));
   r.samplePeakDbfs = LinearToDb(samplePeak);
   *report = r;

@@ -9,7 +9,9 @@
 //     relative -20 LU gates);
 //   - true peak in dBTP (4x oversampled below 96 kHz, 2x up to 192 kHz), and
 //     the plain sample peak in dBFS, each the largest over the channels;
-//     the range is left out by a meter opened for a gain only.
+//     the range is left out by a meter opened for a gain only, and a meter
+//     opened for the level only does not oversample: it bounds the true
+//     peak from the sample peak (TruePeakHeadroom).
 //
 // Channels are weighted as BS.1770 weights left and right: 1.0 each. A mono
 // stream is measured as one channel; a stream that will be played as stereo
@@ -34,9 +36,13 @@
 
 #include "audio/audio_result.h"
 
-// What a meter measures: everything above, or only what a normalisation
-// gain needs (integrated loudness and the peaks; the range is then 0).
-enum class LoudnessScope { kEverything, kForGain };
+// What a meter measures: everything above; only what a normalisation gain
+// needs (integrated loudness and the peaks; the range is then 0); or the
+// integrated loudness and the sample peak, with the true peak only bounded
+// (the range is 0, and the report says that its true peak is a bound). The
+// oversampling is most of a meter's work: a level-only meter costs a small
+// part of the others.
+enum class LoudnessScope { kEverything, kForGain, kLevel };
 
 struct LoudnessReport {
   // False when no 400 ms block passed the absolute gate: the stream is too
@@ -48,7 +54,19 @@ struct LoudnessReport {
   double rangeLu = 0.0;
   double truePeakDbtp = 0.0;
   double samplePeakDbfs = 0.0;
+  // Set by a level-only meter: truePeakDbtp is then not measured but the
+  // most the oversampler could find in these samples (the sample peak raised
+  // by TruePeakHeadroom); the true peak lies at or below it.
+  bool truePeakIsBound = false;
 };
+
+// The most the library's true-peak oversampler can raise a peak at frequency
+// Hz above the largest sample, as a factor (1 or more; +infinity when it
+// cannot be told): the sum, over the oversampler's taps, of the largest
+// coefficient of any of its phases, read from its answer to a unit impulse.
+// Every oversampled value is a sum of samples weighted by one phase's
+// coefficients, so none exceeds the largest sample times this factor.
+double TruePeakHeadroom(int frequency);
 
 class LoudnessMeter {
  public:

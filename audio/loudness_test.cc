@@ -377,3 +377,52 @@ TEST(AudioLoudness, PartsMeasureAsOneMeter) {
 }
 
 }  // namespace
+
+// The bound of the true peak that a level-only meter gives must hold for
+// every signal: sines with their peak between the samples, up to the top of
+// the band, and blocks of full-scale samples of random signs (the worst a
+// stream can do to an oversampler is to line its signs up with a phase's
+// coefficients). It must also stay close enough to be worth having.
+TEST(AudioLoudness, TheTruePeakBoundHoldsAtEveryRate) {
+  for (int rate : {8000, 22050, 32000, 44100, 48000, 88200, 96000, 192000}) {
+    SCOPED_TRACE(testing::Message() << rate << " Hz");
+    double headroom = TruePeakHeadroom(rate);
+    ASSERT_TRUE(std::isfinite(headroom));
+    EXPECT_GE(headroom, 1.0);
+    EXPECT_LT(headroom, 4.0);  // under 12 dB
+    std::vector<std::vector<float>> signals;
+    for (double f : {rate / 4.0, rate * 0.45, rate * 0.49, 997.0}) {
+      std::vector<float> x(static_cast<size_t>(rate / 2));
+      for (size_t n = 0; n < x.size(); ++n) {
+        x[n] = static_cast<float>(0.5 * std::sin(2 * kPi * f * static_cast<double>(n) / rate + 0.785));
+      }
+      signals.push_back(x);
+    }
+    uint32_t seed = 12345;
+    for (int s = 0; s < 4; ++s) {
+      std::vector<float> x(static_cast<size_t>(rate / 4));
+      for (float& v : x) {
+        seed = seed * 1664525u + 1013904223u;
+        v = (seed >> 31) != 0 ? 1.0f : -1.0f;
+      }
+      signals.push_back(x);
+    }
+    for (const std::vector<float>& x : signals) {
+      LoudnessMeter measured;
+      LoudnessMeter level;
+      ASSERT_EQ(measured.Open(1, rate, LoudnessScope::kForGain), AudioResult::kOk);
+      ASSERT_EQ(level.Open(1, rate, LoudnessScope::kLevel), AudioResult::kOk);
+      ASSERT_EQ(measured.Add(x.data(), x.size()), AudioResult::kOk);
+      ASSERT_EQ(level.Add(x.data(), x.size()), AudioResult::kOk);
+      LoudnessReport m;
+      LoudnessReport l;
+      ASSERT_EQ(measured.Measure(&m), AudioResult::kOk);
+      ASSERT_EQ(level.Measure(&l), AudioResult::kOk);
+      EXPECT_TRUE(l.truePeakIsBound);
+      EXPECT_GE(l.truePeakDbtp, m.truePeakDbtp);
+      EXPECT_EQ(l.integratedLufs, m.integratedLufs);
+      EXPECT_EQ(l.samplePeakDbfs, m.samplePeakDbfs);
+      EXPECT_NEAR(l.truePeakDbtp, l.samplePeakDbfs + 20 * std::log10(headroom), 1e-9);
+    }
+  }
+}

@@ -1,12 +1,17 @@
 // What the audio processing costs: the same ten-minute WAVE (stereo 44.1 kHz,
 // 16-bit) converted to Layer II at 256 kbit/s stereo three ways, side by side
-// in one run and in turn, so that the machine's load falls on all alike:
+// in one run and in turn, so that the machine's load falls on all alike
+// (four ways: the first pass of normalisation costs less where the file is
+// loud enough for its true peak not to matter, see "processed, loud target"):
 //
 //   plain      the 16-bit path without the loudness tap (the encoding as it
 //              was before the audio settings)
 //   measured   the defaults: the 16-bit path with the loudness measurement
 //   processed  measurement, normalisation to -23 LUFS (the file read twice)
 //              and resampling to 48 kHz
+//   processed, loud target
+//              the same to -12 LUFS, a gain up close enough to the true-peak
+//              ceiling that the first pass measures the true peak as well
 //
 // Prints the wall and CPU time of each run, the medians and the ratios to
 // plain (goals: measured at most 1.15, processed at most 1.6), and the load
@@ -60,9 +65,12 @@ int main(int argc, char** argv) {
   AudioSettings processed;
   processed.Normalize = true;
   processed.OutputSampleRate = 48000;
+  AudioSettings louder = processed;
+  louder.TargetLufs = -12.0;
   Way ways[] = {{"plain", false, {}, {}, {}},
                 {"measured", true, {}, {}, {}},
-                {"processed", true, processed, {}, {}}};
+                {"processed", true, processed, {}, {}},
+                {"processed, loud target", true, louder, {}, {}}};
   std::string loadBefore = LoadAverage();
   for (int run = 0; run < runs; ++run) {
     for (Way& way : ways) {
@@ -87,8 +95,16 @@ int main(int argc, char** argv) {
         std::printf("%s failed: %s\n", way.name, sink.last.c_str());
         return 1;
       }
-      std::printf("run %d %-9s wall %6.2f s  cpu %6.2f s%s\n", run + 1, way.name, way.wall.back(),
-                  way.cpu.back(), measured && loudness.measured ? "  (measured)" : "");
+      std::printf("run %d %-22s wall %6.2f s  cpu %6.2f s", run + 1, way.name, way.wall.back(),
+                  way.cpu.back());
+      if (measured && loudness.measured) {
+        std::printf("  (%.1f LUFS, %.1f dBTP", loudness.integratedLufs, loudness.truePeakDbtp);
+        if (loudness.normalised) {
+          std::printf(", gain %+.1f dB%s", loudness.gainDb, loudness.lowered ? ", lowered" : "");
+        }
+        std::printf(")");
+      }
+      std::printf("\n");
     }
   }
   std::string loadAfter = LoadAverage();

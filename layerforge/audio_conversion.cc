@@ -45,13 +45,28 @@ int EncodeWithAudioSettings(const char* waveIn, const char* partial, const char*
   extras.flags = plan.flags;
   GainChoice gain;
   if (plan.measureFirst) {
+    // The first reading measures the level and bounds the true peak by the
+    // samples, which costs a small part of oversampling them. Where even that
+    // bound leaves the full gain under the ceiling, the true peak cannot
+    // change the gain, and the gain is the one that measuring the peak would
+    // give; a silent or too short file gets none either way. Only where the
+    // bound reaches the ceiling is the file read once more with its true
+    // peak measured. (Float files may hold samples far over full scale: the
+    // bound is trusted only for levels a recording can have.)
+    constexpr double kBoundTrustedUpToDbtp = 100.0;
     LoudnessReport first;
-    if (MeasureWaveLoudness(waveIn, plan, &first) != 0) {
-      LogLine("ERROR %s: %s", waveIn, WaveErrorText());
-      return -1;
+    for (LoudnessScope scope : {LoudnessScope::kLevel, LoudnessScope::kForGain}) {
+      if (MeasureWaveLoudness(waveIn, plan, scope, &first) != 0) {
+        LogLine("ERROR %s: %s", waveIn, WaveErrorText());
+        return -1;
+      }
+      gain = ChooseNormalisationGain(first.hasAudio ? first.integratedLufs : -INFINITY,
+                                     first.truePeakDbtp, audio.TargetLufs, audio.TruePeakCeiling);
+      bool decided = !first.truePeakIsBound || !first.hasAudio ||
+                     (gain.limit == GainLimit::kTarget &&
+                      first.truePeakDbtp <= kBoundTrustedUpToDbtp);
+      if (decided) break;
     }
-    gain = ChooseNormalisationGain(first.hasAudio ? first.integratedLufs : -INFINITY,
-                                   first.truePeakDbtp, audio.TargetLufs, audio.TruePeakCeiling);
   }
   PcmFeed feed;
   if (plan.floatPath) {

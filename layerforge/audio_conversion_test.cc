@@ -423,7 +423,10 @@ TEST_F(AudioConversion, TheFirstPassMeasuresALongFileAsOneMeterDoes) {
           return a;
         }());
     LoudnessReport twoHalves;
-    ASSERT_EQ(MeasureWaveLoudness(path.c_str(), plan, &twoHalves), 0) << c.name;
+    ASSERT_EQ(MeasureWaveLoudness(path.c_str(), plan, LoudnessScope::kForGain, &twoHalves), 0)
+        << c.name;
+    LoudnessReport level;
+    ASSERT_EQ(MeasureWaveLoudness(path.c_str(), plan, LoudnessScope::kLevel, &level), 0) << c.name;
 
     std::vector<float> frames;
     size_t count = x.size() / static_cast<size_t>(c.channels);
@@ -446,6 +449,13 @@ TEST_F(AudioConversion, TheFirstPassMeasuresALongFileAsOneMeterDoes) {
     EXPECT_NEAR(twoHalves.integratedLufs, one.integratedLufs, 0.01) << c.name;
     EXPECT_NEAR(twoHalves.truePeakDbtp, one.truePeakDbtp, 0.001) << c.name;
     EXPECT_NEAR(twoHalves.samplePeakDbfs, one.samplePeakDbfs, 0.001) << c.name;
+    // Measured for the level only: the same level and sample peak, and a
+    // true peak that is a bound, at or over the one measured.
+    EXPECT_FALSE(twoHalves.truePeakIsBound);
+    EXPECT_TRUE(level.truePeakIsBound);
+    EXPECT_EQ(level.integratedLufs, twoHalves.integratedLufs) << c.name;
+    EXPECT_EQ(level.samplePeakDbfs, twoHalves.samplePeakDbfs) << c.name;
+    EXPECT_GE(level.truePeakDbtp, one.truePeakDbtp) << c.name;
   }
   // A damaged header's frequency outside the meter's range (a few hertz, or
   // the largest the reader takes) is refused before the halves are planned.
@@ -458,7 +468,8 @@ TEST_F(AudioConversion, TheFirstPassMeasuresALongFileAsOneMeterDoes) {
       return a;
     }());
     LoudnessReport report;
-    EXPECT_EQ(MeasureWaveLoudness(path.c_str(), plan, &report), -1) << frequency;
+    EXPECT_EQ(MeasureWaveLoudness(path.c_str(), plan, LoudnessScope::kLevel, &report), -1)
+        << frequency;
   }
 }
 

@@ -150,7 +150,8 @@ long ReadPart(MeasuredPart* part, const SampleFormat& format, int outChannels,
 
 }  // namespace
 
-int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessReport* report) {
+int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessScope scope,
+                        LoudnessReport* report) {
   MeasuredPart parts[2];
   if (WaveOpenStudioRead(path, &parts[0].wave) < 0) return -1;
   SampleFormat format = WaveSampleFormat(parts[0].wave);
@@ -190,9 +191,9 @@ int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessRe
   // The first half is measured on the tap's thread, the second on this one.
   LoudnessTap first;
   LoudnessMeter second;
-  int result = first.Open(plan.outChannels, frequency, LoudnessScope::kForGain) &&
-                       (!split || second.Open(plan.outChannels, frequency,
-                                              LoudnessScope::kForGain) == AudioResult::kOk)
+  int result = first.Open(plan.outChannels, frequency, scope) &&
+                       (!split || second.Open(plan.outChannels, frequency, scope) ==
+                                      AudioResult::kOk)
                    ? 0
                    : -1;
   if (split) second.SetLeadIn(static_cast<size_t>(3 * step));

@@ -59,11 +59,13 @@ class PcmFeed : public SampleFeed {
 
 // Reads the WAVE at path (WaveOpenStudioRead) with the plan's channel map and
 // measures what a normalisation gain needs: integrated loudness and peaks,
-// no range. A file of ten seconds or more is measured in two halves at once,
+// no range (scope kForGain), or the level and a bound of the true peak
+// (kLevel). A file of ten seconds or more is measured in two halves at once,
 // the first on a thread of its own. Returns 0, or -1 when it cannot be read
 // (WaveLastError tells why; kWaveNoError for a refusal of the audio module).
 // Reads the file on the calling thread only.
-int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessReport* report);
+int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessScope scope,
+                        LoudnessReport* report);
 
 // Measures the 16-bit frames that enter the encoder, or float frames of any
 // other stream. The meter runs on a thread of the tap's own, beside the
