@@ -13,7 +13,6 @@
 // average before and after. Run from the build folder, inside the build lock:
 //   bench/batch_bench [library folder] [work folder] [runs]
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +28,7 @@
 #include "layerforge/quiet_time.h"
 #include "layerforge/settings.h"
 #include "layerforge/watcher.h"
+#include "layerforge/watcher_context.h"
 #include "platform/clock.h"
 #include "platform/home.h"
 
@@ -44,8 +44,13 @@ class QuietSink : public LogSink {
   void AddLine(const char*, bool) override {}
 };
 
-std::atomic<long long> g_ahead{0};
-long long BenchClock() { return WallClockNanoseconds() + g_ahead.load(); }
+// The system's world with its clock moved on, so that the quiet time passes
+// without waiting for it.
+class BenchContext : public WatcherContext {
+ public:
+  long long Now() override { return WallClockNanoseconds() + ahead; }
+  long long ahead = 0;
+};
 
 std::string Contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,7 +71,7 @@ int main(int argc, char** argv) {
   QuietSink sink;
   LogInit(&sink);
   SetEncoderLibraryFolder(libraries.c_str());
-  SetWatcherClock(BenchClock);
+  BenchContext context;
   fs::path in = work / "in", out = work / "out";
   fs::create_directories(in);
   std::string first = (in / "batch00.wav").string();
@@ -102,13 +107,14 @@ int main(int argc, char** argv) {
       AudioSettings audio;
       audio.ConversionsAtOnce = way.atOnce;
       PutAudioSettings(audio);
+      InputWatcher watcher(&context);
       PassSummary seen;
-      WatcherPass(&seen);  // the files are new to this watcher: they wait
-      g_ahead += 3600LL * kNanosecondsPerSecond;
+      watcher.Pass(&seen);  // the files are new to this watcher: they wait
+      context.ahead += 3600LL * kNanosecondsPerSecond;
       double cpu = CpuSeconds();
       auto start = std::chrono::steady_clock::now();
       PassSummary pass;
-      WatcherPass(&pass);
+      watcher.Pass(&pass);
       way.wall.push_back(Seconds(start));
       way.cpu.push_back(CpuSeconds() - cpu);
       if (pass.converted != kFiles) {

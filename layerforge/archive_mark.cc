@@ -1,9 +1,7 @@
-// Chooses between the system's archive mark and a marker put in place by
-// tests; the system's mark is the archive attribute where files have one and
+// The system's archive mark: the archive attribute where files have one and
 // the mark store (marks_store.h) where they have none or it cannot be cleared.
 #include "layerforge/archive_mark.h"
 
-#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -20,37 +18,17 @@
 #include "platform/pending_file.h"
 #include "platform/ui_hooks.h"
 
-namespace {
-std::atomic<ArchiveMarker*> g_marker{nullptr};
-}  // namespace
+bool IsArchiveSet(const char* path) { return SystemIsArchiveSet(path); }
 
-void SetArchiveMarker(ArchiveMarker* marker) { g_marker.store(marker); }
-
-bool IsArchiveSet(const char* path) {
-  ArchiveMarker* marker = g_marker.load();
-  return marker ? marker->IsSet(path) : SystemIsArchiveSet(path);
-}
-
-int ClearArchive(const char* path) {
-  FileIdentity now;
-  if (GetFileIdentity(path, &now) != 0) return -1;
-  return ClearArchiveAs(path, now);
-}
+int ClearArchive(const char* path) { return SystemClearArchive(path); }
 
 int ClearArchiveAs(const char* path, const FileIdentity& taken) {
-  ArchiveMarker* marker = g_marker.load();
-  return marker ? marker->Clear(path, taken) : SystemClearArchiveAs(path, taken);
+  return SystemClearArchiveAs(path, taken);
 }
 
-int SetArchive(const char* path, const FileIdentity& taken) {
-  ArchiveMarker* marker = g_marker.load();
-  return marker ? marker->Set(path, taken) : SystemSetArchive(path, taken);
-}
+int SetArchive(const char* path, const FileIdentity& taken) { return SystemSetArchive(path, taken); }
 
-int FlushArchiveMarks() {
-  ArchiveMarker* marker = g_marker.load();
-  return marker ? marker->Flush() : SystemFlushArchiveMarks();
-}
+int FlushArchiveMarks() { return SystemFlushArchiveMarks(); }
 
 // The mark store behind the calls above, the same on every system: per file
 // identity the size and time it had when taken, in the state file

@@ -33,20 +33,6 @@ int FlushArchiveMarks();
 // share, Wine), the mark store takes over for that file and says so once per
 // file and run through Notice (ui_hooks.h).
 
-// Tests (and programs on file systems where the system's mark cannot work) may
-// put their own mark in place. nullptr restores the system's.
-class ArchiveMarker {
- public:
-  virtual ~ArchiveMarker() = default;
-  virtual bool IsSet(const char* path) = 0;
-  // Clears the mark as of taken (see ClearArchiveAs).
-  virtual int Clear(const char* path, const FileIdentity& taken) = 0;
-  // Sets it again (see SetArchive).
-  virtual int Set(const char* path, const FileIdentity& taken) = 0;
-  virtual int Flush() { return 0; }
-};
-void SetArchiveMarker(ArchiveMarker* marker);
-
 // The system's own mark, behind the calls above: the attribute and the store,
 // as described at the top.
 bool SystemIsArchiveSet(const char* path);

@@ -37,9 +37,7 @@
 #include "layerforge/quiet_time.h"
 #include "layerforge/recording_check.h"
 #include "layerforge/settings.h"
-#include "layerforge/archive_mark.h"
-#include "platform/busy.h"
-#include "platform/clock.h"
+#include "layerforge/watcher_context.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
 #include "platform/file_lock.h"
@@ -84,11 +82,16 @@ enum class Outcome {
   kStopped
 };
 
+}  // namespace
+
 // What the watcher keeps from pass to pass: when each new file last changed,
 // which input made which output, the files that could not be opened (logged
 // once per run). lock guards quiet, outputs, recordErrorLogged and unopenable
 // while conversions finish on workers.
-struct WatcherState {
+struct InputWatcher::State {
+  WatcherContext* context = nullptr;
+  std::mutex pass;  // one pass at a time
+  std::atomic<bool> markErrorLogged{false};
   std::mutex lock;
   QuietTime quiet;
   OutputRecord outputs;
@@ -98,6 +101,10 @@ struct WatcherState {
   FolderWatch events;     // files closed after writing, where the system tells
   std::string eventsFor;  // the input folder events were asked for
 };
+
+namespace {
+
+using WatcherState = InputWatcher::State;
 
 // A close after writing restarts the quiet time of that file.
 void TakeCloseEvents(WatcherState* watcher, const char* inDir, long long now) {
@@ -135,11 +142,6 @@ struct Job {
   std::unique_ptr<FileLock> claim;  // held until the conversion has ended
 };
 
-// One pass at a time in a process.
-std::mutex g_passMutex;
-WatcherState g_watcher;
-std::atomic<WatcherClock> g_clock{nullptr};
-std::atomic<bool> g_markErrorLogged{false};
 
 // The decode file of a worker: the temporary file for the first, beside it
 // "<name>-job<n>.tmp" for worker n - 1 (the name's owner owns these too).
@@ -153,14 +155,14 @@ std::string WorkerTemporaryPath(int worker) {
 
 // Clears the mark as of taken. A mark that cannot be stored holds in memory
 // for this run; the failure is logged once until storing works again.
-void MarkTaken(const char* inPath, const FileIdentity& taken) {
-  if (ClearArchiveAs(inPath, taken) == 0) {
-    g_markErrorLogged.store(false);
+void MarkTaken(WatcherState* watcher, const char* inPath, const FileIdentity& taken) {
+  if (watcher->context->ClearMarkAs(inPath, taken) == 0) {
+    watcher->markErrorLogged.store(false);
     return;
   }
   FileIdentity now;
   if (GetFileIdentity(inPath, &now) != 0) return;  // gone: nothing to mark
-  if (!g_markErrorLogged.exchange(true)) {
+  if (!watcher->markErrorLogged.exchange(true)) {
     LogLine("ERROR saving the marks of converted files in %s: they hold until the program ends",
             HomeFolder());
   }
@@ -224,15 +226,17 @@ Outcome TakeEntry(const char* inDir, const FolderEntry& entry, PassState* state,
     return Outcome::kSkipped;
   // A path cut to the buffer would name another file: refuse it whole.
   std::string fullPath = std::string(inDir) + PathSeparator() + entry.name;
+  WatcherState* watcher = state->watcher;
+  WatcherContext* context = watcher->context;
   if (fullPath.size() >= kPathSize) {
-    if (!IsArchiveSet(fullPath.c_str())) return Outcome::kSkipped;
+    if (!context->IsMarked(fullPath.c_str())) return Outcome::kSkipped;
     LogLine("%s: Path too long, skipped", fullPath.c_str());
-    ClearArchive(fullPath.c_str());
+    (void)context->ClearMark(fullPath.c_str());  // a failure: the next run says it again
     return Outcome::kFailed;
   }
   char inPath[kPathSize];
   JoinPath(inPath, sizeof inPath, inDir, entry.name);
-  if (!IsArchiveSet(inPath)) return Outcome::kSkipped;
+  if (!context->IsMarked(inPath)) return Outcome::kSkipped;
   // The converter's own files, when the input folder is its home folder.
   if (state->inHome && state->own.Check(inPath, nullptr) != 0) return Outcome::kSkipped;
 
@@ -240,9 +244,8 @@ Outcome TakeEntry(const char* inDir, const FolderEntry& entry, PassState* state,
   // promised nothing yet) and no writer seen.
   FileIdentity look;
   if (GetFileIdentity(inPath, &look) != 0) return Outcome::kSkipped;
-  WatcherState* watcher = state->watcher;
   int openError = 0;
-  WriterState writer = CheckWriter(inPath, &openError);
+  WriterState writer = context->Writer(inPath, &openError);
   if (writer == WriterState::kCannotOpen) {
     if (!PathExists(inPath)) return Outcome::kSkipped;
     ReportUnopenable(watcher, inPath, openError);
@@ -272,35 +275,35 @@ Outcome TakeEntry(const char* inDir, const FolderEntry& entry, PassState* state,
   if (claim->TryClaim(inPath) != 0) return Outcome::kClaimed;
   FileIdentity taken;
   if (GetFileIdentity(inPath, &taken) != 0 || !(taken == look)) return Outcome::kWaiting;
-  if (!IsArchiveSet(inPath)) return Outcome::kSkipped;
+  if (!context->IsMarked(inPath)) return Outcome::kSkipped;
 
   char outPath[kPathSize];
   if (!MakeOutputPath(outPath, sizeof outPath, settings.OutDir, entry.name, settings.Extension)) {
     LogLine("%s: Output path too long, skipped", inPath);
-    MarkTaken(inPath, taken);
+    MarkTaken(watcher, inPath, taken);
     return Outcome::kFailed;
   }
   // An output that would be the input itself takes no name from another file.
   if (SameFile(inPath, outPath) == 1) {
     LogLine("%s: Output would overwrite the input file, skipped", inPath);
-    MarkTaken(inPath, taken);
+    MarkTaken(watcher, inPath, taken);
     return Outcome::kFailed;
   }
   if (OutputTaken(*state, outPath)) {
     LogLine("%s: Output %s already made from another file in this pass, skipped", inPath, outPath);
-    MarkTaken(inPath, taken);
+    MarkTaken(watcher, inPath, taken);
     return Outcome::kFailed;
   }
   std::string refusal =
       OutputRefusal(watcher->outputs, state->own, inPath, outPath, state->oneFolder);
   if (!refusal.empty()) {
     LogLine("%s: %s", inPath, refusal.c_str());
-    MarkTaken(inPath, taken);
+    MarkTaken(watcher, inPath, taken);
     return Outcome::kFailed;
   }
   if (recording == RecordingState::kNoAudio) {
     LogLine("%s: Holds no audio, not converted", inPath);
-    MarkTaken(inPath, taken);
+    MarkTaken(watcher, inPath, taken);
     return Outcome::kFailed;
   }
   state->outputs.push_back(outPath);
@@ -326,7 +329,7 @@ Outcome RunJob(const Job& job, const char* temporary, bool oneFolder, WatcherSta
   // The mark as of the moment the file was taken, stored while the claim still
   // holds: a write since then leaves it new. Stored only now, so a converter
   // that dies in the middle leaves the file to the next one.
-  MarkTaken(inPath, job.taken);
+  MarkTaken(watcher, inPath, job.taken);
   std::lock_guard<std::mutex> lock(watcher->lock);
   watcher->quiet.Forget(inPath);
   if (result != 0 && result != kEncodedIncomplete) return Outcome::kFailed;
@@ -339,7 +342,7 @@ Outcome RunJob(const Job& job, const char* temporary, bool oneFolder, WatcherSta
               watcher->outputsFile.c_str());
     }
     // An output in the input folder is not new input.
-    if (oneFolder) MarkTaken(outPath, made);
+    if (oneFolder) MarkTaken(watcher, outPath, made);
   }
   FinishOriginal(inPath, job.taken, result, job.recording, job.settings);
   return Outcome::kConverted;
@@ -454,8 +457,6 @@ int ShowProgress(void* user, const char* text) {
   return WatcherStopRequested() ? 1 : 0;
 }
 
-void SetWatcherClock(WatcherClock clock) { g_clock.store(clock); }
-
 void RequestWatcherStop() { g_stop.store(true); }
 void ClearWatcherStop() { g_stop.store(false); }
 bool WatcherStopRequested() { return g_stop.load(); }
@@ -559,23 +560,31 @@ int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings
   return encoded;
 }
 
-void WatcherPass(PassSummary* summary) {
+InputWatcher::InputWatcher(WatcherContext* context) : state_(std::make_unique<State>()) {
+  // The system's context keeps nothing: one serves every watcher.
+  static WatcherContext& system = *new WatcherContext;
+  state_->context = context != nullptr ? context : &system;
+}
+
+InputWatcher::~InputWatcher() = default;
+
+void InputWatcher::Pass(PassSummary* summary) {
   *summary = PassSummary{};
-  std::lock_guard<std::mutex> passLock(g_passMutex);
+  WatcherState& watcher = *state_;
+  std::lock_guard<std::mutex> passLock(watcher.pass);
   ConverterSettings settings;
   GetSettings(&settings);
   if (settings.InDir[0] == '\0' || settings.OutDir[0] == '\0') return;
   WatchSettings watch;
   GetWatchSettings(&watch);
-  g_watcher.quiet.SetQuiet(watch.QuietSeconds * kNanosecondsPerSecond);
+  watcher.quiet.SetQuiet(watch.QuietSeconds * kNanosecondsPerSecond);
   std::vector<FolderEntry> entries;
   PassState state;
-  state.watcher = &g_watcher;
-  WatcherClock clock = g_clock.load();
-  state.now = clock != nullptr ? clock() : WallClockNanoseconds();
+  state.watcher = &watcher;
+  state.now = watcher.context->Now();
   state.oneFolder = SameFile(settings.InDir, settings.OutDir) == 1;
   state.inHome = SameFile(settings.InDir, HomeFolder()) == 1;
-  TakeCloseEvents(&g_watcher, settings.InDir, state.now);
+  TakeCloseEvents(&watcher, settings.InDir, state.now);
   if (ListFolder(settings.InDir, &entries) == 0) {
     summary->listed = true;
     AudioSettings audio;
@@ -597,21 +606,44 @@ void WatcherPass(PassSummary* summary) {
     }
     char record[kPathSize];
     JoinPath(record, sizeof record, HomeFolder(), kOutputRecordName);
-    if (g_watcher.outputsFile != record) {
-      g_watcher.outputs = OutputRecord();
-      g_watcher.outputs.Load(record);
-      g_watcher.outputsFile = record;
+    if (watcher.outputsFile != record) {
+      watcher.outputs = OutputRecord();
+      watcher.outputs.Load(record);
+      watcher.outputsFile = record;
     }
     if (workers == 1) {
       ConvertOneByOne(settings.InDir, entries, temporaries[0].c_str(), &state, summary);
     } else {
       ConvertAtOnce(settings.InDir, entries, temporaries, &state, summary);
     }
-    FlushArchiveMarks();
+    // The marks were written as each file finished; a sync that fails stays
+    // due and is tried again at the next pass.
+    (void)watcher.context->FlushMarks();
   }
-  g_watcher.quiet.EndPass();
+  watcher.quiet.EndPass();
   g_statusTexts.Show(kStatusIdle);
 }
+
+void InputWatcher::Run() {
+  while (!WatcherStopRequested()) {
+    PassSummary summary;
+    Pass(&summary);
+    SleepInterval();
+  }
+}
+
+namespace {
+
+// Made once and never destroyed, as the status texts: the watcher's thread
+// runs for the whole life of the process.
+InputWatcher& ProcessWatcher() {
+  static InputWatcher& watcher = *new InputWatcher;
+  return watcher;
+}
+
+}  // namespace
+
+void WatcherPass(PassSummary* summary) { ProcessWatcher().Pass(summary); }
 
 void WatcherThread() {
   for (;;) {
@@ -621,10 +653,4 @@ void WatcherThread() {
   }
 }
 
-void RunWatcher() {
-  while (!WatcherStopRequested()) {
-    PassSummary summary;
-    WatcherPass(&summary);
-    SleepInterval();
-  }
-}
+void RunWatcher() { ProcessWatcher().Run(); }

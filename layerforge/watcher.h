@@ -21,10 +21,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "layerforge/status_texts.h"
 
 struct ConverterSettings;
+class WatcherContext;
 
 
 // Installs the status line (before the worker starts; nullptr: none).
@@ -50,24 +52,46 @@ struct PassSummary {
   int stopped = 0;            // cut short by a stop request; their marks stay set
 };
 
-// One pass over the input folder (no sleep). A file is taken once it has been
-// quiet for the quiet time ("QuietSeconds", WatchSettings) since this watcher
-// first saw it, since a pass saw it change and since its modification time, and
-// no writer holds it; a WAVE whose header promised nothing yet waits
-// kInProgressFactor times as long.
+// A watcher of the input folder of the settings in force: what it has seen
+// of each file from pass to pass (when it last changed, which input made
+// which output, which files could not be opened) and the context it asks
+// for the time, the marks and the writers (watcher_context.h). The
+// converter's programs use the one of WatcherPass and RunWatcher below;
+// tests make their own. One pass of a watcher at a time; two watchers on
+// one folder share the work as two converters do (claims).
+class InputWatcher {
+ public:
+  // context: nullptr for the system's; else it must outlive the watcher.
+  explicit InputWatcher(WatcherContext* context = nullptr);
+  ~InputWatcher();
+  InputWatcher(const InputWatcher&) = delete;
+  InputWatcher& operator=(const InputWatcher&) = delete;
+
+  // One pass over the input folder (no sleep). A file is taken once it has
+  // been quiet for the quiet time ("QuietSeconds", WatchSettings) since this
+  // watcher first saw it, since a pass saw it change and since its
+  // modification time, and no writer holds it; a WAVE whose header promised
+  // nothing yet waits kInProgressFactor times as long.
+  void Pass(PassSummary* summary);
+  // Passes until a stop is requested; returns after the pass that saw it.
+  void Run();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// The process's watcher (the system's context): one pass, as above.
 void WatcherPass(PassSummary* summary);
 
-// The clock of the quiet time, in nanoseconds since 1970 (the unit of
-// FileModifiedNanoseconds); nullptr: the system's (WallClockNanoseconds).
-// Tests replace it to let time pass without waiting.
-using WatcherClock = long long (*)();
-void SetWatcherClock(WatcherClock clock);
-
-// The thread procedure of the windowed front ends: passes with a one-second
-// sleep between them, for the whole life of the process.
+// The thread procedure of the windowed front ends: passes of the process's
+// watcher with a one-second sleep between them, for the whole life of the
+// process.
 void WatcherThread();
 
-// Passes until a stop is requested; returns after the pass that saw it.
+// Passes of the process's watcher until a stop is requested; returns after
+// the pass that saw it.
 void RunWatcher();
 // Asks RunWatcher to stop and a running conversion to be cut short. Safe in a
 // signal handler.

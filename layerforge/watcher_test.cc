@@ -33,6 +33,7 @@
 #include "layerforge/quiet_time.h"
 #include "layerforge/settings.h"
 #include "layerforge/test_bytes.h"
+#include "layerforge/watcher_context.h"
 #include "mpegdec/mpeg_decoder.h"
 #include "layerforge/archive_mark.h"
 #include "layerforge/marks_store.h"
@@ -111,13 +112,58 @@ class VectorStatus : public StatusLine {
 VectorLog g_log;
 VectorStatus g_status;
 
-// The watcher's clock: the system's, moved on by the tests (LetTimePass) so
-// that a quiet time passes without waiting for it.
-std::atomic<long long> g_clockAhead{0};
-long long TestClock() { return WallClockNanoseconds() + g_clockAhead.load(); }
-void LetTimePass(double seconds) {
-  g_clockAhead += static_cast<long long>(seconds * 1e9);
-}
+// The marks as a test keeps them where the system's cannot be cleared, or
+// fails them on purpose.
+class Marks {
+ public:
+  virtual ~Marks() = default;
+  virtual bool IsSet(const char* path) = 0;
+  virtual int Clear(const char* path, const FileIdentity& taken) = 0;
+  virtual int Set(const char* path, const FileIdentity& taken) = 0;
+  virtual int Flush() { return 0; }
+};
+
+// The world as the tests show it to the watcher: the system's clock moved on
+// by the tests (LetTimePass), so that a quiet time passes without waiting for
+// it, or the system's own (realClock); the system's marks or the test's; what
+// the system tells of writers, or nothing (leases false: as on a file system
+// without leases, or for another user's files).
+class TestContext : public WatcherContext {
+ public:
+  long long Now() override {
+    return WallClockNanoseconds() + (realClock.load() ? 0 : ahead.load());
+  }
+  bool IsMarked(const char* path) override {
+    Marks* m = marks.load();
+    return m != nullptr ? m->IsSet(path) : WatcherContext::IsMarked(path);
+  }
+  int ClearMarkAs(const char* path, const FileIdentity& taken) override {
+    Marks* m = marks.load();
+    return m != nullptr ? m->Clear(path, taken) : WatcherContext::ClearMarkAs(path, taken);
+  }
+  int SetMark(const char* path, const FileIdentity& taken) override {
+    Marks* m = marks.load();
+    return m != nullptr ? m->Set(path, taken) : WatcherContext::SetMark(path, taken);
+  }
+  int FlushMarks() override {
+    Marks* m = marks.load();
+    return m != nullptr ? m->Flush() : WatcherContext::FlushMarks();
+  }
+  WriterState Writer(const char* path, int* error) override {
+    WriterState state = WatcherContext::Writer(path, error);
+    bool told = state == WriterState::kNone || state == WriterState::kWriting;
+    return told && !leases.load() ? WriterState::kUnknown : state;
+  }
+
+  std::atomic<long long> ahead{0};
+  std::atomic<bool> realClock{false};
+  std::atomic<bool> leases{true};
+  std::atomic<Marks*> marks{nullptr};
+};
+
+TestContext g_context;
+
+void LetTimePass(double seconds) { g_context.ahead += static_cast<long long>(seconds * 1e9); }
 
 // A tone of seconds at frequency, 16-bit PCM.
 Bytes ToneWave(int channels, int frequency, double seconds) {
@@ -224,7 +270,7 @@ class MemoryMarkFileSystem : public MarkFileSystem {
   long long version_ = 0;
 };
 
-class StoreMarker : public ArchiveMarker {
+class StoreMarker : public Marks {
  public:
   bool IsSet(const char* path) override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -272,7 +318,7 @@ class Watcher : public ::testing::Test {
     SetHomeFolder((root_ / "home").string().c_str());
     if (!SystemMarkWorks(root_)) {
       marker_ = std::make_unique<StoreMarker>();
-      SetArchiveMarker(marker_.get());
+      g_context.marks = marker_.get();
     }
     const char* build = std::getenv("ORVO_TEST_BUILD_DIR");
     bin_ = build ? std::string(build) + "/bin" : "";
@@ -281,9 +327,10 @@ class Watcher : public ::testing::Test {
     g_log.Clear();
     g_status.stopOnEncoding = false;
     g_status.onEncoding = nullptr;
-    SetFileLeasesUsable(true);
-    g_clockAhead = 0;
-    SetWatcherClock(TestClock);
+    g_context.leases = true;
+    g_context.ahead = 0;
+    g_context.realClock = false;
+    watcher_ = std::make_unique<InputWatcher>(&g_context);
     UseQuietSeconds(1);
     settings_ = ConverterSettings{};
     std::snprintf(settings_.InDir, sizeof settings_.InDir, "%s", In().c_str());
@@ -293,14 +340,15 @@ class Watcher : public ::testing::Test {
 
   void TearDown() override {
     ClearWatcherStop();
-    SetFileLeasesUsable(true);
     g_status.onEncoding = nullptr;
-    SetWatcherClock(nullptr);
+    watcher_.reset();
+    g_context.leases = true;
+    g_context.realClock = false;
     UseQuietSeconds(kDefaultQuietSeconds);
     PutSettings(ConverterSettings{});
     SetEncoderLibraryFolder(nullptr);
     SetHomeFolder(nullptr);
-    SetArchiveMarker(nullptr);
+    g_context.marks = nullptr;
     marker_.reset();
   }
 
@@ -329,13 +377,13 @@ class Watcher : public ::testing::Test {
   // less the wait), counted together.
   PassSummary Pass() {
     PassSummary s;
-    WatcherPass(&s);
+    watcher_->Pass(&s);
     if (s.waiting == 0) return s;
     WatchSettings watch;
     GetWatchSettings(&watch);
     LetTimePass(watch.QuietSeconds * kInProgressFactor + 1);
     PassSummary t;
-    WatcherPass(&t);
+    watcher_->Pass(&t);
     t.converted += s.converted;
     t.failed += s.failed;
     t.busy += s.busy;
@@ -343,9 +391,9 @@ class Watcher : public ::testing::Test {
     return t;
   }
 
-  // RunWatcher on its own thread until done() holds or a minute passes.
+  // The watcher's Run on its own thread until done() holds or a minute passes.
   void WatchUntil(const std::function<bool()>& done) {
-    std::thread worker(RunWatcher);
+    std::thread worker([this] { watcher_->Run(); });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done() && std::chrono::steady_clock::now() < deadline) SleepMilliseconds(50);
     RequestWatcherStop();
@@ -362,6 +410,7 @@ class Watcher : public ::testing::Test {
   std::string bin_;
   ConverterSettings settings_;
   std::unique_ptr<StoreMarker> marker_;
+  std::unique_ptr<InputWatcher> watcher_;
 };
 
 TEST_F(Watcher, WaveInputsBecomeLayerTwoWithTheChosenChannelsBitrateAndName) {
@@ -506,7 +555,7 @@ TEST_F(Watcher, FoldersLinksAndFilesNotNewAreLeftAlone) {
 }
 
 // A file that vanishes between the listing and its turn.
-class VanishingMarker : public ArchiveMarker {
+class VanishingMarker : public Marks {
  public:
   bool IsSet(const char* path) override {
     fs::remove(path);
@@ -523,9 +572,9 @@ class VanishingMarker : public ArchiveMarker {
 TEST_F(Watcher, FileThatVanishesBeforeItsTurnIsSkippedQuietly) {
   WriteBytes(InFile("gone.wav"), ToneWave(1, 44100, 0.1));
   VanishingMarker marker;
-  SetArchiveMarker(&marker);
+  g_context.marks = &marker;
   PassSummary s = Pass();
-  SetArchiveMarker(nullptr);
+  g_context.marks = marker_.get();
   EXPECT_EQ(0, s.converted + s.failed);
   EXPECT_EQ(0, marker.clears);
   EXPECT_TRUE(g_log.Lines().empty()) << g_log.All();
@@ -667,13 +716,13 @@ TEST_F(Watcher, FilesStillBeingWrittenAreConvertedOnceWholeAfterTheWritersStop) 
       {"preallocated.wav", [](auto& p, auto& b) { WritePreallocated(p, b, 3, 1.5); }},
   };
   // The default quiet time, longer than any writer's pause, on the real clock.
-  SetWatcherClock(nullptr);
+  g_context.realClock = true;
   UseQuietSeconds(kDefaultQuietSeconds);
   Use(1, 3, "mp2", 1);
   for (bool leases : {true, false}) {
     SCOPED_TRACE(leases ? "leases granted" : "leases unavailable");
     g_log.Clear();
-    SetFileLeasesUsable(leases);
+    g_context.leases = leases;
     std::vector<Bytes> bytes;
     for (size_t i = 0; i < writers.size(); ++i)
       bytes.push_back(ToneWave(static_cast<int>(1 + i % 2), 44100, 1.0 + 0.25 * i));
@@ -808,12 +857,12 @@ TEST_F(Watcher, MarksThatCannotBeSavedAreLoggedOnceAndEachFileConvertsOnce) {
   Use(1, 3, "mp2");
   StoreMarker full;  // a home folder on a full disk
   full.fs.failWrite = true;
-  SetArchiveMarker(&full);
+  g_context.marks = &full;
   for (int i = 0; i < 20; ++i)
     WriteBytes(InFile(("f" + std::to_string(i) + ".wav").c_str()), ToneWave(1, 44100, 0.1));
   int converted = 0;
   for (int pass = 0; pass < 5; ++pass) converted += Pass().converted;
-  SetArchiveMarker(marker_.get());
+  g_context.marks = marker_.get();
   EXPECT_EQ(20, converted) << g_log.All();
   EXPECT_EQ(20, g_log.Count("MPEG software encoded Ok"));
   EXPECT_EQ(1, g_log.Count("ERROR saving the marks")) << g_log.All();
@@ -889,15 +938,15 @@ TEST_F(Watcher, RecordingsInProgressWaitLongerAndTheirHeaderNeverAllowsADeletion
     std::string base = std::string(c.name).substr(0, std::strlen(c.name) - 4);
     WriteBytes(InFile(c.name), c.bytes);
     PassSummary s;
-    WatcherPass(&s);
+    watcher_->Pass(&s);
     EXPECT_EQ(1, s.waiting) << c.name;
     LetTimePass(1.5);  // the plain quiet time
-    WatcherPass(&s);
+    watcher_->Pass(&s);
     EXPECT_EQ(c.waitsLonger ? 1 : 0, s.waiting) << c.name;
     EXPECT_EQ(c.waitsLonger ? 1 : 0, s.recordingsWaiting) << c.name;
     LetTimePass(kInProgressFactor * 1.0);
     PassSummary last;
-    WatcherPass(&last);
+    watcher_->Pass(&last);
     EXPECT_EQ(0, last.waiting) << c.name;
     EXPECT_EQ(c.converts, fs::exists(OutFile((base + ".mp2").c_str()))) << c.name;
     EXPECT_EQ(c.line != nullptr, fs::exists(InFile(c.name))) << c.name << "\n" << g_log.All();
@@ -1206,7 +1255,7 @@ TEST_F(Watcher, StopWithConversionsAtOnceCutsEveryOneShortAndLosesNothing) {
 TEST_F(Watcher, RunsOnItsOwnThreadUntilStopped) {
   RequireEncoder();
   Use(1, 3, "mp2");
-  std::thread worker(RunWatcher);
+  std::thread worker([this] { watcher_->Run(); });
   WriteBytes(InFile("late.wav"), ToneWave(1, 48000, 0.3));
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (g_log.Count("MPEG software encoded Ok") == 0 &&

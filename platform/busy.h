@@ -15,9 +15,3 @@ enum class WriterState {
 // system's code for kCannotOpen, 0 otherwise. IsFileBusy (file.h) is true for
 // kWriting and kCannotOpen.
 WriterState CheckWriter(const char* path, int* error);
-
-// false makes CheckWriter behave as where no lease can be taken (a file of
-// another user, a file system without leases): it answers kUnknown instead of
-// kNone or kWriting. No effect on Windows, which tells through share modes.
-// For tests; any thread.
-void SetFileLeasesUsable(bool usable);

@@ -6,14 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
-
 #include "platform/busy.h"
 #include "platform/file.h"
 
 namespace {
-
-std::atomic<bool> g_leasesUsable{true};
 
 class Descriptor {
  public:
@@ -39,7 +35,6 @@ WriterState CheckWriter(const char* path, int* error) {
     return WriterState::kCannotOpen;
   }
 #ifdef F_SETLEASE
-  if (!g_leasesUsable.load()) return WriterState::kUnknown;
   if (fcntl(file.get(), F_SETLEASE, F_RDLCK) == 0) {
     fcntl(file.get(), F_SETLEASE, F_UNLCK);
     return WriterState::kNone;
@@ -54,4 +49,3 @@ bool IsFileBusy(const char* path) {
   return state == WriterState::kWriting || state == WriterState::kCannotOpen;
 }
 
-void SetFileLeasesUsable(bool usable) { g_leasesUsable.store(usable); }

@@ -87,11 +87,6 @@ TEST(CheckWriter, ReportsWhatTheSystemTellsAndNothingMore) {
     Writer writer(path);
     ASSERT_TRUE(writer.opened());
     EXPECT_EQ(WriterState::kWriting, CheckWriter(path.c_str(), &error));
-    // Without a lease nothing tells, whether or not a writer is there.
-    SetFileLeasesUsable(false);
-    EXPECT_EQ(WriterState::kUnknown, CheckWriter(path.c_str(), &error));
-    EXPECT_FALSE(IsFileBusy(path.c_str()));
-    SetFileLeasesUsable(true);
   }
   EXPECT_EQ(WriterState::kCannotOpen, CheckWriter(TempPath("none.wav").c_str(), &error));
   EXPECT_EQ(ENOENT, error);

@@ -26,4 +26,3 @@ bool IsFileBusy(const char* path) {
   return state == WriterState::kWriting || state == WriterState::kCannotOpen;
 }
 
-void SetFileLeasesUsable(bool) {}
