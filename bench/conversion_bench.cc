@@ -84,14 +84,14 @@ int main(int argc, char** argv) {
       bool measured = false;
       double cpu = CpuSeconds();
       auto start = std::chrono::steady_clock::now();
-      int result = way.tap ? EncodeWithAudioSettings(wave.c_str(), out.c_str(), out.c_str(), &request,
-                                                     way.audio, outcome, sizeof outcome, &loudness,
-                                                     &measured)
-                           : EncodeWaveToMpegAs(wave.c_str(), out.c_str(), out.c_str(), &request,
-                                                nullptr, nullptr, outcome, sizeof outcome);
+      ConversionResult result =
+          way.tap ? EncodeWithAudioSettings(wave.c_str(), out.c_str(), out.c_str(), &request,
+                                            way.audio, outcome, sizeof outcome, &loudness, &measured)
+                  : EncodeWaveToMpegAs(wave.c_str(), out.c_str(), out.c_str(), &request, nullptr,
+                                       nullptr, outcome, sizeof outcome);
       way.wall.push_back(Seconds(start));
       way.cpu.push_back(CpuSeconds() - cpu);
-      if (result != 0) {
+      if (result != ConversionResult::kDone) {
         std::printf("%s failed: %s\n", way.name, sink.last.c_str());
         return 1;
       }

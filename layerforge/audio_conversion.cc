@@ -29,10 +29,11 @@ bool DescribeSource(const char* waveIn, SourceAudio* source) {
 
 }  // namespace
 
-int EncodeWithAudioSettings(const char* waveIn, const char* partial, const char* outPath,
-                            StreamInfo* request, const AudioSettings& audio, char* outcome,
-                            size_t outcomeCapacity, LoudnessOutcome* loudness,
-                            bool* measuredLoudness, void* progressUser) {
+ConversionResult EncodeWithAudioSettings(const char* waveIn, const char* partial,
+                                         const char* outPath, StreamInfo* request,
+                                         const AudioSettings& audio, char* outcome,
+                                         size_t outcomeCapacity, LoudnessOutcome* loudness,
+                                         bool* measuredLoudness, void* progressUser) {
   *loudness = LoudnessOutcome{};
   *measuredLoudness = false;
   SourceAudio source;
@@ -58,7 +59,7 @@ int EncodeWithAudioSettings(const char* waveIn, const char* partial, const char*
     for (LoudnessScope scope : {LoudnessScope::kLevel, LoudnessScope::kForGain}) {
       if (MeasureWaveLoudness(waveIn, plan, scope, &first) != 0) {
         LogLine("ERROR %s: %s", waveIn, WaveErrorText());
-        return -1;
+        return ConversionResult::kFailed;
       }
       gain = ChooseNormalisationGain(first.hasAudio ? first.integratedLufs : -INFINITY,
                                      first.truePeakDbtp, audio.TargetLufs, audio.TruePeakCeiling);
@@ -76,7 +77,7 @@ int EncodeWithAudioSettings(const char* waveIn, const char* partial, const char*
     format.channels = source.channels;
     if (feed.Start(plan, format, gain.gainDb) != 0) {
       LogLine("ERROR %s: %s", waveIn, WaveCodeText(kWaveBadFormat));
-      return -1;
+      return ConversionResult::kFailed;
     }
     extras.feed = &feed;
     if (plan.resample) request->frequency = plan.outFrequency;
@@ -84,8 +85,8 @@ int EncodeWithAudioSettings(const char* waveIn, const char* partial, const char*
   LoudnessTap tap;
   tap.Open(plan.outChannels, request->frequency);
   extras.tap = &tap;
-  int result = EncodeWaveToMpegAs(waveIn, partial, outPath, request, ShowProgress, progressUser, outcome,
-                                  outcomeCapacity, &extras);
+  ConversionResult result = EncodeWaveToMpegAs(waveIn, partial, outPath, request, ShowProgress,
+                                               progressUser, outcome, outcomeCapacity, &extras);
   *measuredLoudness = true;
   LoudnessReport report;
   if (tap.Measure(&report) && report.hasAudio) {

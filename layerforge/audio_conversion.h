@@ -9,6 +9,7 @@
 
 #include <cstddef>
 
+#include "layerforge/conversion_result.h"
 #include "layerforge/loudness_record.h"
 #include "layerforge/settings.h"
 #include "layerforge/stream_info.h"
@@ -18,10 +19,12 @@
 // request holds the probe's frequency and the channels, joint stereo, layer
 // and bitrate to encode with; its frequency becomes the output frequency when
 // the plan resamples. Returns EncodeWaveToMpegAs's result, the outcome line
-// stored in outcome. *loudness is filled after a result of 0 or
-// kEncodedIncomplete; *measuredLoudness says whether this build measures at
-// all (false where the loudness library is missing).
-int EncodeWithAudioSettings(const char* waveIn, const char* partial, const char* outPath,
-                            StreamInfo* request, const AudioSettings& audio, char* outcome,
-                            size_t outcomeCapacity, LoudnessOutcome* loudness,
-                            bool* measuredLoudness, void* progressUser = nullptr);
+// stored in outcome, or kFailed (logged) when the measuring pass or the
+// pipeline fails first. *loudness is filled after kDone or kIncomplete;
+// *measuredLoudness says whether this build measures at all (false where the
+// loudness library is missing).
+ConversionResult EncodeWithAudioSettings(const char* waveIn, const char* partial,
+                                         const char* outPath, StreamInfo* request,
+                                         const AudioSettings& audio, char* outcome,
+                                         size_t outcomeCapacity, LoudnessOutcome* loudness,
+                                         bool* measuredLoudness, void* progressUser = nullptr);

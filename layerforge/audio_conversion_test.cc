@@ -161,8 +161,8 @@ class AudioConversion : public ::testing::Test {
   std::string Path(const std::string& name) { return (root_ / name).string(); }
   std::string Temporary() { return (root_ / "home" / "mpegdecoded.tmp").string(); }
 
-  int Convert(const std::string& in, const std::string& out, int channelsIndex, int bitRateIndex,
-              const AudioSettings& audio) {
+  ConversionResult Convert(const std::string& in, const std::string& out, int channelsIndex,
+                           int bitRateIndex, const AudioSettings& audio) {
     ConverterSettings s;
     s.ChannelsIndex = static_cast<int8_t>(channelsIndex);
     s.BitRateIndex = static_cast<int8_t>(bitRateIndex);
@@ -223,7 +223,7 @@ TEST_F(AudioConversion, DefaultsLeaveEveryOutputAsTheSixteenBitPathMakesIt) {
     std::string wave = Path(std::string(m.name) + ".wav");
     WriteBytes(wave, SimpleWave(1, m.channels, static_cast<uint32_t>(m.frequency), 16,
                                 SampleBytes(To16(Programme(m.channels, m.frequency, 1.0, 0.3)))));
-    ASSERT_EQ(Convert(wave, Path(m.name), 3, 8, AudioSettings{}), 0) << m.name;
+    ASSERT_EQ(Convert(wave, Path(m.name), 3, 8, AudioSettings{}), ConversionResult::kDone) << m.name;
   }
   struct Input {
     std::string name;
@@ -249,7 +249,7 @@ TEST_F(AudioConversion, DefaultsLeaveEveryOutputAsTheSixteenBitPathMakesIt) {
     for (const Setting& s : settings) {
       std::string label = in.name + " channels index " + std::to_string(s.index);
       std::string out = Path("out.mp2");
-      ASSERT_EQ(Convert(Path(in.name), out, s.index, s.bitRateIndex, AudioSettings{}), 0) << label;
+      ASSERT_EQ(Convert(Path(in.name), out, s.index, s.bitRateIndex, AudioSettings{}), ConversionResult::kDone) << label;
       std::string source = Path(in.name);
       int sourceChannels = in.channels;
       if (in.mpeg) {
@@ -277,8 +277,8 @@ TEST_F(AudioConversion, LoudnessIsLoggedAndRecordedForEveryConversion) {
   WriteBytes(Path("tone.wav"), SimpleWave(1, 2, 48000, 16, SampleBytes(To16(tone))));
   WriteBytes(Path("silence, quiet.wav"), SimpleWave(1, 2, 48000, 16, Bytes(4 * 48000, 0)));
 
-  ASSERT_EQ(Convert(Path("tone.wav"), Path("tone.mp2"), 1, 8, AudioSettings{}), 0);
-  ASSERT_EQ(Convert(Path("silence, quiet.wav"), Path("silence.mp2"), 1, 8, AudioSettings{}), 0);
+  ASSERT_EQ(Convert(Path("tone.wav"), Path("tone.mp2"), 1, 8, AudioSettings{}), ConversionResult::kDone);
+  ASSERT_EQ(Convert(Path("silence, quiet.wav"), Path("silence.mp2"), 1, 8, AudioSettings{}), ConversionResult::kDone);
   std::vector<std::string> lines = g_lines.Take();
   std::string all;
   for (const std::string& l : lines) all += l + "\n";
@@ -360,7 +360,7 @@ TEST_F(AudioConversion, NormalisedOutputsMeasureAtTheTargetOrTheCeiling) {
   }
   WriteBytes(Path("peaky.wav"), SimpleWave(1, 2, 44100, 16, SampleBytes(To16(peaky))));
   // The same quiet programme as Layer II, measured from its decoded file.
-  ASSERT_EQ(Convert(Path("quiet.wav"), Path("quiet.mp2"), 1, 9, AudioSettings{}), 0);
+  ASSERT_EQ(Convert(Path("quiet.wav"), Path("quiet.mp2"), 1, 9, AudioSettings{}), ConversionResult::kDone);
 
   struct Case {
     const char* in;
@@ -380,7 +380,7 @@ TEST_F(AudioConversion, NormalisedOutputsMeasureAtTheTargetOrTheCeiling) {
     audio.TruePeakCeiling = c.ceiling;
     std::string out = Path("normalised.mp2");
     g_lines.Take();
-    ASSERT_EQ(Convert(Path(c.in), out, 1, 9, audio), 0) << c.in;
+    ASSERT_EQ(Convert(Path(c.in), out, 1, 9, audio), ConversionResult::kDone) << c.in;
     std::vector<std::string> lines = g_lines.Take();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find(", gain +"), std::string::npos) << lines.back();
@@ -519,7 +519,7 @@ TEST_F(AudioConversion, StudioFormatsComeOutWithinDitherOfTheSixteenBitSignal) {
 
   // And a studio file converts through the watcher's path.
   WriteBytes(Path("float.wav"), Wave(3, 2, 48000, 32, Encode(exact, 3, 32)));
-  EXPECT_EQ(Convert(Path("float.wav"), Path("float.mp2"), 1, 8, AudioSettings{}), 0);
+  EXPECT_EQ(Convert(Path("float.wav"), Path("float.mp2"), 1, 8, AudioSettings{}), ConversionResult::kDone);
 }
 
 TEST_F(AudioConversion, ResampledTonesStayAtTheirFrequencyWithoutImages) {
@@ -615,7 +615,7 @@ TEST_F(AudioConversion, TheBroadcastProfileWritesItsHeaderFlags) {
        }(), true, false, true, false},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(Convert(Path("p.wav"), Path("p.mp2"), 1, 8, c.audio), 0) << c.name;
+    ASSERT_EQ(Convert(Path("p.wav"), Path("p.mp2"), 1, 8, c.audio), ConversionResult::kDone) << c.name;
     Bytes mpeg = ReadBytes(Path("p.mp2"));
     ASSERT_GT(mpeg.size(), 4000u);
     // Walk the frames: every header's flags, and the padding bits seen.

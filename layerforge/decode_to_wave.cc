@@ -188,12 +188,14 @@ int MpegFrameBytes(const uint8_t* h, uint32_t reference) {
   return length != 0 && length + 1 <= kMpegFrameBufferSize - kMpegLookAhead ? length : 0;
 }
 
-int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, uint32_t reference,
-                      int* cutShort) {
+int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength,
+                      uint32_t reference, int* cutShort) {
   if (cutShort != nullptr) *cutShort = 0;
-  if (frameLength < 4 || frameLength + kMpegLookAhead + 1 > kMpegFrameBufferSize) return -2;
+  if (frameLength < 4 || frameLength + kMpegLookAhead + 1 > kMpegFrameBufferSize)
+    return kMpegSyncLost;
   int r = ReadFull(source, buffer, 4);
-  if (r <= 0) return r;
+  if (r < 0) return kMpegReadFailed;
+  if (r == 0) return 0;
   if (std::memcmp(buffer, kMpegEndMark, 4) == 0) return 0;
 
   size_t have = 4;
@@ -202,7 +204,7 @@ int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, 
     // Resynchronise within a frame's length and the look-ahead bytes.
     size_t window = static_cast<size_t>(frameLength + kMpegLookAhead);
     long long got = ReadSome(source, buffer + 4, window - 4);
-    if (got < 0) return -1;
+    if (got < 0) return kMpegReadFailed;
     have += static_cast<size_t>(got);
     size_t found = have;
     for (size_t p = 1; p + 4 <= have; ++p) {
@@ -218,8 +220,8 @@ int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, 
       // synchronisation is lost, and frames of another stream (two streams
       // joined) are no tail.
       int ahead = FrameAhead(source, buffer, have, reference);
-      if (ahead < 0) return -1;
-      return ahead == 0 ? 0 : (ahead == 1 ? -2 : kMpegStreamChanged);
+      if (ahead < 0) return kMpegReadFailed;
+      return ahead == 0 ? 0 : (ahead == 1 ? kMpegSyncLost : kMpegStreamChanged);
     }
     std::memmove(buffer, buffer + found, have - found);
     have -= found;
@@ -228,7 +230,7 @@ int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, 
   size_t want = static_cast<size_t>(length);
   if (have < want) {
     long long got = ReadSome(source, buffer + have, want - have);
-    if (got < 0) return -1;
+    if (got < 0) return kMpegReadFailed;
     if (static_cast<size_t>(got) < want - have) {
       // A last frame cut short by the end of the data.
       if (cutShort == nullptr) return 0;
@@ -236,14 +238,15 @@ int ReadMpegFrameFrom(MpegByteSource* source, uint8_t* buffer, int frameLength, 
       *cutShort = 1;
     }
   } else if (have > want) {
-    if (source->Back(static_cast<long long>(have - want)) != 0) return -1;
+    if (source->Back(static_cast<long long>(have - want)) != 0) return kMpegReadFailed;
   }
   return length;
 }
 
 int ReadMpegFrame(File* file, uint8_t* buffer, int frameLength, uint32_t reference) {
   FileByteSource source(file);
-  return ReadMpegFrameFrom(&source, buffer, frameLength, reference);
+  int result = ReadMpegFrameFrom(&source, buffer, frameLength, reference);
+  return result == kMpegStreamChanged ? kMpegSyncLost : result;
 }
 
 bool IsInformationFrame(const uint8_t* frame, size_t length) {
@@ -292,18 +295,18 @@ struct PartialFile {
 
 }  // namespace
 
-int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, int frequency,
-                     ProgressCallback progress, void* user) {
+ConversionResult DecodeMpegAudio(const char* inputPath, const char* wavePath, int channels,
+                                 int frequency, ProgressCallback progress, void* user) {
   char text[600];
   if (std::strcmp(inputPath, wavePath) == 0 || SameFile(inputPath, wavePath) == 1) {
     LogLine("ERROR %s: the WAVE output %s is the input file itself, not decoded", inputPath, wavePath);
-    return -1;
+    return ConversionResult::kFailed;
   }
   StreamInfo info;
   if (ProbeInputFile(inputPath, &info) != 0 || info.layer == 0 || info.frameLength < 4 ||
       info.frameLength + kMpegLookAhead + 1 > kMpegFrameBufferSize) {
     LogLine("%s: Unknown file format", inputPath);
-    return -1;
+    return ConversionResult::kFailed;
   }
   std::snprintf(text, sizeof text, "Decoding MPEG %s --> %s", inputPath, wavePath);
   progress(user, text);
@@ -311,7 +314,7 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
   File input;
   if (input.Open(inputPath, FileMode::kRead, false, FileShare::kRead) != 0) {
     LogLine("%s: File not found", inputPath);
-    return -1;
+    return ConversionResult::kFailed;
   }
   // The WAVE is written under a partial name beside wavePath and put in place
   // only once whole: a failed or stopped decode leaves an existing file of
@@ -319,7 +322,7 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
   PartialFile partial;
   if (!MakePartialOutputPath(partial.path, sizeof partial.path, wavePath)) {
     LogLine("ERROR %s: Cannot create file (path too long)", wavePath);
-    return -1;
+    return ConversionResult::kFailed;
   }
   WaveFile wave;
   wave.channels = static_cast<int16_t>(channels);
@@ -329,7 +332,7 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
   wave.frequency = frequency;
   if (WaveCreate(partial.path, &wave) < 0) {
     LogLine("%s: %s", wavePath, WaveErrorText(wave));
-    return -1;
+    return ConversionResult::kFailed;
   }
   partial.created = true;
 
@@ -343,7 +346,7 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
   long frames = 0;
   long read = 0;
   long long dataEnd = RiffDataEnd(&input, info.dataOffset);
-  int result = input.Seek(info.dataOffset, 0) == 0 ? 1 : -1;
+  int result = input.Seek(info.dataOffset, 0) == 0 ? 1 : kMpegReadFailed;
   FileByteSource source(&input, dataEnd >= info.dataOffset ? dataEnd - info.dataOffset : -1);
   uint8_t buffer[kMpegFrameBufferSize];
   int16_t block[kMpegMaxPcmSamples];
@@ -358,7 +361,7 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
     std::snprintf(text, sizeof text, "Decoding MPEG %lld %%", percent);
     if (progress(user, text) != 0) {
       LogLine("USER ABORTED %s --> %s MPEG decoding", inputPath, wavePath);
-      return -1;
+      return ConversionResult::kStopped;
     }
     int samples = 0;
     // The information frame that leads most Layer III files holds no audio.
@@ -382,7 +385,7 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
       }
       if (WaveWrite(&wave, out, static_cast<size_t>(samples) * sizeof(int16_t)) != 0) {
         LogLine("%s: %s", wavePath, WaveErrorText(wave));
-        return -1;
+        return ConversionResult::kFailed;
       }
     }
     // Once a frame has been read, a last frame cut short by the end of the
@@ -390,27 +393,27 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
     result = cutShort ? 0 : ReadMpegFrameFrom(&source, buffer, info.frameLength, info.header, &cutShort);
   }
   input.Close();  // read only: nothing of ours is lost when closing fails
-  if (result == -1) {
+  if (result == kMpegReadFailed) {
     LogLine("ERROR %s: read error during MPEG decoding", inputPath);
-    return -1;
+    return ConversionResult::kFailed;
   }
-  if (result == -2) {
+  if (result == kMpegSyncLost) {
     LogLine("ERROR %s: MPEG frame synchronisation lost", inputPath);
-    return -1;
+    return ConversionResult::kFailed;
   }
   if (result == kMpegStreamChanged) {
     LogLine("ERROR %s: another MPEG stream (another sampling frequency, version or layer) follows byte %lld; "
             "not decoded",
             inputPath, decodedTo);
-    return -1;
+    return ConversionResult::kFailed;
   }
   if (frames == 0) {
     LogLine("ERROR %s: no MPEG frame could be decoded", inputPath);
-    return -1;
+    return ConversionResult::kFailed;
   }
   if (WaveClose(&wave) != 0) {
     LogLine("%s: %s", wavePath, WaveErrorText(wave));
-    return -1;
+    return ConversionResult::kFailed;
   }
   // The decode file may still be held for a moment by a handle closing on
   // another thread (Windows refuses to replace it until the last one is
@@ -426,7 +429,7 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
     char reason[256];
     SystemErrorText(LastSystemError(), reason, sizeof reason);
     LogLine("ERROR writing file %s: %s", wavePath, reason);
-    return -1;
+    return ConversionResult::kFailed;
   }
   partial.created = false;  // now wavePath
   // A RIFF data chunk that promises more than the file holds: every frame the
@@ -435,18 +438,23 @@ int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, 
     LogLine("INCOMPLETE %s --> %s MPEG decoded, but the input holds only %lld of the %lld bytes of MPEG data its "
             "header names",
             inputPath, wavePath, size - info.dataOffset, dataEnd - info.dataOffset);
-    return kDecodedIncomplete;
+    return ConversionResult::kIncomplete;
   }
   LogLine("%s --> %s MPEG decoded ok", inputPath, wavePath);
-  return 0;
+  return ConversionResult::kDone;
 }
 
-int DecodeMpegFileToWave(const char* inputPath, const char* wavePath, ProgressCallback progress,
-                         void* user) {
+int DecodeMpegToWave(const char* inputPath, const char* wavePath, int channels, int frequency,
+                     ProgressCallback progress, void* user) {
+  return ConversionCode(DecodeMpegAudio(inputPath, wavePath, channels, frequency, progress, user));
+}
+
+ConversionResult DecodeMpegFileToWave(const char* inputPath, const char* wavePath,
+                                      ProgressCallback progress, void* user) {
   StreamInfo info;
   if (ProbeInputFile(inputPath, &info) != 0 || info.layer == 0) {
     LogLine("%s: Unknown file format", inputPath);
-    return -1;
+    return ConversionResult::kFailed;
   }
-  return DecodeMpegToWave(inputPath, wavePath, info.channels, info.frequency, progress, user);
+  return DecodeMpegAudio(inputPath, wavePath, info.channels, info.frequency, progress, user);
 }

@@ -221,8 +221,9 @@ TEST_F(DecodeToWaveTest, JoinedStreamsFailAndKeepTheInput) {
     std::string in = dir + "/joined.mp2";
     std::string out = dir + "/joined_out.mp2";
     WriteFileBytes(in, input);
-    int result = ConvertFile(in.c_str(), out.c_str(), settings, (dir + "/joined.tmp").c_str());
-    EXPECT_EQ(result, -1);
+    ConversionResult result =
+        ConvertFile(in.c_str(), out.c_str(), settings, (dir + "/joined.tmp").c_str());
+    EXPECT_EQ(result, ConversionResult::kFailed);
     EXPECT_EQ(ReadFileBytes(in), input);
     EXPECT_FALSE(std::filesystem::exists(out));
   }
@@ -281,7 +282,9 @@ TEST_F(DecodeToWaveTest, RiffDataCutShortIsIncomplete) {
   settings.DeleteAfterConversion = 1;
   std::string in = dir + "/cut_in.wav";
   WriteFileBytes(in, cut);
-  EXPECT_NE(ConvertFile(in.c_str(), (dir + "/cut_out.mp2").c_str(), settings, (dir + "/cut.tmp").c_str()), 0);
+  // An incomplete decode fails the conversion: no output, the input kept.
+  EXPECT_EQ(ConvertFile(in.c_str(), (dir + "/cut_out.mp2").c_str(), settings, (dir + "/cut.tmp").c_str()),
+            ConversionResult::kFailed);
   EXPECT_EQ(ReadFileBytes(in), cut);
 }
 

@@ -77,7 +77,7 @@ int OpenEncoderStream(int frequency, int channels, int jointStereo, int bitrate,
   return b.stream->Open(frequency, channels, jointStereo, bitrate, layer2, flags) ==
                  EncoderOpenResult::kOpened
              ? 0
-             : -2;
+             : kEncoderRefused;
 }
 
 int EncodeFrame(const int16_t* samples, uint8_t* out) {
@@ -140,32 +140,33 @@ bool WriteOutput(File* out, const uint8_t* data, size_t n, const char* outPath) 
 
 }  // namespace
 
-int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* shownPath,
-                       const StreamInfo* request, ProgressCallback progress, void* user,
-                       char* outcome, size_t outcomeCapacity, const EncodeExtras* extras) {
+ConversionResult EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* shownPath,
+                                    const StreamInfo* request, ProgressCallback progress, void* user,
+                                    char* outcome, size_t outcomeCapacity,
+                                    const EncodeExtras* extras) {
   int layer = request->layer;
   if (layer != 2 && layer != 3) {
     LogLine("ERROR Parameters wrong: cannot encode MPEG layer %d", layer);
-    return -1;
+    return ConversionResult::kFailed;
   }
   std::shared_ptr<const EncoderLibrary> library = SharedEncoderLibrary(layer);
   if (library == nullptr) {
     LogLine(layer == 3 ? "ERROR VENDLE3.DLL not found or wrong" : "ERROR VENDLE2.DLL not found or wrong");
-    return -1;
+    return ConversionResult::kFailed;
   }
   SampleFeed* feed = extras != nullptr ? extras->feed : nullptr;
   SampleTap* tap = extras != nullptr ? extras->tap : nullptr;
   WaveFile in;
   if ((feed != nullptr ? WaveOpenStudioRead(inPath, &in) : WaveOpenRead(inPath, &in)) < 0) {
     LogLine("ERROR %s: %s", inPath, WaveErrorText(in));
-    return -1;
+    return ConversionResult::kFailed;
   }
   int frequency = feed != nullptr ? feed->OutputFrequency() : in.frequency;
   if (request->frequency != frequency) {
     LogLine("ERROR Sampling frequency conversion not supported %s (%d) --> %s (%d)", inPath,
             static_cast<int>(in.frequency), shownPath, request->frequency);
     WaveClose(&in);
-    return -1;
+    return ConversionResult::kFailed;
   }
   int channels = request->channels == 1 ? 1 : 2;
   // The stream is opened before the output file exists, so settings that the
@@ -177,7 +178,7 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
     LogLine("ERROR Encoder refused %d Hz, %d kbps, %s: %s --> %s", request->frequency, request->bitrate,
             channels == 1 ? "mono" : (request->jointStereo ? "joint stereo" : "stereo"), inPath, shownPath);
     WaveClose(&in);
-    return -1;
+    return ConversionResult::kFailed;
   }
   File out;
   if (out.Open(outPath, FileMode::kWrite, false, FileShare::kRead) != 0) {
@@ -185,17 +186,17 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
     SystemErrorText(out.LastError(), reason, sizeof reason);
     LogLine("ERROR %s: Cannot create: %s", shownPath, reason);
     WaveClose(&in);
-    return -1;
+    return ConversionResult::kFailed;
   }
   long long inputLength = in.file.Size();
   long long total = 0;
   int fileChannels = in.channels;
   size_t frameSamples = static_cast<size_t>(channels) * kSamplesPerFrame;
 
-  auto fail = [&]() {
+  auto fail = [&](ConversionResult result = ConversionResult::kFailed) {
     WaveClose(&in);
     out.Close();
-    return -1;
+    return result;
   };
 
   // 16 frames of the output's channels at a time.
@@ -236,7 +237,7 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
                     shownPath);
       if (progress(user, text) != 0) {
         LogLine("ABORT %s --> %s", inPath, shownPath);
-        return fail();
+        return fail(ConversionResult::kStopped);
       }
     }
     if (!WriteOutput(&out, work->output, produced, shownPath)) return fail();
@@ -261,17 +262,17 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
   if (out.Close() != 0) {
     // Buffered bytes that never reached the disk.
     LogLine("ERROR No more space on disk writing file %s", shownPath);
-    return -1;
+    return ConversionResult::kFailed;
   }
   char line[2 * kPathCapacity + 160];
-  int result = 0;
+  ConversionResult result = ConversionResult::kDone;
   if (read < promised || beyond) {
     FormatText(line, sizeof line,
                "INCOMPLETE %s --> %s MPEG software encoded, but the input holds only %lu of the %lu "
                "bytes of audio its header names",
                inPath, shownPath, static_cast<unsigned long>(read),
                static_cast<unsigned long>(promised));
-    result = kEncodedIncomplete;
+    result = ConversionResult::kIncomplete;
   } else {
     FormatText(line, sizeof line, "%s --> %s MPEG software encoded Ok", inPath, shownPath);
   }
@@ -285,5 +286,5 @@ int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* show
 
 int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* request,
                      ProgressCallback progress, void* user) {
-  return EncodeWaveToMpegAs(inPath, outPath, outPath, request, progress, user);
+  return ConversionCode(EncodeWaveToMpegAs(inPath, outPath, outPath, request, progress, user));
 }

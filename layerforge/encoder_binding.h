@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "layerforge/conversion_result.h"
 #include "layerforge/encode_extras.h"
 #include "layerforge/encoder_library.h"
 #include "layerforge/stream_info.h"
@@ -32,9 +33,13 @@ int LoadEncoder(int layer);
 // Abandons an open stream and frees the library. Returns 0.
 int UnloadEncoder();
 
+// OpenEncoderStream's answer when the library refuses the configuration.
+constexpr int kEncoderRefused = -2;
+
 // Configures a new stream (an open one is abandoned first). Returns 0; -1 when
-// no library is loaded; -2 when the library refuses the configuration (logged
-// as "ERROR Encoder refused ..."), in which case no stream is open. flags
+// no library is loaded; kEncoderRefused when the library refuses the
+// configuration (logged as "ERROR Encoder refused ..."), in which case no
+// stream is open. flags
 // (nullptr: the defaults) set CRC, copyright, original and padding; a stream
 // without padding is configured with the longer record kind 1, every other
 // one with the record of kind 0 as before.
@@ -61,6 +66,8 @@ int AbandonEncoderStream();
 // sample frames than its header promised (a data size running past the end of
 // the file): the output stays, the caller keeps the original.
 constexpr int kEncodedIncomplete = 1;
+static_assert(kEncodedIncomplete == ConversionCode(ConversionResult::kIncomplete),
+              "EncodeWaveToMpeg answers ConversionCode's numbers");
 
 // Converts the WAVE file at inPath into an MPEG file at outPath with the
 // request's frequency, channels, jointStereo, layer and bitrate. progress may
@@ -76,8 +83,10 @@ int EncodeWaveToMpeg(const char* inPath, const char* outPath, const StreamInfo* 
 // the caller to log once the output is in place; failure lines are logged.
 // With extras, an input read through extras->feed is opened with
 // WaveOpenStudioRead (without a feed, as 16-bit WAVE as always); extras->tap sees the frames encoded, and
-// extras->flags go to the encoder (encode_extras.h).
-int EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* shownPath,
-                       const StreamInfo* request, ProgressCallback progress, void* user,
-                       char* outcome = nullptr, size_t outcomeCapacity = 0,
-                       const EncodeExtras* extras = nullptr);
+// extras->flags go to the encoder (encode_extras.h). Returns kDone,
+// kIncomplete (kEncodedIncomplete above), kStopped after "ABORT ..." when
+// progress answered non-zero, or kFailed.
+ConversionResult EncodeWaveToMpegAs(const char* inPath, const char* outPath, const char* shownPath,
+                                    const StreamInfo* request, ProgressCallback progress, void* user,
+                                    char* outcome = nullptr, size_t outcomeCapacity = 0,
+                                    const EncodeExtras* extras = nullptr);

@@ -184,7 +184,7 @@ void DeleteOriginal(const char* inPath) {
 // After a conversion: deletes the original only when it is still the file that
 // was taken (same identity, size and time), was read whole and its header
 // stated how much audio it holds.
-void FinishOriginal(const char* inPath, const FileIdentity& taken, int result,
+void FinishOriginal(const char* inPath, const FileIdentity& taken, ConversionResult result,
                     RecordingState recording, const ConverterSettings& settings) {
   if (settings.DeleteAfterConversion != 1) return;
   FileIdentity now;
@@ -192,7 +192,7 @@ void FinishOriginal(const char* inPath, const FileIdentity& taken, int result,
     LogLine("%s: Changed while it was converted, not deleted", inPath);
     return;
   }
-  if (result == kEncodedIncomplete) {
+  if (result == ConversionResult::kIncomplete) {
     LogLine("%s: Holds less audio than its header gives, not deleted", inPath);
     return;
   }
@@ -323,16 +323,16 @@ Outcome RunJob(const Job& job, const char* temporary, bool oneFolder, WatcherSta
                void* progressUser) {
   const char* inPath = job.inPath.c_str();
   const char* outPath = job.outPath.c_str();
-  int result = ConvertFile(inPath, outPath, job.settings, temporary, progressUser);
+  ConversionResult result = ConvertFile(inPath, outPath, job.settings, temporary, progressUser);
   // A stopped conversion leaves the mark set: a later run takes the file.
-  if (result == kConvertStopped) return Outcome::kStopped;
+  if (result == ConversionResult::kStopped) return Outcome::kStopped;
   // The mark as of the moment the file was taken, stored while the claim still
   // holds: a write since then leaves it new. Stored only now, so a converter
   // that dies in the middle leaves the file to the next one.
   MarkTaken(watcher, inPath, job.taken);
   std::lock_guard<std::mutex> lock(watcher->lock);
   watcher->quiet.Forget(inPath);
-  if (result != 0 && result != kEncodedIncomplete) return Outcome::kFailed;
+  if (!OutputMade(result)) return Outcome::kFailed;
   FileIdentity made;
   if (GetFileIdentity(outPath, &made) == 0) {
     watcher->outputs.Made(outPath, inPath, made);
@@ -440,6 +440,14 @@ void ConvertAtOnce(const char* inDir, const std::vector<FolderEntry>& entries,
   g_statusTexts.EndWorkers();
 }
 
+// The result of a conversion whose decode or encode step ended without an
+// output: stopped when the step was, or when a stop request came while it
+// failed (the mark then stays for a later run); else failed.
+ConversionResult StepEnded(ConversionResult step) {
+  return step == ConversionResult::kStopped || WatcherStopRequested() ? ConversionResult::kStopped
+                                                                      : ConversionResult::kFailed;
+}
+
 void SleepInterval() {
   for (unsigned waited = 0; waited < kPassInterval && !WatcherStopRequested();
        waited += kStopPoll) {
@@ -490,25 +498,25 @@ bool MakeOutputPath(char* out, size_t capacity, const char* outDir, const char* 
   return std::string(outDir).size() + 1 + renamed.size() < capacity;
 }
 
-int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings& settings,
-                const char* temporary, void* progressUser) {
+ConversionResult ConvertFile(const char* inPath, const char* outPath,
+                             const ConverterSettings& settings, const char* temporary,
+                             void* progressUser) {
   if (SameFile(inPath, outPath) == 1) {
     LogLine("%s: Output would overwrite the input file, skipped", inPath);
-    return -1;
+    return ConversionResult::kFailed;
   }
   StreamInfo info;
   int probed = ProbeInputFile(inPath, &info);
   if (probed == kProbeUnknownFormat) LogLine("%s: Unknown file format", inPath);
   if (probed == kProbeCannotOpen) LogLine("%s: Error opening file", inPath);
-  if (probed != 0) return -1;
+  if (probed != 0) return ConversionResult::kFailed;
 
   const char* waveIn = inPath;
   if (info.layer == 2 || info.layer == 3) {
-    if (DecodeMpegToWave(inPath, temporary, info.channels, info.frequency, ShowProgress,
-                         progressUser) !=
-        0) {
-      return WatcherStopRequested() ? kConvertStopped : -1;
-    }
+    ConversionResult decoded = DecodeMpegAudio(inPath, temporary, info.channels, info.frequency,
+                                               ShowProgress, progressUser);
+    // An incomplete decode fails the conversion: the original stays.
+    if (decoded != ConversionResult::kDone) return StepEnded(decoded);
     waveIn = temporary;
   }
 
@@ -525,30 +533,31 @@ int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings
   if (!MakePartialOutputPath(partial, sizeof partial, outPath)) {
     LogLine("ERROR %s: Cannot create: the folder's path leaves no room for a partial file",
             outPath);
-    return -1;
+    return ConversionResult::kFailed;
   }
   AudioSettings audio;
   GetAudioSettings(&audio);
   char outcome[2 * kPathSize + 160];
   LoudnessOutcome loudness;
   bool measured = false;
-  int encoded = EncodeWithAudioSettings(waveIn, partial, outPath, &info, audio, outcome,
-                                        sizeof outcome, &loudness, &measured, progressUser);
-  if (encoded != 0 && encoded != kEncodedIncomplete) {
+  ConversionResult encoded = EncodeWithAudioSettings(waveIn, partial, outPath, &info, audio,
+                                                     outcome, sizeof outcome, &loudness, &measured,
+                                                     progressUser);
+  if (!OutputMade(encoded)) {
     DeletePath(partial);  // a failed or stopped conversion leaves no output behind
-    return WatcherStopRequested() ? kConvertStopped : -1;
+    return StepEnded(encoded);
   }
   if (PathSize(partial) == 0) {
     DeletePath(partial);  // no audio: no output, and nothing to delete an original for
     LogLine("%s: Holds no audio, not converted", inPath);
-    return -1;
+    return ConversionResult::kFailed;
   }
   int error = 0;
   if (PutOutputInPlace(partial, outPath, &error) != 0) {
     char reason[256];
     SystemErrorText(error, reason, sizeof reason);
     LogLine("ERROR writing file %s: %s", outPath, reason);
-    return -1;
+    return ConversionResult::kFailed;
   }
   // The outcome line only now that the output is in place, then its loudness.
   LogLine("%s", outcome);

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "layerforge/conversion_result.h"
 #include "layerforge/status_texts.h"
 
 struct ConverterSettings;
@@ -117,13 +118,13 @@ bool MakeOutputPath(char* out, size_t capacity, const char* outDir, const char* 
 // probes (logging "%s: Unknown file format" / "%s: Error opening file"),
 // decodes MPEG input into temporary, applies the channel choice and bitrate of
 // settings and encodes into a partial file that is put in place as outPath
-// (output_file.h). Returns 0 after "MPEG software encoded Ok" when all of the
-// input was read, kEncodedIncomplete (encoder_binding.h) when the output is
-// whole but the input held less than its header gave, -1 on failure (logged),
-// kConvertStopped when a stop request cut it short; after a failure or a stop
-// no partial output is left. Worker thread (or a program without one).
-constexpr int kConvertStopped = -2;
-// progressUser goes to ShowProgress with the progress texts (nullptr: the
-// one conversion of the status line).
-int ConvertFile(const char* inPath, const char* outPath, const ConverterSettings& settings,
-                const char* temporary, void* progressUser = nullptr);
+// (output_file.h). Returns kDone after "MPEG software encoded Ok" when all of
+// the input was read, kIncomplete when the output is whole but the input held
+// less than its header gave, kFailed on failure (logged; MPEG input whose
+// decode was incomplete fails too), kStopped when a stop request cut it short;
+// after a failure or a stop no partial output is left. Worker thread (or a
+// program without one). progressUser goes to ShowProgress with the progress
+// texts (nullptr: the one conversion of the status line).
+ConversionResult ConvertFile(const char* inPath, const char* outPath,
+                             const ConverterSettings& settings, const char* temporary,
+                             void* progressUser = nullptr);

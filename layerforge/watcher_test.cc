@@ -751,7 +751,8 @@ TEST_F(Watcher, FilesStillBeingWrittenAreConvertedOnceWholeAfterTheWritersStop) 
       std::string refIn = (root_ / "ref" / name).string();
       std::string refOut = (root_ / "ref" / (base + ".mp2")).string();
       WriteBytes(refIn, bytes[i]);
-      ASSERT_EQ(0, ConvertFile(refIn.c_str(), refOut.c_str(), settings_, TemporaryFilePath()));
+      ASSERT_EQ(ConversionResult::kDone,
+                ConvertFile(refIn.c_str(), refOut.c_str(), settings_, TemporaryFilePath()));
       EXPECT_TRUE(ReadBytes(refOut) == ReadBytes(OutFile((base + ".mp2").c_str())))
           << name << ": the output is not that of the whole file";
     }

@@ -115,9 +115,10 @@ int RunConvert(const char* in, const char* out) {
   GetSettings(&settings);
   char temporary[kSettingTextSize];
   std::snprintf(temporary, sizeof temporary, "%s", TemporaryFilePath());
-  int result = ConvertFile(in, out, settings, temporary);
+  ConversionResult result = ConvertFile(in, out, settings, temporary);
   DeletePath(temporary);
-  return result == 0 ? kExitOk : kExitFailed;
+  // An incomplete output keeps the original and exits as a failure.
+  return result == ConversionResult::kDone ? kExitOk : kExitFailed;
 }
 
 int RunDecode(const char* in, const char* out) {
@@ -135,10 +136,9 @@ int RunDecode(const char* in, const char* out) {
     std::fprintf(stderr, "%s: not MPEG audio (%s)\n", in, LayerName(info.layer));
     return kExitFailed;
   }
-  if (DecodeMpegToWave(in, out, info.channels, info.frequency, ShowProgress, nullptr) != 0) {
-    return kExitFailed;
-  }
-  return kExitOk;
+  ConversionResult decoded =
+      DecodeMpegAudio(in, out, info.channels, info.frequency, ShowProgress, nullptr);
+  return decoded == ConversionResult::kDone ? kExitOk : kExitFailed;
 }
 
 int RunWatch(bool once) {
