@@ -17,6 +17,7 @@
 #include "layerforge/watcher.h"
 #include "mpegdec/mpeg_decoder.h"
 #include "mpegdec/test_streams.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -328,6 +329,55 @@ TEST_F(DecodeToWaveTest, TheWaveAppearsWholeOrNotAtAll) {
   EXPECT_EQ(DecodeMpegToWave(in.c_str(), out.c_str(), 2, 44100, CountProgress, &calls), 0);
   int channels = 0;
   EXPECT_EQ(WaveSamples(out, &channels), Expected(frames));
+}
+
+// What ends the frames, as the reader over memory names it and as the reader
+// over a file does with its two failure numbers.
+TEST_F(DecodeToWaveTest, FrameReaderNamesWhatEndedTheFrames) {
+  auto frames = MakeFrames(2, false);
+  const std::vector<uint8_t> tag = [] {
+    std::vector<uint8_t> t(128, ' ');
+    std::memcpy(t.data(), "TAG", 3);
+    return t;
+  }();
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> after;  // behind the two frames
+    int fromMemory;
+    int fromFile;
+  } cases[] = {
+      {"a tag", tag, 0, 0},
+      {"1000 bytes without a frame, then frames of the stream",
+       [&] {
+         std::vector<uint8_t> gap(1000, 0);
+         std::vector<uint8_t> more = Join(frames);
+         gap.insert(gap.end(), more.begin(), more.end());
+         return gap;
+       }(),
+       kMpegSyncLost, kMpegSyncLost},
+      {"frames at 48 kHz", Join(OtherFrames({1, 1, 8, 0, 0, 1, 22}, 4)), kMpegStreamChanged,
+       kMpegSyncLost},
+  };
+  uint32_t reference = (uint32_t{frames[0][0]} << 24) | (frames[0][1] << 16) |
+                       (frames[0][2] << 8) | frames[0][3];
+  uint8_t buffer[kMpegFrameBufferSize];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> data = Join(frames);
+    data.insert(data.end(), c.after.begin(), c.after.end());
+    MemoryByteSource source(data.data(), data.size());
+    ASSERT_EQ(ReadMpegFrameFrom(&source, buffer, 417, reference), 417);
+    ASSERT_EQ(ReadMpegFrameFrom(&source, buffer, 417, reference), 418);
+    EXPECT_EQ(ReadMpegFrameFrom(&source, buffer, 417, reference), c.fromMemory);
+
+    std::string path = dir + "/frames.mp2";
+    WriteFileBytes(path, data);
+    File file;
+    ASSERT_EQ(file.Open(path.c_str(), FileMode::kRead, false, FileShare::kRead), 0);
+    ASSERT_EQ(ReadMpegFrame(&file, buffer, 417, reference), 417);
+    ASSERT_EQ(ReadMpegFrame(&file, buffer, 417, reference), 418);
+    EXPECT_EQ(ReadMpegFrame(&file, buffer, 417, reference), c.fromFile);
+  }
 }
 
 TEST(ReadMpegFrame, ResynchronisesOnMpeg2Frames) {

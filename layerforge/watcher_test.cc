@@ -88,6 +88,7 @@ class VectorStatus : public StatusLine {
     std::lock_guard<std::mutex> lock(mutex_);
     texts.push_back(text);
     // Alone or among the texts of several conversions at once.
+    if (stopOnDecoding && std::strstr(text, "Decoding MPEG") != nullptr) RequestWatcherStop();
     if (std::strstr(text, "Encoding MPEG") != nullptr) {
       if (stopOnEncoding) RequestWatcherStop();
       if (onEncoding) {
@@ -102,6 +103,7 @@ class VectorStatus : public StatusLine {
     return texts;
   }
   bool stopOnEncoding = false;
+  bool stopOnDecoding = false;
   std::function<void()> onEncoding;  // run once, at the first encoding text
 
  private:
@@ -1128,16 +1130,43 @@ TEST_F(Watcher, AFileThatCannotBeOpenedIsLoggedOnceWithTheReason) {
 TEST_F(Watcher, StopCutsAConversionShortAndKeepsItsMark) {
   RequireEncoder();
   Use(1, 3, "mp2", 1);
-  WriteBytes(InFile("long.wav"), ToneWave(2, 44100, 2.0));
-  g_status.stopOnEncoding = true;
-  PassSummary s = Pass();
-  EXPECT_EQ(1, s.stopped) << g_log.All();
-  EXPECT_EQ(1, g_log.Count("ABORT ")) << g_log.All();
-  EXPECT_TRUE(fs::exists(InFile("long.wav")));
-  g_status.stopOnEncoding = false;
-  ClearWatcherStop();
-  s = Pass();
-  EXPECT_EQ(1, s.converted) << g_log.All();
+  // MPEG input, stopped while it is decoded into the temporary file.
+  std::string source = (root_ / "source.wav").string();
+  std::string mpeg = (root_ / "source.mp2").string();
+  WriteBytes(source, ToneWave(2, 44100, 2.0));
+  StreamInfo request;
+  request.frequency = 44100;
+  request.channels = 2;
+  request.layer = 2;
+  request.bitrate = 128;
+  ASSERT_EQ(0, EncodeWaveToMpeg(source.c_str(), mpeg.c_str(), &request, nullptr, nullptr));
+  struct Case {
+    const char* name;
+    Bytes input;
+    bool VectorStatus::*stopWhen;
+    const char* line;  // the step's own line for the stop
+    const char* output;
+  } cases[] = {
+      {"long.wav", ToneWave(2, 44100, 2.0), &VectorStatus::stopOnEncoding, "ABORT ", "long.mp2"},
+      {"coded.mp2", ReadBytes(mpeg), &VectorStatus::stopOnDecoding, "USER ABORTED ", "coded.mp2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_log.Clear();
+    WriteBytes(InFile(c.name), c.input);
+    g_status.*c.stopWhen = true;
+    PassSummary s = Pass();
+    EXPECT_EQ(1, s.stopped) << g_log.All();
+    EXPECT_EQ(0, s.failed) << g_log.All();
+    EXPECT_EQ(1, g_log.Count(c.line)) << g_log.All();
+    EXPECT_TRUE(fs::exists(InFile(c.name)));
+    EXPECT_FALSE(fs::exists(OutFile(c.output)));
+    g_status.*c.stopWhen = false;
+    ClearWatcherStop();
+    s = Pass();
+    EXPECT_EQ(1, s.converted) << g_log.All();
+    EXPECT_TRUE(fs::exists(OutFile(c.output)));
+  }
 }
 
 // Several conversions at once: forty short files, WAVE and MPEG (Layer II
