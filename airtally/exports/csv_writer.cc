@@ -184,7 +184,7 @@ void CsvWriter::Flush() {
   used_ = 0;
 }
 
-int CsvWriter::Close() {
+OutputResult CsvWriter::Close() {
   if (!file_.file().IsOpen()) return kOutputNotWritten;
   Flush();
   if (failed_) {

@@ -15,6 +15,7 @@
 
 #include "airtally/exports/table_writer.h"
 #include "airtally/exports/text_encoder.h"
+#include "airtally/run_outputs.h"
 #include "platform/pending_file.h"
 
 // How an export is written.
@@ -36,7 +37,7 @@ class CsvWriter : public TableWriter {
   // itself is replaced only by a Close() that succeeds. Returns 0,
   // kOutputNotCreated (run_outputs.h) with the system's code in LastError(),
   // -2 when the log encoding is not known, or kOutputNotAFile.
-  int Open(const char* path, const CsvFormat& format);
+  [[nodiscard]] int Open(const char* path, const CsvFormat& format);
   // One field of a log or catalogue text (converted when asked to; a
   // formula-like text gets a leading apostrophe unless the format is raw).
   void Text(std::string_view text) override;
@@ -56,7 +57,7 @@ class CsvWriter : public TableWriter {
   // Writes what is left, closes and puts the file in place. Returns 0, or
   // kOutputNotWritten with the system's code in LastError() when a write,
   // the flush, the close or the rename failed; path then is as it was.
-  int Close();
+  OutputResult Close();
   int LastError() const { return error_; }
 
  private:

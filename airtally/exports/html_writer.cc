@@ -88,7 +88,7 @@ void HtmlWriter::Flush() {
   page_.clear();
 }
 
-int HtmlWriter::Close() {
+OutputResult HtmlWriter::Close() {
   if (!file_.file().IsOpen()) return kOutputNotWritten;
   Flush();
   if (failed_) {

@@ -10,6 +10,7 @@
 
 #include "airtally/exports/table_writer.h"
 #include "airtally/exports/text_encoder.h"
+#include "airtally/run_outputs.h"
 #include "platform/pending_file.h"
 
 class HtmlWriter : public TableWriter {
@@ -17,7 +18,7 @@ class HtmlWriter : public TableWriter {
   // Starts the page for path as a temporary file beside it, texts converted
   // from logEncoding. Returns what CreateOutput returns (run_outputs.h), -2
   // when the encoding is not known; the system's code in LastError().
-  int Open(const char* path, const char* logEncoding);
+  [[nodiscard]] int Open(const char* path, const char* logEncoding);
   // Markup of our own, written as it is.
   void Markup(std::string_view markup);
   // A text of the logs or the catalogue, converted and escaped.
@@ -30,7 +31,7 @@ class HtmlWriter : public TableWriter {
   void EndRow() override;
 
   // Puts the page in place: 0 or kOutputNotWritten (run_outputs.h).
-  int Close();
+  OutputResult Close();
   int LastError() const { return error_; }
 
  private:

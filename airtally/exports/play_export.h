@@ -76,13 +76,13 @@ struct PlayExport {
 // with its header row, and the tally of titles when tallyTitles. Returns 0
 // or what CsvWriter::Open returns; the system's code of a failure is
 // e->csv.LastError().
-int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
-                    const ExportChoices& choices, const ReportSettings& settings);
+[[nodiscard]] int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
+                                  const ExportChoices& choices, const ReportSettings& settings);
 // One play that the songs report writes now.
 void ExportPlay(PlayExport* e, const OpenPlay& play);
 // Finishes the plays file and puts it in place: 0 when there is none, else
 // what CsvWriter::Close returns.
-int EndPlayExport(PlayExport* e);
+[[nodiscard]] int EndPlayExport(PlayExport* e);
 
 // The titles in the order of the Top list: most plays first, equal counts
 // in the order of their texts (letter case folded).
@@ -99,8 +99,10 @@ struct TitleTotals {
 // (without the per-play ones; "text" is the report's text), then Plays,
 // Seconds, Short plays, First play, Last play. Returns 0 or what CsvWriter
 // returns, with the system's code in *error; *totals filled.
-int WriteTitlesExport(const PlayExport& e, const char* path, int* error, TitleTotals* totals);
+[[nodiscard]] int WriteTitlesExport(const PlayExport& e, const char* path, int* error,
+                                    TitleTotals* totals);
 // The completeness check: every title lacking a required column, its columns
 // as in the titles export, then Missing (the names lacking) and Plays.
 // *totals' missing counts them.
-int WriteMissingExport(const PlayExport& e, const char* path, int* error, TitleTotals* totals);
+[[nodiscard]] int WriteMissingExport(const PlayExport& e, const char* path, int* error,
+                                     TitleTotals* totals);

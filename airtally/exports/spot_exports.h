@@ -16,7 +16,8 @@ struct SpotTable;
 
 // Returns 0, what CsvWriter::Open or CsvWriter::Close return on a failure,
 // with the system's code in *error.
-int WriteSpotExport(const SpotTable& table, const char* path, const CsvFormat& format, int* error);
+[[nodiscard]] int WriteSpotExport(const SpotTable& table, const char* path,
+                                  const CsvFormat& format, int* error);
 
 struct AsRunProof {
   std::string advertiser;     // as logged (the spot name met first, or its prefix)
@@ -41,6 +42,6 @@ struct AsRunTotals {
 
 // Writes the CSV, then the page. Returns 0 or the first failure as
 // WriteSpotExport does; *failedPath names the file that failed.
-int WriteAsRunProof(const SpotTable& table, const AsRunProof& proof, const ExportChoices& choices,
-                    const ReportSettings& settings, AsRunTotals* totals, int* error,
-                    std::string* failedPath);
+[[nodiscard]] int WriteAsRunProof(const SpotTable& table, const AsRunProof& proof,
+                                  const ExportChoices& choices, const ReportSettings& settings,
+                                  AsRunTotals* totals, int* error, std::string* failedPath);
