@@ -33,6 +33,13 @@ int CsvWriter::Open(const char* path, const CsvFormat& format) {
     kinds_[static_cast<unsigned char>(c)] |= kQuotes;
     quoteWords_[q++] = kOnes * static_cast<unsigned char>(c);
   }
+  // The cells made here hold digits, '-', ':' and '.', and the decimal comma
+  // of the seconds only when ';' is the delimiter.
+  madeQuoted_ = false;
+  for (char c : std::string_view("0123456789-:.")) {
+    if ((kinds_[static_cast<unsigned char>(c)] & kQuotes) != 0) madeQuoted_ = true;
+  }
+  haveDay_ = false;
   if (!encoder_.Open(format.utf8, format.logEncoding)) return -2;
   int created = CreateOutput(&file_, path, false, &error_);
   if (created != 0) return created;
@@ -164,7 +171,29 @@ void CsvWriter::Seconds(uint64_t milliseconds) {
     *--p = static_cast<char>('0' + whole % 10u);
     whole /= 10u;
   } while (whole != 0);
-  Plain(std::string_view(p, static_cast<size_t>(text + sizeof text - p)));
+  Made(std::string_view(p, static_cast<size_t>(text + sizeof text - p)));
+}
+
+void CsvWriter::Made(std::string_view text) {
+  if (madeQuoted_) {
+    Plain(text);
+  } else {
+    Cell(text);  // nothing in it to quote: the bytes as they are
+  }
+}
+
+void CsvWriter::Date(uint32_t dayNumber) {
+  if (!haveDay_ || day_ != dayNumber) {
+    dayLength_ = IsoDateText(dayNumber, dayText_).size();
+    day_ = dayNumber;
+    haveDay_ = true;
+  }
+  Made(std::string_view(dayText_, dayLength_));
+}
+
+void CsvWriter::Clock(uint64_t milliseconds) {
+  char text[32];
+  Made(ClockText(milliseconds, text));
 }
 
 void CsvWriter::EndRow() {

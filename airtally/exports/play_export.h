@@ -43,8 +43,9 @@ struct TitleTally {
 
 // What a logged song text leads to, found at its first play: its catalogue
 // row (nullptr: none looked up), its title (kNoTitle while titles are not
-// tallied) and, for the plays file, the cells of its columns as written
-// (empty for the per-play columns: date, start, duration, seconds).
+// tallied) and, for the plays file, the cells of its columns as written: one
+// text per run of columns between the per-play ones (date, start, duration,
+// seconds), its cells joined by the delimiter.
 constexpr size_t kNoTitle = static_cast<size_t>(-1);
 struct LoggedText {
   const CatalogueRow* row = nullptr;
@@ -65,6 +66,9 @@ struct PlayExport {
   bool writePlays = false;
   bool tallyTitles = false;
   std::vector<int> fieldIds;  // catalogue fields the columns and the check read
+  // A plays row, step by step: the per-play columns as they are, kText for
+  // each run of the other columns (one of LoggedText::cells).
+  std::vector<ColumnKind> rowSteps;
   std::unordered_map<std::string, CatalogueRow> catalogue;   // by file name
   std::unordered_map<std::string, LoggedText, TextHash, std::equal_to<>> logged;  // by text
   std::unordered_map<std::string, size_t> titleOfText;       // folded report text -> title

@@ -112,6 +112,21 @@ std::string PeriodText(const ReportSettings& s) {
   return period;
 }
 
+// The date, start, duration and seconds cells of a spot play; the last two
+// empty without an end.
+void WriteAired(CsvWriter* csv, const SpotPlay& p) {
+  csv->Date(p.day);
+  csv->Clock(p.start);
+  if (p.end != kNoEnd) {
+    uint32_t duration = Duration(p);
+    csv->Clock(duration);
+    csv->Seconds(duration);
+  } else {
+    csv->Plain("");
+    csv->Plain("");
+  }
+}
+
 // The airings of a proof in the order of their starts.
 struct Airing {
   const SpotPlay* play;
@@ -140,26 +155,28 @@ int WriteProofCsv(const std::vector<Airing>& airings, const AsRunProof& proof,
     csv.Plain(name);
   }
   csv.EndRow();
-  // The texts repeated on every row are made into cells once.
-  std::string station, advertiser;
+  // The texts repeated on every row are made into cells once: station,
+  // advertiser and spot joined by the delimiter, per spot.
+  std::string station, advertiser, spotCell;
   csv.MakeTextCell(choices.station, &station);
   csv.MakeTextCell(proof.advertiser, &advertiser);
-  std::vector<std::pair<const std::string*, std::string>> spots;  // name, cell
+  std::vector<std::pair<const std::string*, std::string>> spots;  // name, cells
   for (const Airing& a : airings) {
     auto spot = std::find_if(spots.begin(), spots.end(),
                              [&a](const auto& s) { return s.first == a.spot; });
     if (spot == spots.end()) {
-      spots.emplace_back(a.spot, std::string());
+      csv.MakeTextCell(*a.spot, &spotCell);
+      std::string cells = station;
+      for (const std::string* cell : {&advertiser, &spotCell}) {
+        cells.push_back(choices.format.delimiter);
+        cells.append(*cell);
+      }
+      spots.emplace_back(a.spot, std::move(cells));
       spot = spots.end() - 1;
-      csv.MakeTextCell(*a.spot, &spot->second);
     }
-    bool ended = a.play->end != kNoEnd;
-    csv.Cell(station);
-    csv.Cell(advertiser);
     csv.Cell(spot->second);
-    WriteDate(&csv, a.play->day);
-    WriteTimes(&csv, a.play->start, ended, Duration(*a.play));
-    csv.Plain(ended ? "" : "End missed");
+    WriteAired(&csv, *a.play);
+    csv.Plain(a.play->end != kNoEnd ? "" : "End missed");
     csv.EndRow();
   }
   r = csv.Close();
@@ -189,13 +206,37 @@ int WriteProofPage(const std::vector<Airing>& airings, const AsRunProof& proof,
   page.Markup(
       "</table>\n<table id=\"airings\">\n<thead><tr><th>Date</th><th>Start</th><th>Length</th>"
       "<th>Spot</th></tr></thead>\n<tbody>\n");
+  // Each row made here as the writer's cells would make it (the date and
+  // times hold nothing to escape), the spot's cell escaped once per spot.
+  std::vector<std::pair<const std::string*, std::string>> spots;  // name, escaped
+  std::string row;
+  uint32_t day = 0;
+  char date[16];
+  std::string_view dateText;
   for (const Airing& a : airings) {
+    auto spot = std::find_if(spots.begin(), spots.end(),
+                             [&a](const auto& s) { return s.first == a.spot; });
+    if (spot == spots.end()) {
+      spots.emplace_back(a.spot, std::string());
+      spot = spots.end() - 1;
+      page.MakeEscaped(*a.spot, &spot->second);
+    }
+    if (dateText.data() == nullptr || a.play->day != day) {
+      day = a.play->day;
+      dateText = IsoDateText(day, date);
+      if (dateText.data() == nullptr) dateText = std::string_view(date, 0);
+    }
     char clock[32];
-    WriteDate(&page, a.play->day);
-    page.Plain(ClockText(a.play->start, clock));
-    page.Plain(a.play->end != kNoEnd ? ClockText(Duration(*a.play), clock) : "End missed");
-    page.Text(*a.spot);
-    page.EndRow();
+    row.assign("<tr><td>");
+    row.append(dateText);
+    row.append("</td><td>");
+    row.append(ClockText(a.play->start, clock));
+    row.append("</td><td>");
+    row.append(a.play->end != kNoEnd ? ClockText(Duration(*a.play), clock) : "End missed");
+    row.append("</td><td>");
+    row.append(spot->second);
+    row.append("</td></tr>\n");
+    page.Row(row);
   }
   char total[32];
   std::string summary = "</tbody>\n</table>\n<p>Plays: <span id=\"plays\">" +
@@ -223,8 +264,7 @@ int WriteSpotExport(const SpotTable& table, const char* path, const CsvFormat& f
   for (const SpotEntry& spot : table.spots) {
     csv.MakeTextCell(spot.name, &name);
     for (const SpotPlay& p : spot.plays) {
-      WriteDate(&csv, p.day);
-      WriteTimes(&csv, p.start, p.end != kNoEnd, Duration(p));
+      WriteAired(&csv, p);
       csv.Cell(name);
       csv.EndRow();
     }

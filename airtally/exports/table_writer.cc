@@ -42,20 +42,3 @@ std::string_view ClockText(uint64_t ms, char (&text)[32]) {
   p = PutTwo(p, milli % 100u);
   return std::string_view(text, static_cast<size_t>(p - text));
 }
-
-void WriteDate(TableWriter* out, uint32_t dayNumber) {
-  char text[16];
-  out->Plain(IsoDateText(dayNumber, text));
-}
-
-void WriteTimes(TableWriter* out, uint32_t start, bool ended, uint32_t duration) {
-  char text[32];
-  out->Plain(ClockText(start, text));
-  if (ended) {
-    out->Plain(ClockText(duration, text));
-    out->Seconds(duration);
-  } else {
-    out->Plain("");
-    out->Plain("");
-  }
-}

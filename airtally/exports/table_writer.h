@@ -25,8 +25,3 @@ class TableWriter {
 std::string_view IsoDateText(uint32_t dayNumber, char (&text)[16]);
 // HH:MM:SS.mmm of milliseconds into text[32] (hours may pass 99).
 std::string_view ClockText(uint64_t milliseconds, char (&text)[32]);
-
-// The cells of one airing or play: date, start, duration, seconds; the last
-// two empty when ended is false.
-void WriteDate(TableWriter* out, uint32_t dayNumber);
-void WriteTimes(TableWriter* out, uint32_t start, bool ended, uint32_t duration);
