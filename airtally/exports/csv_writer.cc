@@ -188,12 +188,29 @@ void CsvWriter::Date(uint32_t dayNumber) {
     day_ = dayNumber;
     haveDay_ = true;
   }
-  Made(std::string_view(dayText_, dayLength_));
+  if (madeQuoted_) {
+    Plain(std::string_view(dayText_, dayLength_));
+    return;
+  }
+  char* p = Room(1 + sizeof dayText_);
+  size_t n = 0;
+  if (!firstField_) p[n++] = format_.delimiter;
+  firstField_ = false;
+  std::memcpy(p + n, dayText_, sizeof dayText_);  // the whole array: a copy of fixed size
+  used_ += n + dayLength_;
 }
 
 void CsvWriter::Clock(uint64_t milliseconds) {
-  char text[32];
-  Made(ClockText(milliseconds, text));
+  if (madeQuoted_) {
+    char text[32];
+    Plain(ClockText(milliseconds, text));
+    return;
+  }
+  char* p = Room(1 + kClockRoom);
+  char* start = p;
+  if (!firstField_) *p++ = format_.delimiter;
+  firstField_ = false;
+  used_ += static_cast<size_t>(PutClock(p, milliseconds) - start);
 }
 
 void CsvWriter::EndRow() {

@@ -25,3 +25,7 @@ class TableWriter {
 std::string_view IsoDateText(uint32_t dayNumber, char (&text)[16]);
 // HH:MM:SS.mmm of milliseconds into text[32] (hours may pass 99).
 std::string_view ClockText(uint64_t milliseconds, char (&text)[32]);
+// The bytes of ClockText put at out, which has room for kClockRoom of them;
+// the end of them.
+constexpr size_t kClockRoom = 32;
+char* PutClock(char* out, uint64_t milliseconds);
