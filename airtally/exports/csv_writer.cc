@@ -74,15 +74,12 @@ uint8_t CsvWriter::Scan(std::string_view bytes) const {
   return seen;
 }
 
-char* CsvWriter::Room(size_t n) {
-  if (capacity_ - used_ < n) {
-    size_t capacity = std::max(capacity_ * 2, used_ + n);
-    auto rows = std::make_unique<char[]>(capacity);
-    if (used_ != 0) std::memcpy(rows.get(), rows_.get(), used_);
-    rows_ = std::move(rows);
-    capacity_ = capacity;
-  }
-  return rows_.get() + used_;
+void CsvWriter::Grow(size_t n) {
+  size_t capacity = std::max(capacity_ * 2, used_ + n);
+  auto rows = std::make_unique<char[]>(capacity);
+  if (used_ != 0) std::memcpy(rows.get(), rows_.get(), used_);
+  rows_ = std::move(rows);
+  capacity_ = capacity;
 }
 
 namespace {
@@ -161,25 +158,17 @@ void CsvWriter::Cell(std::string_view cell) {
 }
 
 void CsvWriter::Seconds(uint64_t milliseconds) {
-  char text[32];
-  char* p = text + sizeof text;
-  uint64_t fraction = milliseconds % 1000u;
-  for (int i = 0; i < 3; ++i, fraction /= 10u) *--p = static_cast<char>('0' + fraction % 10u);
-  *--p = format_.delimiter == ';' ? ',' : '.';
-  uint64_t whole = milliseconds / 1000u;
-  do {
-    *--p = static_cast<char>('0' + whole % 10u);
-    whole /= 10u;
-  } while (whole != 0);
-  Made(std::string_view(p, static_cast<size_t>(text + sizeof text - p)));
-}
-
-void CsvWriter::Made(std::string_view text) {
+  char mark = format_.delimiter == ';' ? ',' : '.';
   if (madeQuoted_) {
-    Plain(text);
-  } else {
-    Cell(text);  // nothing in it to quote: the bytes as they are
+    char text[kClockRoom];
+    Plain(std::string_view(text, static_cast<size_t>(PutSeconds(text, milliseconds, mark) - text)));
+    return;
   }
+  char* p = Room(1 + kClockRoom);
+  char* start = p;
+  if (!firstField_) *p++ = format_.delimiter;
+  firstField_ = false;
+  used_ += static_cast<size_t>(PutSeconds(p, milliseconds, mark) - start);
 }
 
 void CsvWriter::Date(uint32_t dayNumber) {

@@ -75,13 +75,15 @@ class CsvWriter : public TableWriter {
     char lead;
   };
   TextField PrepareText(std::string_view text);
-  // A cell of the dates, times or seconds made here.
-  void Made(std::string_view text);
   // Appends one field; quote: it holds a byte that needs quoting. lead (0 for
   // none) is a byte written before the text, inside the quotes.
   void Field(std::string_view bytes, bool quote, char lead);
   // Room for n more bytes at the end of the rows; where they go.
-  char* Room(size_t n);
+  char* Room(size_t n) {
+    if (capacity_ - used_ < n) Grow(n);
+    return rows_.get() + used_;
+  }
+  void Grow(size_t n);
   void Flush();
 
   CsvFormat format_;

@@ -57,6 +57,25 @@ char* PutClock(char* out, uint64_t ms) {
   return PutTwo(p, milli % 100u);
 }
 
+char* PutSeconds(char* out, uint64_t ms, char mark) {
+  char* p = out;
+  uint64_t whole = ms / 1000u;
+  if (whole < 10u) {
+    *p++ = static_cast<char>('0' + whole);
+  } else if (whole < 100u) {
+    p = PutTwo(p, static_cast<uint32_t>(whole));
+  } else if (whole < 1000u) {
+    *p++ = static_cast<char>('0' + whole / 100u);
+    p = PutTwo(p, static_cast<uint32_t>(whole % 100u));
+  } else {
+    p = PutDigits(p, whole, 1);
+  }
+  *p++ = mark;
+  uint32_t milli = static_cast<uint32_t>(ms % 1000u);
+  *p++ = static_cast<char>('0' + milli / 100u);
+  return PutTwo(p, milli % 100u);
+}
+
 std::string_view ClockText(uint64_t ms, char (&text)[32]) {
   return std::string_view(text, static_cast<size_t>(PutClock(text, ms) - text));
 }

@@ -29,3 +29,6 @@ std::string_view ClockText(uint64_t milliseconds, char (&text)[32]);
 // the end of them.
 constexpr size_t kClockRoom = 32;
 char* PutClock(char* out, uint64_t milliseconds);
+// Seconds with three decimals after mark ("12.345") put at out, which has
+// room for kClockRoom bytes; the end of them.
+char* PutSeconds(char* out, uint64_t milliseconds, char mark);
