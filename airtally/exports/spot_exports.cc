@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -112,6 +113,12 @@ std::string PeriodText(const ReportSettings& s) {
   return period;
 }
 
+// text put at out; the end of it.
+char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
 // The date, start, duration and seconds cells of a spot play; the last two
 // empty without an end.
 void WriteAired(CsvWriter* csv, const SpotPlay& p) {
@@ -207,36 +214,39 @@ int WriteProofPage(const std::vector<Airing>& airings, const AsRunProof& proof,
       "</table>\n<table id=\"airings\">\n<thead><tr><th>Date</th><th>Start</th><th>Length</th>"
       "<th>Spot</th></tr></thead>\n<tbody>\n");
   // Each row made here as the writer's cells would make it (the date and
-  // times hold nothing to escape), the spot's cell escaped once per spot.
-  std::vector<std::pair<const std::string*, std::string>> spots;  // name, escaped
-  std::string row;
+  // times hold nothing to escape): its date and times, then the spot's cell
+  // and the row's end, made once per spot.
+  std::vector<std::pair<const std::string*, std::string>> spots;  // name, row's end
   uint32_t day = 0;
+  bool haveDay = false;
   char date[16];
-  std::string_view dateText;
+  size_t dateLength = 0;
   for (const Airing& a : airings) {
     auto spot = std::find_if(spots.begin(), spots.end(),
                              [&a](const auto& s) { return s.first == a.spot; });
     if (spot == spots.end()) {
-      spots.emplace_back(a.spot, std::string());
+      std::string end;
+      page.MakeEscaped(*a.spot, &end);
+      end.insert(0, "</td><td>");
+      end.append("</td></tr>\n");
+      spots.emplace_back(a.spot, std::move(end));
       spot = spots.end() - 1;
-      page.MakeEscaped(*a.spot, &spot->second);
     }
-    if (dateText.data() == nullptr || a.play->day != day) {
+    if (!haveDay || a.play->day != day) {
       day = a.play->day;
-      dateText = IsoDateText(day, date);
-      if (dateText.data() == nullptr) dateText = std::string_view(date, 0);
+      haveDay = true;
+      dateLength = IsoDateText(day, date).size();
     }
-    char clock[32];
-    row.assign("<tr><td>");
-    row.append(dateText);
-    row.append("</td><td>");
-    row.append(ClockText(a.play->start, clock));
-    row.append("</td><td>");
-    row.append(a.play->end != kNoEnd ? ClockText(Duration(*a.play), clock) : "End missed");
-    row.append("</td><td>");
-    row.append(spot->second);
-    row.append("</td></tr>\n");
-    page.Row(row);
+    char row[128];
+    char* p = row;
+    p = Put(p, "<tr><td>");
+    p = Put(p, std::string_view(date, dateLength));
+    p = Put(p, "</td><td>");
+    p = PutClock(p, a.play->start);
+    p = Put(p, "</td><td>");
+    p = a.play->end != kNoEnd ? PutClock(p, Duration(*a.play)) : Put(p, "End missed");
+    page.Row(std::string_view(row, static_cast<size_t>(p - row)));
+    page.Row(spot->second);
   }
   char total[32];
   std::string summary = "</tbody>\n</table>\n<p>Plays: <span id=\"plays\">" +
