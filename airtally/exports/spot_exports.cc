@@ -145,9 +145,13 @@ std::vector<Airing> AiringsOf(const SpotTable& table, const AsRunProof& proof) {
   for (size_t i : proof.spots) {
     for (const SpotPlay& p : table.spots[i].plays) airings.push_back({&p, &table.spots[i].name});
   }
-  std::stable_sort(airings.begin(), airings.end(), [](const Airing& a, const Airing& b) {
+  auto earlier = [](const Airing& a, const Airing& b) {
     return a.play->day != b.play->day ? a.play->day < b.play->day : a.play->start < b.play->start;
-  });
+  };
+  // One spot's plays come in that order already, as a rule.
+  if (!std::is_sorted(airings.begin(), airings.end(), earlier)) {
+    std::stable_sort(airings.begin(), airings.end(), earlier);
+  }
   return airings;
 }
 

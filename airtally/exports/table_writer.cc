@@ -35,23 +35,30 @@ std::string_view IsoDateText(uint32_t dayNumber, char (&text)[16]) {
 }
 
 char* PutClock(char* out, uint64_t ms) {
+  if (ms < 360000000u) {  // below 100 hours: 32-bit steps, fixed places
+    uint32_t all = static_cast<uint32_t>(ms);
+    uint32_t seconds = all / 1000u;
+    uint32_t milli = all - seconds * 1000u;
+    uint32_t hours = seconds / 3600u;
+    uint32_t rest = seconds - hours * 3600u;
+    uint32_t minutes = rest / 60u;
+    PutTwo(out, hours);
+    out[2] = ':';
+    PutTwo(out + 3, minutes);
+    out[5] = ':';
+    PutTwo(out + 6, rest - minutes * 60u);
+    out[8] = '.';
+    out[9] = static_cast<char>('0' + milli / 100u);
+    return PutTwo(out + 10, milli % 100u);
+  }
   char* p = out;
   uint32_t milli = static_cast<uint32_t>(ms % 1000u);
   uint64_t s = ms / 1000u;
-  if (s < 360000u) {  // below 100 hours: 32-bit steps
-    uint32_t seconds = static_cast<uint32_t>(s);
-    p = PutTwo(p, seconds / 3600u);
-    *p++ = ':';
-    p = PutTwo(p, seconds / 60u % 60u);
-    *p++ = ':';
-    p = PutTwo(p, seconds % 60u);
-  } else {
-    p = PutDigits(p, s / 3600u, 2);
-    *p++ = ':';
-    p = PutTwo(p, static_cast<uint32_t>(s / 60u % 60u));
-    *p++ = ':';
-    p = PutTwo(p, static_cast<uint32_t>(s % 60u));
-  }
+  p = PutDigits(p, s / 3600u, 2);
+  *p++ = ':';
+  p = PutTwo(p, static_cast<uint32_t>(s / 60u % 60u));
+  *p++ = ':';
+  p = PutTwo(p, static_cast<uint32_t>(s % 60u));
   *p++ = '.';
   *p++ = static_cast<char>('0' + milli / 100u);
   return PutTwo(p, milli % 100u);
