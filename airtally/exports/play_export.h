@@ -19,6 +19,7 @@
 #include "airtally/exports/export_choices.h"
 #include "airtally/report_settings.h"
 #include "airtally/song_pairing.h"
+#include "common/text_util.h"
 
 // What the catalogue holds for one file: whether it holds the file, its
 // Artist and Title, and the fields the columns name (in fieldIds' order).
@@ -56,7 +57,9 @@ struct LoggedText {
 // Hashes std::string keys and the string_views looked up in them alike.
 struct TextHash {
   using is_transparent = void;
-  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  size_t operator()(std::string_view text) const {
+    return static_cast<size_t>(HashBytes(text.data(), text.size()));
+  }
 };
 
 struct PlayExport {

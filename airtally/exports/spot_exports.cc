@@ -187,7 +187,11 @@ int WriteProofCsv(const std::vector<Airing>& airings, const AsRunProof& proof,
     }
     csv.Cell(spot->second);
     WriteAired(&csv, *a.play);
-    csv.Plain(a.play->end != kNoEnd ? "" : "End missed");
+    if (a.play->end != kNoEnd) {
+      csv.Cell("");  // an empty note: the delimiter alone
+    } else {
+      csv.Plain("End missed");
+    }
     csv.EndRow();
   }
   r = csv.Close();
