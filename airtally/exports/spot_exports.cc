@@ -245,7 +245,7 @@ int WriteProofPage(const std::vector<Airing>& airings, const AsRunProof& proof,
       haveDay = true;
       dateLength = IsoDateText(day, date).size();
     }
-    char row[128];
+    char row[128];  // at most 8 + 16 + 9 + kClockRoom + 9 + kClockRoom bytes
     char* p = row;
     p = Put(p, "<tr><td>");
     p = Put(p, std::string_view(date, dateLength));
