@@ -33,6 +33,13 @@ int CsvWriter::Open(const char* path, const CsvFormat& format) {
     kinds_[static_cast<unsigned char>(c)] |= kQuotes;
     quoteWords_[q++] = kOnes * static_cast<unsigned char>(c);
   }
+  // The cells made here hold digits, '-', ':' and '.', and the decimal comma
+  // of the seconds only when ';' is the delimiter.
+  madeQuoted_ = false;
+  for (char c : std::string_view("0123456789-:.")) {
+    if ((kinds_[static_cast<unsigned char>(c)] & kQuotes) != 0) madeQuoted_ = true;
+  }
+  haveDay_ = false;
   if (!encoder_.Open(format.utf8, format.logEncoding)) return -2;
   int created = CreateOutput(&file_, path, false, &error_);
   if (created != 0) return created;
@@ -67,15 +74,12 @@ uint8_t CsvWriter::Scan(std::string_view bytes) const {
   return seen;
 }
 
-char* CsvWriter::Room(size_t n) {
-  if (capacity_ - used_ < n) {
-    size_t capacity = std::max(capacity_ * 2, used_ + n);
-    auto rows = std::make_unique<char[]>(capacity);
-    if (used_ != 0) std::memcpy(rows.get(), rows_.get(), used_);
-    rows_ = std::move(rows);
-    capacity_ = capacity;
-  }
-  return rows_.get() + used_;
+void CsvWriter::Grow(size_t n) {
+  size_t capacity = std::max(capacity_ * 2, used_ + n);
+  auto rows = std::make_unique<char[]>(capacity);
+  if (used_ != 0) std::memcpy(rows.get(), rows_.get(), used_);
+  rows_ = std::move(rows);
+  capacity_ = capacity;
 }
 
 namespace {
@@ -154,17 +158,48 @@ void CsvWriter::Cell(std::string_view cell) {
 }
 
 void CsvWriter::Seconds(uint64_t milliseconds) {
-  char text[32];
-  char* p = text + sizeof text;
-  uint64_t fraction = milliseconds % 1000u;
-  for (int i = 0; i < 3; ++i, fraction /= 10u) *--p = static_cast<char>('0' + fraction % 10u);
-  *--p = format_.delimiter == ';' ? ',' : '.';
-  uint64_t whole = milliseconds / 1000u;
-  do {
-    *--p = static_cast<char>('0' + whole % 10u);
-    whole /= 10u;
-  } while (whole != 0);
-  Plain(std::string_view(p, static_cast<size_t>(text + sizeof text - p)));
+  char mark = format_.delimiter == ';' ? ',' : '.';
+  if (madeQuoted_) {
+    char text[kClockRoom];
+    Plain(std::string_view(text, static_cast<size_t>(PutSeconds(text, milliseconds, mark) - text)));
+    return;
+  }
+  char* p = Room(1 + kClockRoom);
+  char* start = p;
+  if (!firstField_) *p++ = format_.delimiter;
+  firstField_ = false;
+  used_ += static_cast<size_t>(PutSeconds(p, milliseconds, mark) - start);
+}
+
+void CsvWriter::Date(uint32_t dayNumber) {
+  if (!haveDay_ || day_ != dayNumber) {
+    dayLength_ = IsoDateText(dayNumber, dayText_).size();
+    day_ = dayNumber;
+    haveDay_ = true;
+  }
+  if (madeQuoted_) {
+    Plain(std::string_view(dayText_, dayLength_));
+    return;
+  }
+  char* p = Room(1 + sizeof dayText_);
+  size_t n = 0;
+  if (!firstField_) p[n++] = format_.delimiter;
+  firstField_ = false;
+  std::memcpy(p + n, dayText_, sizeof dayText_);  // the whole array: a copy of fixed size
+  used_ += n + dayLength_;
+}
+
+void CsvWriter::Clock(uint64_t milliseconds) {
+  if (madeQuoted_) {
+    char text[32];
+    Plain(ClockText(milliseconds, text));
+    return;
+  }
+  char* p = Room(1 + kClockRoom);
+  char* start = p;
+  if (!firstField_) *p++ = format_.delimiter;
+  firstField_ = false;
+  used_ += static_cast<size_t>(PutClock(p, milliseconds) - start);
 }
 
 void CsvWriter::EndRow() {

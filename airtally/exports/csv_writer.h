@@ -52,6 +52,11 @@ class CsvWriter : public TableWriter {
   // Seconds with three decimals; the decimal mark is a comma when the
   // delimiter is ';', else a point.
   void Seconds(uint64_t milliseconds) override;
+  // The date and time cells the exports make, as Plain(IsoDateText(...)) and
+  // Plain(ClockText(...)) write them (table_writer.h), without looking at
+  // their bytes again when no digit or mark of theirs needs quoting.
+  void Date(uint32_t dayNumber);
+  void Clock(uint64_t milliseconds);
   // Ends the row with CR LF.
   void EndRow() override;
   // Writes what is left, closes and puts the file in place. Returns 0, or
@@ -75,7 +80,11 @@ class CsvWriter : public TableWriter {
   // none) is a byte written before the text, inside the quotes.
   void Field(std::string_view bytes, bool quote, char lead);
   // Room for n more bytes at the end of the rows; where they go.
-  char* Room(size_t n);
+  char* Room(size_t n) {
+    if (capacity_ - used_ < n) Grow(n);
+    return rows_.get() + used_;
+  }
+  void Grow(size_t n);
   void Flush();
 
   CsvFormat format_;
@@ -91,6 +100,14 @@ class CsvWriter : public TableWriter {
   uint8_t kinds_[256] = {};
   uint64_t quoteWords_[4] = {};
   bool firstField_ = true;
+  // A digit or a mark of the dates, times and seconds makes a field quoted
+  // (a delimiter that is one of them).
+  bool madeQuoted_ = false;
+  // The last day Date wrote, and its text.
+  bool haveDay_ = false;
+  uint32_t day_ = 0;
+  char dayText_[16] = {};
+  size_t dayLength_ = 0;
   bool failed_ = false;
   int error_ = 0;
 };

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "airtally/test_util.h"
 #include "common/text_util.h"
+#include "common/time_text.h"
 
 namespace {
 
@@ -105,6 +107,46 @@ TEST(CsvWriter, ManyRowsAndLongFieldsComeOutWhole) {
   expected += "\"" + longText.substr(0, 150001) + "\"" + longText.substr(150001) + "\"\r\n";
   ASSERT_EQ(csv.Close(), 0);
   EXPECT_TRUE(Bytes(path) == expected);
+}
+
+// The dates, times and seconds written straight into the rows are the bytes
+// that Plain gives their texts, for every delimiter: quoted when the
+// delimiter is one of their digits or marks.
+TEST(CsvWriter, MadeCellsAsPlainWritesTheirTexts) {
+  const uint32_t days[] = {static_cast<uint32_t>(ParseDate("1/1/2001")),
+                          static_cast<uint32_t>(ParseDate("1/1/2001")),
+                          static_cast<uint32_t>(ParseDate("31/12/2001")), 0,
+                          static_cast<uint32_t>(ParseDate("29/2/2004"))};
+  const uint64_t times[] = {0, 999, 61001, 86399999, 360000000, 123456789012ull};
+  for (char delimiter : {',', ';', '\t', '.', ':', '-', '1', '0'}) {
+    CsvFormat format;
+    format.delimiter = delimiter;
+    TempFolder folder;
+    std::string made = folder.Path("made.csv"), plain = folder.Path("plain.csv");
+    CsvWriter a, b;
+    ASSERT_EQ(a.Open(made.c_str(), format), 0);
+    ASSERT_EQ(b.Open(plain.c_str(), format), 0);
+    for (uint32_t day : days) {
+      char date[16];
+      a.Date(day);
+      b.Plain(IsoDateText(day, date));
+      for (uint64_t ms : times) {
+        char clock[32], seconds[48];
+        a.Clock(ms);
+        b.Plain(ClockText(ms, clock));
+        a.Seconds(ms);
+        std::snprintf(seconds, sizeof seconds, "%llu%c%03llu",
+                      static_cast<unsigned long long>(ms / 1000u), delimiter == ';' ? ',' : '.',
+                      static_cast<unsigned long long>(ms % 1000u));
+        b.Plain(seconds);
+      }
+      a.EndRow();
+      b.EndRow();
+    }
+    ASSERT_EQ(a.Close(), 0);
+    ASSERT_EQ(b.Close(), 0);
+    EXPECT_EQ(Bytes(made), Bytes(plain)) << "delimiter " << delimiter;
+  }
 }
 
 TEST(CsvWriter, RefusesWhatItCannotDo) {

@@ -50,6 +50,16 @@ void HtmlWriter::Escaped(std::string_view text) {
   AppendHtmlEscaped(encoder_.Encode(text), &page_);
 }
 
+void HtmlWriter::MakeEscaped(std::string_view text, std::string* escaped) {
+  escaped->clear();
+  AppendHtmlEscaped(encoder_.Encode(text), escaped);
+}
+
+void HtmlWriter::Row(std::string_view markup) {
+  page_.append(markup);
+  if (page_.size() >= kFlushAt) Flush();
+}
+
 void HtmlWriter::Cell() {
   if (!inRow_) page_.append("<tr>");
   inRow_ = true;

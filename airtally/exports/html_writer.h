@@ -23,6 +23,12 @@ class HtmlWriter : public TableWriter {
   void Markup(std::string_view markup);
   // A text of the logs or the catalogue, converted and escaped.
   void Escaped(std::string_view text);
+  // The bytes Escaped(text) would write, into *escaped: for a caller that
+  // writes the same text many times.
+  void MakeEscaped(std::string_view text, std::string* escaped);
+  // A whole table row of markup made by the caller (<tr>...</tr>), written as
+  // it is; flushed as EndRow flushes.
+  void Row(std::string_view markup);
 
   // Table cells (<td>), a row opened by its first cell.
   void Text(std::string_view text) override;

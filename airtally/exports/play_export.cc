@@ -123,13 +123,16 @@ TextCell TextCellOf(const PlayExport& e, const ExportColumn& c, const PlayTexts&
 }
 
 // The cell of a per-play column.
-void WritePlayCell(TableWriter* out, const ExportColumn& c, const OpenPlay& play) {
-  char clock[32];
-  switch (c.kind) {
-    case ColumnKind::kDate: WriteDate(out, play.day); break;
-    case ColumnKind::kStart: out->Plain(ClockText(play.start, clock)); break;
+void WritePlayCell(CsvWriter* out, ColumnKind kind, const OpenPlay& play) {
+  switch (kind) {
+    case ColumnKind::kDate: out->Date(play.day); break;
+    case ColumnKind::kStart: out->Clock(play.start); break;
     case ColumnKind::kDuration:
-      out->Plain(play.duration != 0 ? ClockText(play.duration, clock) : "");
+      if (play.duration != 0) {
+        out->Clock(play.duration);
+      } else {
+        out->Plain("");
+      }
       break;
     case ColumnKind::kSeconds:
       if (play.duration != 0) {
@@ -142,16 +145,13 @@ void WritePlayCell(TableWriter* out, const ExportColumn& c, const OpenPlay& play
   }
 }
 
-// The cells of the columns for a play; a title's row (titleText not null)
-// leaves out the per-play columns and writes its report text as "text".
-void WriteCells(const PlayExport& e, TableWriter* out, const OpenPlay& play,
-                const PlayTexts& texts, const std::string* titleText) {
+// The cells of the columns for a title's row: its first play's texts, its
+// report text as "text", without the per-play columns.
+void WriteTitleCells(const PlayExport& e, TableWriter* out, const PlayTexts& texts,
+                     const std::string& titleText) {
   for (const ExportColumn& c : e.choices->columns) {
-    if (IsPerPlayColumn(c.kind)) {
-      if (titleText == nullptr) WritePlayCell(out, c, play);
-      continue;
-    }
-    TextCell cell = TextCellOf(e, c, texts, titleText);
+    if (IsPerPlayColumn(c.kind)) continue;
+    TextCell cell = TextCellOf(e, c, texts, &titleText);
     if (cell.plain) {
       out->Plain(cell.text);
     } else {
@@ -160,32 +160,44 @@ void WriteCells(const PlayExport& e, TableWriter* out, const OpenPlay& play,
   }
 }
 
-// The cells of a logged text's plays made once, at its first play: every
-// column but the per-play ones (left empty).
+// The cells of a logged text's plays made once, at its first play: one text
+// per run of columns between the per-play ones, the cells joined by the
+// delimiter as the row writes them.
 std::vector<std::string> MadeCells(PlayExport* e, const PlayTexts& texts) {
-  std::vector<std::string> cells(e->choices->columns.size());
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const ExportColumn& c = e->choices->columns[i];
-    if (IsPerPlayColumn(c.kind)) continue;
-    TextCell cell = TextCellOf(*e, c, texts, nullptr);
-    if (cell.plain) {
-      e->csv.MakePlainCell(cell.text, &cells[i]);
-    } else {
-      e->csv.MakeTextCell(cell.text, &cells[i]);
+  std::vector<std::string> runs;
+  std::string cell;
+  bool inRun = false;
+  for (const ExportColumn& c : e->choices->columns) {
+    if (IsPerPlayColumn(c.kind)) {
+      inRun = false;
+      continue;
     }
+    TextCell made = TextCellOf(*e, c, texts, nullptr);
+    if (made.plain) {
+      e->csv.MakePlainCell(made.text, &cell);
+    } else {
+      e->csv.MakeTextCell(made.text, &cell);
+    }
+    if (inRun) {
+      runs.back().push_back(e->choices->format.delimiter);
+      runs.back().append(cell);
+    } else {
+      runs.push_back(cell);
+    }
+    inRun = true;
   }
-  return cells;
+  return runs;
 }
 
-// A play's row from the cells made at its text's first play: what WriteCells
-// writes for it.
-void WritePlayRow(PlayExport* e, const OpenPlay& play, const std::vector<std::string>& cells) {
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const ExportColumn& c = e->choices->columns[i];
-    if (IsPerPlayColumn(c.kind)) {
-      WritePlayCell(&e->csv, c, play);
+// A play's row from the cells made at its text's first play: what a row of
+// every column's own cell would be.
+void WritePlayRow(PlayExport* e, const OpenPlay& play, const std::vector<std::string>& runs) {
+  size_t run = 0;
+  for (ColumnKind step : e->rowSteps) {
+    if (step == ColumnKind::kText) {
+      e->csv.Cell(runs[run++]);
     } else {
-      e->csv.Cell(cells[i]);
+      WritePlayCell(&e->csv, step, play);
     }
   }
   e->csv.EndRow();
@@ -276,6 +288,14 @@ int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
       }
     }
   }
+  e->rowSteps.clear();
+  for (const ExportColumn& c : choices.columns) {
+    if (IsPerPlayColumn(c.kind)) {
+      e->rowSteps.push_back(c.kind);
+    } else if (e->rowSteps.empty() || e->rowSteps.back() != ColumnKind::kText) {
+      e->rowSteps.push_back(ColumnKind::kText);
+    }
+  }
   e->tallyTitles = tallyTitles;
   e->writePlays = playsPath != nullptr && playsPath[0] != '\0';
   if (!e->writePlays) return 0;
@@ -330,7 +350,7 @@ int WriteTitlesExport(const PlayExport& e, const char* path, int* error, TitleTo
   }
   csv.EndRow();
   for (const TitleTally* t : TitlesInTopOrder(e)) {
-    WriteCells(e, &csv, t->first, TitleTexts(e, *t), &t->text);
+    WriteTitleCells(e, &csv, TitleTexts(e, *t), t->text);
     csv.Plain(std::to_string(t->plays));
     csv.Seconds(t->milliseconds);
     csv.Plain(std::to_string(t->shortPlays));
@@ -359,7 +379,7 @@ int WriteMissingExport(const PlayExport& e, const char* path, int* error, TitleT
   for (const TitleTally* t : TitlesInTopOrder(e)) {
     std::string lacking = Lacking(e, *t);
     if (lacking.empty()) continue;
-    WriteCells(e, &csv, t->first, TitleTexts(e, *t), &t->text);
+    WriteTitleCells(e, &csv, TitleTexts(e, *t), t->text);
     csv.Plain(lacking);
     csv.Plain(std::to_string(t->plays));
     csv.EndRow();

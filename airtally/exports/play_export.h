@@ -19,6 +19,7 @@
 #include "airtally/exports/export_choices.h"
 #include "airtally/report_settings.h"
 #include "airtally/song_pairing.h"
+#include "common/text_util.h"
 
 // What the catalogue holds for one file: whether it holds the file, its
 // Artist and Title, and the fields the columns name (in fieldIds' order).
@@ -43,8 +44,9 @@ struct TitleTally {
 
 // What a logged song text leads to, found at its first play: its catalogue
 // row (nullptr: none looked up), its title (kNoTitle while titles are not
-// tallied) and, for the plays file, the cells of its columns as written
-// (empty for the per-play columns: date, start, duration, seconds).
+// tallied) and, for the plays file, the cells of its columns as written: one
+// text per run of columns between the per-play ones (date, start, duration,
+// seconds), its cells joined by the delimiter.
 constexpr size_t kNoTitle = static_cast<size_t>(-1);
 struct LoggedText {
   const CatalogueRow* row = nullptr;
@@ -55,7 +57,9 @@ struct LoggedText {
 // Hashes std::string keys and the string_views looked up in them alike.
 struct TextHash {
   using is_transparent = void;
-  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  size_t operator()(std::string_view text) const {
+    return static_cast<size_t>(HashBytes(text.data(), text.size()));
+  }
 };
 
 struct PlayExport {
@@ -65,6 +69,9 @@ struct PlayExport {
   bool writePlays = false;
   bool tallyTitles = false;
   std::vector<int> fieldIds;  // catalogue fields the columns and the check read
+  // A plays row, step by step: the per-play columns as they are, kText for
+  // each run of the other columns (one of LoggedText::cells).
+  std::vector<ColumnKind> rowSteps;
   std::unordered_map<std::string, CatalogueRow> catalogue;   // by file name
   std::unordered_map<std::string, LoggedText, TextHash, std::equal_to<>> logged;  // by text
   std::unordered_map<std::string, size_t> titleOfText;       // folded report text -> title

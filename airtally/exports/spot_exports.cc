@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -112,6 +113,27 @@ std::string PeriodText(const ReportSettings& s) {
   return period;
 }
 
+// text put at out; the end of it.
+char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// The date, start, duration and seconds cells of a spot play; the last two
+// empty without an end.
+void WriteAired(CsvWriter* csv, const SpotPlay& p) {
+  csv->Date(p.day);
+  csv->Clock(p.start);
+  if (p.end != kNoEnd) {
+    uint32_t duration = Duration(p);
+    csv->Clock(duration);
+    csv->Seconds(duration);
+  } else {
+    csv->Plain("");
+    csv->Plain("");
+  }
+}
+
 // The airings of a proof in the order of their starts.
 struct Airing {
   const SpotPlay* play;
@@ -123,9 +145,13 @@ std::vector<Airing> AiringsOf(const SpotTable& table, const AsRunProof& proof) {
   for (size_t i : proof.spots) {
     for (const SpotPlay& p : table.spots[i].plays) airings.push_back({&p, &table.spots[i].name});
   }
-  std::stable_sort(airings.begin(), airings.end(), [](const Airing& a, const Airing& b) {
+  auto earlier = [](const Airing& a, const Airing& b) {
     return a.play->day != b.play->day ? a.play->day < b.play->day : a.play->start < b.play->start;
-  });
+  };
+  // One spot's plays come in that order already, as a rule.
+  if (!std::is_sorted(airings.begin(), airings.end(), earlier)) {
+    std::stable_sort(airings.begin(), airings.end(), earlier);
+  }
   return airings;
 }
 
@@ -140,26 +166,32 @@ int WriteProofCsv(const std::vector<Airing>& airings, const AsRunProof& proof,
     csv.Plain(name);
   }
   csv.EndRow();
-  // The texts repeated on every row are made into cells once.
-  std::string station, advertiser;
+  // The texts repeated on every row are made into cells once: station,
+  // advertiser and spot joined by the delimiter, per spot.
+  std::string station, advertiser, spotCell;
   csv.MakeTextCell(choices.station, &station);
   csv.MakeTextCell(proof.advertiser, &advertiser);
-  std::vector<std::pair<const std::string*, std::string>> spots;  // name, cell
+  std::vector<std::pair<const std::string*, std::string>> spots;  // name, cells
   for (const Airing& a : airings) {
     auto spot = std::find_if(spots.begin(), spots.end(),
                              [&a](const auto& s) { return s.first == a.spot; });
     if (spot == spots.end()) {
-      spots.emplace_back(a.spot, std::string());
+      csv.MakeTextCell(*a.spot, &spotCell);
+      std::string cells = station;
+      for (const std::string* cell : {&advertiser, &spotCell}) {
+        cells.push_back(choices.format.delimiter);
+        cells.append(*cell);
+      }
+      spots.emplace_back(a.spot, std::move(cells));
       spot = spots.end() - 1;
-      csv.MakeTextCell(*a.spot, &spot->second);
     }
-    bool ended = a.play->end != kNoEnd;
-    csv.Cell(station);
-    csv.Cell(advertiser);
     csv.Cell(spot->second);
-    WriteDate(&csv, a.play->day);
-    WriteTimes(&csv, a.play->start, ended, Duration(*a.play));
-    csv.Plain(ended ? "" : "End missed");
+    WriteAired(&csv, *a.play);
+    if (a.play->end != kNoEnd) {
+      csv.Cell("");  // an empty note: the delimiter alone
+    } else {
+      csv.Plain("End missed");
+    }
     csv.EndRow();
   }
   r = csv.Close();
@@ -189,13 +221,40 @@ int WriteProofPage(const std::vector<Airing>& airings, const AsRunProof& proof,
   page.Markup(
       "</table>\n<table id=\"airings\">\n<thead><tr><th>Date</th><th>Start</th><th>Length</th>"
       "<th>Spot</th></tr></thead>\n<tbody>\n");
+  // Each row made here as the writer's cells would make it (the date and
+  // times hold nothing to escape): its date and times, then the spot's cell
+  // and the row's end, made once per spot.
+  std::vector<std::pair<const std::string*, std::string>> spots;  // name, row's end
+  uint32_t day = 0;
+  bool haveDay = false;
+  char date[16];
+  size_t dateLength = 0;
   for (const Airing& a : airings) {
-    char clock[32];
-    WriteDate(&page, a.play->day);
-    page.Plain(ClockText(a.play->start, clock));
-    page.Plain(a.play->end != kNoEnd ? ClockText(Duration(*a.play), clock) : "End missed");
-    page.Text(*a.spot);
-    page.EndRow();
+    auto spot = std::find_if(spots.begin(), spots.end(),
+                             [&a](const auto& s) { return s.first == a.spot; });
+    if (spot == spots.end()) {
+      std::string end;
+      page.MakeEscaped(*a.spot, &end);
+      end.insert(0, "</td><td>");
+      end.append("</td></tr>\n");
+      spots.emplace_back(a.spot, std::move(end));
+      spot = spots.end() - 1;
+    }
+    if (!haveDay || a.play->day != day) {
+      day = a.play->day;
+      haveDay = true;
+      dateLength = IsoDateText(day, date).size();
+    }
+    char row[128];  // at most 8 + 16 + 9 + kClockRoom + 9 + kClockRoom bytes
+    char* p = row;
+    p = Put(p, "<tr><td>");
+    p = Put(p, std::string_view(date, dateLength));
+    p = Put(p, "</td><td>");
+    p = PutClock(p, a.play->start);
+    p = Put(p, "</td><td>");
+    p = a.play->end != kNoEnd ? PutClock(p, Duration(*a.play)) : Put(p, "End missed");
+    page.Row(std::string_view(row, static_cast<size_t>(p - row)));
+    page.Row(spot->second);
   }
   char total[32];
   std::string summary = "</tbody>\n</table>\n<p>Plays: <span id=\"plays\">" +
@@ -223,8 +282,7 @@ int WriteSpotExport(const SpotTable& table, const char* path, const CsvFormat& f
   for (const SpotEntry& spot : table.spots) {
     csv.MakeTextCell(spot.name, &name);
     for (const SpotPlay& p : spot.plays) {
-      WriteDate(&csv, p.day);
-      WriteTimes(&csv, p.start, p.end != kNoEnd, Duration(p));
+      WriteAired(&csv, p);
       csv.Cell(name);
       csv.EndRow();
     }

@@ -6,10 +6,16 @@
 
 namespace {
 
+// "00" to "99", two bytes each.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The two digits of value (below 100).
 char* PutTwo(char* out, uint32_t value) {
-  out[0] = static_cast<char>('0' + value / 10u);
-  out[1] = static_cast<char>('0' + value % 10u);
+  out[0] = kPairs[2 * value];
+  out[1] = kPairs[2 * value + 1];
   return out + 2;
 }
 
@@ -28,34 +34,55 @@ std::string_view IsoDateText(uint32_t dayNumber, char (&text)[16]) {
   return std::string_view(text, static_cast<size_t>(p - text));
 }
 
-std::string_view ClockText(uint64_t ms, char (&text)[32]) {
+char* PutClock(char* out, uint64_t ms) {
+  if (ms < 360000000u) {  // below 100 hours: 32-bit steps, fixed places
+    uint32_t all = static_cast<uint32_t>(ms);
+    uint32_t seconds = all / 1000u;
+    uint32_t milli = all - seconds * 1000u;
+    uint32_t hours = seconds / 3600u;
+    uint32_t rest = seconds - hours * 3600u;
+    uint32_t minutes = rest / 60u;
+    PutTwo(out, hours);
+    out[2] = ':';
+    PutTwo(out + 3, minutes);
+    out[5] = ':';
+    PutTwo(out + 6, rest - minutes * 60u);
+    out[8] = '.';
+    out[9] = static_cast<char>('0' + milli / 100u);
+    return PutTwo(out + 10, milli % 100u);
+  }
+  char* p = out;
+  uint32_t milli = static_cast<uint32_t>(ms % 1000u);
   uint64_t s = ms / 1000u;
-  uint64_t hours = s / 3600u;
-  char* p = hours < 100u ? PutTwo(text, static_cast<uint32_t>(hours)) : PutDigits(text, hours, 2);
+  p = PutDigits(p, s / 3600u, 2);
   *p++ = ':';
   p = PutTwo(p, static_cast<uint32_t>(s / 60u % 60u));
   *p++ = ':';
   p = PutTwo(p, static_cast<uint32_t>(s % 60u));
   *p++ = '.';
+  *p++ = static_cast<char>('0' + milli / 100u);
+  return PutTwo(p, milli % 100u);
+}
+
+char* PutSeconds(char* out, uint64_t ms, char mark) {
+  char* p = out;
+  uint64_t whole = ms / 1000u;
+  if (whole < 10u) {
+    *p++ = static_cast<char>('0' + whole);
+  } else if (whole < 100u) {
+    p = PutTwo(p, static_cast<uint32_t>(whole));
+  } else if (whole < 1000u) {
+    *p++ = static_cast<char>('0' + whole / 100u);
+    p = PutTwo(p, static_cast<uint32_t>(whole % 100u));
+  } else {
+    p = PutDigits(p, whole, 1);
+  }
+  *p++ = mark;
   uint32_t milli = static_cast<uint32_t>(ms % 1000u);
   *p++ = static_cast<char>('0' + milli / 100u);
-  p = PutTwo(p, milli % 100u);
-  return std::string_view(text, static_cast<size_t>(p - text));
+  return PutTwo(p, milli % 100u);
 }
 
-void WriteDate(TableWriter* out, uint32_t dayNumber) {
-  char text[16];
-  out->Plain(IsoDateText(dayNumber, text));
-}
-
-void WriteTimes(TableWriter* out, uint32_t start, bool ended, uint32_t duration) {
-  char text[32];
-  out->Plain(ClockText(start, text));
-  if (ended) {
-    out->Plain(ClockText(duration, text));
-    out->Seconds(duration);
-  } else {
-    out->Plain("");
-    out->Plain("");
-  }
+std::string_view ClockText(uint64_t ms, char (&text)[32]) {
+  return std::string_view(text, static_cast<size_t>(PutClock(text, ms) - text));
 }

@@ -25,8 +25,10 @@ class TableWriter {
 std::string_view IsoDateText(uint32_t dayNumber, char (&text)[16]);
 // HH:MM:SS.mmm of milliseconds into text[32] (hours may pass 99).
 std::string_view ClockText(uint64_t milliseconds, char (&text)[32]);
-
-// The cells of one airing or play: date, start, duration, seconds; the last
-// two empty when ended is false.
-void WriteDate(TableWriter* out, uint32_t dayNumber);
-void WriteTimes(TableWriter* out, uint32_t start, bool ended, uint32_t duration);
+// The bytes of ClockText put at out, which has room for kClockRoom of them;
+// the end of them.
+constexpr size_t kClockRoom = 32;
+char* PutClock(char* out, uint64_t milliseconds);
+// Seconds with three decimals after mark ("12.345") put at out, which has
+// room for kClockRoom bytes; the end of them.
+char* PutSeconds(char* out, uint64_t milliseconds, char mark);

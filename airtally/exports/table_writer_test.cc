@@ -27,6 +27,21 @@ TEST(TableWriter, ClockTextAsPrintfWritesIt) {
   }
 }
 
+TEST(TableWriter, SecondsAsPrintfWritesThem) {
+  for (uint64_t ms : {0ull, 7ull, 999ull, 1000ull, 9999ull, 10000ull, 99999ull, 100000ull,
+                      999999ull, 1000000ull, 205500ull, 86399999ull, 2891507430ull,
+                      18446744073709551615ull}) {
+    for (char mark : {'.', ','}) {
+      char want[64];
+      std::snprintf(want, sizeof want, "%llu%c%03llu", static_cast<unsigned long long>(ms / 1000u),
+                    mark, static_cast<unsigned long long>(ms % 1000u));
+      char text[kClockRoom];
+      std::string got(text, static_cast<size_t>(PutSeconds(text, ms, mark) - text));
+      EXPECT_EQ(got, std::string(want)) << ms;
+    }
+  }
+}
+
 TEST(TableWriter, IsoDateTextOfTheDialogsDates) {
   const struct {
     const char* date;
