@@ -90,7 +90,6 @@ enum class Outcome {
 // while conversions finish on workers.
 struct InputWatcher::State {
   WatcherContext* context = nullptr;
-  std::mutex pass;  // one pass at a time
   std::atomic<bool> markErrorLogged{false};
   std::mutex lock;
   QuietTime quiet;
@@ -142,6 +141,10 @@ struct Job {
   std::unique_ptr<FileLock> claim;  // held until the conversion has ended
 };
 
+
+// One pass at a time in a process, whichever watcher makes it: the decode
+// files are the process's, and a pass empties them as it begins.
+std::mutex g_passMutex;
 
 // The decode file of a worker: the temporary file for the first, beside it
 // "<name>-job<n>.tmp" for worker n - 1 (the name's owner owns these too).
@@ -580,7 +583,7 @@ InputWatcher::~InputWatcher() = default;
 void InputWatcher::Pass(PassSummary* summary) {
   *summary = PassSummary{};
   WatcherState& watcher = *state_;
-  std::lock_guard<std::mutex> passLock(watcher.pass);
+  std::lock_guard<std::mutex> passLock(g_passMutex);
   ConverterSettings settings;
   GetSettings(&settings);
   if (settings.InDir[0] == '\0' || settings.OutDir[0] == '\0') return;

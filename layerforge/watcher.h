@@ -58,8 +58,9 @@ struct PassSummary {
 // which output, which files could not be opened) and the context it asks
 // for the time, the marks and the writers (watcher_context.h). The
 // converter's programs use the one of WatcherPass and RunWatcher below;
-// tests make their own. One pass of a watcher at a time; two watchers on
-// one folder share the work as two converters do (claims).
+// tests make their own. One pass at a time in a process, whichever watcher
+// makes it (the decode files are the process's): a pass of another watcher
+// waits for the one under way to end.
 class InputWatcher {
  public:
   // context: nullptr for the system's; else it must outlive the watcher.

@@ -1282,6 +1282,73 @@ TEST_F(Watcher, StopWithConversionsAtOnceCutsEveryOneShortAndLosesNothing) {
   PutAudioSettings(AudioSettings{});
 }
 
+// A context that tells when a watcher's pass begins (it reads the clock) and
+// ends (it flushes the marks), and otherwise answers as the tests' context.
+class NotingContext : public WatcherContext {
+ public:
+  explicit NotingContext(std::function<void(const char*)> note) : note_(std::move(note)) {}
+  long long Now() override {
+    note_("begins");
+    return g_context.Now();
+  }
+  bool IsMarked(const char* path) override { return g_context.IsMarked(path); }
+  int ClearMarkAs(const char* path, const FileIdentity& taken) override {
+    return g_context.ClearMarkAs(path, taken);
+  }
+  int SetMark(const char* path, const FileIdentity& taken) override {
+    return g_context.SetMark(path, taken);
+  }
+  int FlushMarks() override {
+    note_("ends");
+    return g_context.FlushMarks();
+  }
+  WriterState Writer(const char* path, int* error) override {
+    return g_context.Writer(path, error);
+  }
+
+ private:
+  std::function<void(const char*)> note_;
+};
+
+// Two watchers in one process take turns: the decode files are the
+// process's and a pass empties them as it begins, so a pass of a second
+// watcher asked for while the first converts waits for the first pass to end.
+TEST_F(Watcher, TwoWatchersInOneProcessTakeTurns) {
+  RequireEncoder();
+  Use(1, 3, "mp2");
+  WriteBytes(InFile("long.wav"), ToneWave(2, 44100, 3.0));
+  std::mutex lock;
+  std::vector<std::string> events;
+  auto noter = [&](const char* who) {
+    return [&, who](const char* what) {
+      std::lock_guard<std::mutex> guard(lock);
+      events.push_back(std::string(who) + " " + what);
+    };
+  };
+  NotingContext firstContext(noter("first"));
+  NotingContext secondContext(noter("second"));
+  InputWatcher first(&firstContext);
+  InputWatcher second(&secondContext);
+  PassSummary s;
+  first.Pass(&s);  // new to this watcher: it waits
+  EXPECT_EQ(1, s.waiting);
+  LetTimePass(kInProgressFactor * 2.0);
+  std::thread other;
+  g_status.onEncoding = [&] {
+    other = std::thread([&] {
+      PassSummary t;
+      second.Pass(&t);
+    });
+  };
+  first.Pass(&s);
+  EXPECT_EQ(1, s.converted) << g_log.All();
+  ASSERT_TRUE(other.joinable());
+  other.join();
+  std::vector<std::string> expected = {"first begins", "first ends", "first begins",
+                                       "first ends", "second begins", "second ends"};
+  EXPECT_EQ(expected, events);
+}
+
 TEST_F(Watcher, RunsOnItsOwnThreadUntilStopped) {
   RequireEncoder();
   Use(1, 3, "mp2");
