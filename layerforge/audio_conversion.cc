@@ -29,6 +29,56 @@ bool DescribeSource(const char* waveIn, SourceAudio* source) {
 
 }  // namespace
 
+// The first reading measures the level and the sample peaks, which costs a
+// small part of oversampling them, and bounds the true peak by the samples
+// (TruePeakHeadroom). Where even that bound leaves the full gain under the
+// ceiling, the true peak cannot change the gain, and the gain is the one that
+// measuring the peak would give; a silent or too short file gets none either
+// way. Otherwise only the stretches whose own bound reaches the ceiling can
+// hold a true peak that lowers the gain: they are read again with the true
+// peak measured, and the largest of theirs decides, as it would over the
+// whole file (every other stretch's true peak stays under the ceiling with
+// the full gain, so it cannot be the one that lowers it). Float files may hold
+// samples far over full scale: the bound is trusted only for levels a
+// recording can have, and such a file is read once more whole.
+int ChooseFileGain(const char* waveIn, const ConversionPlan& plan, int frequency,
+                   const AudioSettings& audio, GainChoice* gain, GainReading* reading) {
+  constexpr double kBoundTrustedUpToDbtp = 100.0;
+  GainReading unused;
+  if (reading == nullptr) reading = &unused;
+  *reading = GainReading::kLevelOnly;
+  LoudnessReport level;
+  std::vector<float> peaks;
+  if (MeasureWaveLoudness(waveIn, plan, LoudnessScope::kLevel, &level, &peaks) != 0) return -1;
+  double measured = level.hasAudio ? level.integratedLufs : -INFINITY;
+  *gain = ChooseNormalisationGain(measured, level.truePeakDbtp, audio.TargetLufs,
+                                  audio.TruePeakCeiling);
+  bool trusted = level.truePeakDbtp <= kBoundTrustedUpToDbtp;
+  if (!level.hasAudio || (trusted && gain->limit == GainLimit::kTarget)) return 0;
+  if (!trusted || gain->limit != GainLimit::kCeiling) {
+    *reading = GainReading::kWholeAgain;
+    LoudnessReport whole;
+    if (MeasureWaveLoudness(waveIn, plan, LoudnessScope::kForGain, &whole) != 0) return -1;
+    *gain = ChooseNormalisationGain(whole.hasAudio ? whole.integratedLufs : -INFINITY,
+                                    whole.truePeakDbtp, audio.TargetLufs, audio.TruePeakCeiling);
+    return 0;
+  }
+  // A stretch's true peak comes from its own samples and the filter's length
+  // of samples before it, which the stretch before holds.
+  double fullGain = audio.TargetLufs - measured;
+  double headroom = TruePeakHeadroom(frequency);
+  std::vector<bool> chosen(peaks.size(), false);
+  for (size_t c = 0; c < peaks.size(); ++c) {
+    double local = std::fmax(peaks[c], c > 0 ? peaks[c - 1] : 0.0f) * headroom;
+    chosen[c] = local > 0.0 && 20.0 * std::log10(local) + fullGain > audio.TruePeakCeiling;
+  }
+  *reading = GainReading::kStretches;
+  double truePeak = 0.0;
+  if (MeasureStretchTruePeak(waveIn, plan, chosen, &truePeak) != 0) return -1;
+  *gain = ChooseNormalisationGain(measured, truePeak, audio.TargetLufs, audio.TruePeakCeiling);
+  return 0;
+}
+
 ConversionResult EncodeWithAudioSettings(const char* waveIn, const char* partial,
                                          const char* outPath, StreamInfo* request,
                                          const AudioSettings& audio, char* outcome,
@@ -45,29 +95,9 @@ ConversionResult EncodeWithAudioSettings(const char* waveIn, const char* partial
   EncodeExtras extras;
   extras.flags = plan.flags;
   GainChoice gain;
-  if (plan.measureFirst) {
-    // The first reading measures the level and bounds the true peak by the
-    // samples, which costs a small part of oversampling them. Where even that
-    // bound leaves the full gain under the ceiling, the true peak cannot
-    // change the gain, and the gain is the one that measuring the peak would
-    // give; a silent or too short file gets none either way. Only where the
-    // bound reaches the ceiling is the file read once more with its true
-    // peak measured. (Float files may hold samples far over full scale: the
-    // bound is trusted only for levels a recording can have.)
-    constexpr double kBoundTrustedUpToDbtp = 100.0;
-    LoudnessReport first;
-    for (LoudnessScope scope : {LoudnessScope::kLevel, LoudnessScope::kForGain}) {
-      if (MeasureWaveLoudness(waveIn, plan, scope, &first) != 0) {
-        LogLine("ERROR %s: %s", waveIn, WaveErrorText());
-        return ConversionResult::kFailed;
-      }
-      gain = ChooseNormalisationGain(first.hasAudio ? first.integratedLufs : -INFINITY,
-                                     first.truePeakDbtp, audio.TargetLufs, audio.TruePeakCeiling);
-      bool decided = !first.truePeakIsBound || !first.hasAudio ||
-                     (gain.limit == GainLimit::kTarget &&
-                      first.truePeakDbtp <= kBoundTrustedUpToDbtp);
-      if (decided) break;
-    }
+  if (plan.measureFirst && ChooseFileGain(waveIn, plan, source.frequency, audio, &gain) != 0) {
+    LogLine("ERROR %s: %s", waveIn, WaveErrorText());
+    return ConversionResult::kFailed;
   }
   PcmFeed feed;
   if (plan.floatPath) {

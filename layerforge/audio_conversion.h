@@ -9,10 +9,22 @@
 
 #include <cstddef>
 
+#include "audio/gain.h"
+#include "layerforge/conversion_plan.h"
 #include "layerforge/conversion_result.h"
 #include "layerforge/loudness_record.h"
 #include "layerforge/settings.h"
 #include "layerforge/stream_info.h"
+
+// The normalisation gain of the WAVE at waveIn (frequency Hz, read with the
+// plan's channel map) for the target and ceiling of audio: the gain that
+// ChooseNormalisationGain gives for its integrated level and true peak, read
+// in as little of the file as that takes (see the source). 0, or -1 when the
+// file cannot be read (WaveErrorText tells why).
+// *reading (may be nullptr) tells how much was read after the first reading.
+enum class GainReading { kLevelOnly, kStretches, kWholeAgain };
+int ChooseFileGain(const char* waveIn, const ConversionPlan& plan, int frequency,
+                   const AudioSettings& audio, GainChoice* gain, GainReading* reading = nullptr);
 
 // Encodes waveIn (the input, or the WAVE its MPEG audio was decoded into)
 // into partial, naming outPath in log lines, as EncodeWaveToMpegAs does.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -471,6 +472,82 @@ TEST_F(AudioConversion, TheFirstPassMeasuresALongFileAsOneMeterDoes) {
     EXPECT_EQ(MeasureWaveLoudness(path.c_str(), plan, LoudnessScope::kLevel, &report), -1)
         << frequency;
   }
+}
+
+// The gain chosen from the level and only as much of the true peak as can
+// matter is the gain that measuring the whole file's true peak gives, for
+// programmes whose peaks are steady, sparse, between the samples or far over
+// full scale, and targets and ceilings that leave the peak out, make a few
+// stretches matter or most of them.
+TEST_F(AudioConversion, TheGainIsTheOneTheWholeTruePeakGives) {
+  constexpr int kRate = 44100;
+  struct Signal {
+    const char* name;
+    int tag, bits;
+    std::vector<double> x;  // stereo
+  };
+  std::vector<Signal> signals;
+  std::vector<double> steady = Programme(2, kRate, 12.0, 0.4);
+  signals.push_back({"steady", 1, 24, steady});
+  // Speech-like: bursts with pauses, one loud syllable.
+  std::vector<double> speech = Programme(2, kRate, 12.0, 0.2);
+  for (size_t n = 0; n < speech.size() / 2; ++n) {
+    double t = static_cast<double>(n) / kRate;
+    double envelope = std::fmod(t, 0.7) < 0.35 ? 1.0 : 0.05;
+    if (t > 6.0 && t < 6.3) envelope = 4.5;
+    speech[2 * n] *= envelope;
+    speech[2 * n + 1] *= envelope;
+  }
+  signals.push_back({"speech", 1, 16, speech});
+  // A quiet bed with one burst at a quarter of the rate whose peaks fall
+  // between the samples (3 dB over them), and one of full-scale samples of
+  // alternating pairs of signs, the oversampler's hardest.
+  std::vector<double> between = Programme(2, kRate, 12.0, 0.02);
+  for (size_t n = 3 * kRate; n < 3 * kRate + 2000; ++n) {
+    double v = 0.7 * std::sin(kPi / 2 * static_cast<double>(n) + kPi / 4);
+    between[2 * n] = between[2 * n + 1] = v;
+  }
+  for (size_t n = 8 * kRate; n < 8 * kRate + 64; ++n) {
+    double v = (n / 2) % 2 == 0 ? 0.95 : -0.95;
+    between[2 * n] = between[2 * n + 1] = v;
+  }
+  signals.push_back({"between", 3, 32, between});
+  // Float samples far over full scale: the bound is not trusted there.
+  std::vector<double> huge = steady;
+  for (double& v : huge) v *= 1e6;
+  signals.push_back({"huge", 3, 32, huge});
+
+  std::map<GainReading, int> readings;
+  for (const Signal& sig : signals) {
+    std::string path = Path("gain.wav");
+    WriteBytes(path, Wave(sig.tag, 2, kRate, sig.bits, Encode(sig.x, sig.tag, sig.bits)));
+    for (double target : {-23.0, -16.0, -9.0}) {
+      for (double ceiling : {-1.0, -3.0, -6.0}) {
+        SCOPED_TRACE(testing::Message() << sig.name << " to " << target << " LUFS, ceiling "
+                                        << ceiling);
+        AudioSettings audio;
+        audio.Normalize = true;
+        audio.TargetLufs = target;
+        audio.TruePeakCeiling = ceiling;
+        ConversionPlan plan =
+            PlanConversion(SourceAudio{false, sig.tag, sig.bits, 2, kRate}, 2, audio);
+        GainChoice chosen;
+        GainReading reading = GainReading::kLevelOnly;
+        ASSERT_EQ(ChooseFileGain(path.c_str(), plan, kRate, audio, &chosen, &reading), 0);
+        ++readings[reading];
+        LoudnessReport whole;
+        ASSERT_EQ(MeasureWaveLoudness(path.c_str(), plan, LoudnessScope::kForGain, &whole), 0);
+        GainChoice expected = ChooseNormalisationGain(
+            whole.hasAudio ? whole.integratedLufs : -INFINITY, whole.truePeakDbtp, target, ceiling);
+        EXPECT_EQ(chosen.gainDb, expected.gainDb);
+        EXPECT_EQ(chosen.limit, expected.limit);
+      }
+    }
+  }
+  // Every way of reading was taken.
+  EXPECT_GT(readings[GainReading::kLevelOnly], 0);
+  EXPECT_GT(readings[GainReading::kStretches], 0);
+  EXPECT_GT(readings[GainReading::kWholeAgain], 0);
 }
 
 TEST_F(AudioConversion, StudioFormatsComeOutWithinDitherOfTheSixteenBitSignal) {

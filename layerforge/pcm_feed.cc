@@ -2,6 +2,8 @@
 #include "layerforge/pcm_feed.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "audio/channel_map.h"
 #include "audio/gain.h"
@@ -125,9 +127,29 @@ namespace {
 // meter of its own.
 struct MeasuredPart {
   WaveFile wave;
+  uint64_t next = 0;  // the file's frame that the next read begins with
   uint64_t left = 0;  // frames still to read
   bool done = false;
 };
+
+// Raises the stretches' peaks (kPeakStretchFrames frames each, from the
+// file's start) by the n mapped frames that begin at the file's frame first.
+void NotePeaks(const float* frames, size_t n, int channels, uint64_t first,
+               std::vector<float>* peaks) {
+  size_t values = n * static_cast<size_t>(channels);
+  size_t i = 0;
+  while (i < values) {
+    uint64_t frame = first + i / static_cast<size_t>(channels);
+    size_t stretch = static_cast<size_t>(frame / kPeakStretchFrames);
+    uint64_t stretchEnd = (stretch + 1) * kPeakStretchFrames;
+    size_t end = std::min(values, i + static_cast<size_t>(stretchEnd - frame) *
+                                          static_cast<size_t>(channels));
+    float peak = 0.0f;
+    for (; i < end; ++i) peak = std::max(peak, std::fabs(frames[i]));
+    if (stretch >= peaks->size()) peaks->resize(stretch + 1, 0.0f);
+    (*peaks)[stretch] = std::max((*peaks)[stretch], peak);
+  }
+}
 
 // Reads, converts and maps the next block of part; 0 frames at its end, -1
 // on a read failure.
@@ -145,13 +167,15 @@ long ReadPart(MeasuredPart* part, const SampleFormat& format, int outChannels,
     return -1;
   }
   part->left -= n;
+  part->next += n;
   return static_cast<long>(n);
 }
 
 }  // namespace
 
 int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessScope scope,
-                        LoudnessReport* report) {
+                        LoudnessReport* report, std::vector<float>* stretchPeaks) {
+  if (stretchPeaks != nullptr) stretchPeaks->clear();
   MeasuredPart parts[2];
   if (WaveOpenStudioRead(path, &parts[0].wave) < 0) return -1;
   SampleFormat format = WaveSampleFormat(parts[0].wave);
@@ -184,6 +208,7 @@ int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessSc
       return -1;
     }
     parts[1].wave.position = static_cast<uint32_t>(from * frameBytes);
+    parts[1].next = from;
     parts[1].left = total - from;
   } else {
     parts[1].done = true;
@@ -202,8 +227,12 @@ int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessSc
   while (result == 0 && !(parts[0].done && parts[1].done)) {
     for (int i = 0; i < 2 && result == 0; ++i) {
       if (parts[i].done) continue;
+      uint64_t at = parts[i].next;
       long n = ReadPart(&parts[i], format, plan.outChannels, &bytes, &frames);
       if (n < 0) result = -1;
+      if (n > 0 && stretchPeaks != nullptr) {
+        NotePeaks(frames.data(), static_cast<size_t>(n), plan.outChannels, at, stretchPeaks);
+      }
       if (n <= 0) {
         parts[i].done = true;
       } else if (i == 0) {
@@ -216,6 +245,74 @@ int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessSc
   WaveClose(&parts[0].wave);
   WaveClose(&parts[1].wave);
   if (result == 0 && !first.Measure(report, split ? &second : nullptr)) result = -1;
+  return result;
+}
+
+int MeasureStretchTruePeak(const char* path, const ConversionPlan& plan,
+                           const std::vector<bool>& chosen, double* truePeakDbtp) {
+  // Frames read ahead of a run, for the oversampler's filter to hold what
+  // came before it: far more than the filter's length (TruePeakHeadroom
+  // reads its answer to an impulse within 192 frames).
+  constexpr uint64_t kLeadInFrames = 1024;
+  *truePeakDbtp = -std::numeric_limits<double>::infinity();
+  MeasuredPart part;
+  if (WaveOpenStudioRead(path, &part.wave) < 0) return -1;
+  SampleFormat format = WaveSampleFormat(part.wave);
+  int frequency = part.wave.frequency;
+  size_t frameBytes = BytesPerFrame(format);
+  if (frequency < 8000 || frequency > 192000 || frameBytes == 0) {
+    WaveClose(&part.wave);
+    return -1;
+  }
+  uint64_t total = part.wave.dataSize / frameBytes;
+  LoudnessTap even;  // runs 0, 2, 4, ... on its thread
+  LoudnessMeter odd;  // runs 1, 3, 5, ... on this one
+  int result = even.Open(plan.outChannels, frequency, LoudnessScope::kForGain) &&
+                       odd.Open(plan.outChannels, frequency, LoudnessScope::kForGain) ==
+                           AudioResult::kOk
+                   ? 0
+                   : -1;
+  std::vector<uint8_t> bytes(kMeasureBlockFrames * frameBytes);
+  std::vector<float> frames(kMeasureBlockFrames * 2);
+  int run = 0;
+  for (size_t c = 0; c < chosen.size() && result == 0; ++c) {
+    if (!chosen[c]) continue;
+    size_t last = c;
+    while (last + 1 < chosen.size() && chosen[last + 1]) ++last;
+    uint64_t begin = std::min<uint64_t>(c * kPeakStretchFrames, total);
+    uint64_t end = std::min<uint64_t>((last + 1) * kPeakStretchFrames, total);
+    uint64_t from = begin > kLeadInFrames ? begin - kLeadInFrames : 0;
+    if (part.wave.file.Seek(part.wave.dataStart + static_cast<long long>(from * frameBytes), 0) !=
+        0) {
+      result = -1;
+      break;
+    }
+    part.wave.position = static_cast<uint32_t>(from * frameBytes);
+    part.next = from;
+    bool toTap = run % 2 == 0;
+    ++run;
+    // The lead-in in one piece (it fits a block), then the run.
+    for (uint64_t upTo : {begin, end}) {
+      bool leadIn = upTo == begin;
+      while (result == 0 && part.next < upTo) {
+        part.left = upTo - part.next;
+        long n = ReadPart(&part, format, plan.outChannels, &bytes, &frames);
+        if (n < 0) result = -1;
+        if (n <= 0) break;  // or the end of what the file holds
+        if (toTap) {
+          even.TakeFloat(frames.data(), static_cast<size_t>(n), leadIn);
+        } else {
+          if (leadIn) odd.SetLeadIn(static_cast<size_t>(n));
+          if (odd.Add(frames.data(), static_cast<size_t>(n)) != AudioResult::kOk) result = -1;
+        }
+      }
+    }
+    c = last;
+  }
+  WaveClose(&part.wave);
+  LoudnessReport report;
+  if (result == 0 && !even.Measure(&report, &odd)) result = -1;
+  if (result == 0) *truePeakDbtp = report.truePeakDbtp;
   return result;
 }
 
@@ -247,17 +344,23 @@ void LoudnessTap::Stop() {
 
 void LoudnessTap::Take(const int16_t* samples, size_t frames, int channels) {
   if (!open_ || channels != channels_) return;
-  std::vector<float> block(frames * static_cast<size_t>(channels));
-  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<float>(samples[i]) / 32768.0f;
+  Block block;
+  block.frames.resize(frames * static_cast<size_t>(channels));
+  for (size_t i = 0; i < block.frames.size(); ++i) {
+    block.frames[i] = static_cast<float>(samples[i]) / 32768.0f;
+  }
   Queue(std::move(block));
 }
 
-void LoudnessTap::TakeFloat(const float* frames, size_t count) {
+void LoudnessTap::TakeFloat(const float* frames, size_t count, bool leadIn) {
   if (!open_) return;
-  Queue(std::vector<float>(frames, frames + count * static_cast<size_t>(channels_)));
+  Block block;
+  block.frames.assign(frames, frames + count * static_cast<size_t>(channels_));
+  block.leadIn = leadIn;
+  Queue(std::move(block));
 }
 
-void LoudnessTap::Queue(std::vector<float> block) {
+void LoudnessTap::Queue(Block block) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return queue_.size() < kTapQueueBlocks || failed_; });
   if (failed_) return;
@@ -268,7 +371,7 @@ void LoudnessTap::Queue(std::vector<float> block) {
 
 void LoudnessTap::Work() {
   for (;;) {
-    std::vector<float> block;
+    Block block;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [this] { return !queue_.empty() || ending_; });
@@ -277,7 +380,9 @@ void LoudnessTap::Work() {
       queue_.pop_front();
     }
     changed_.notify_all();
-    if (meter_.Add(block.data(), block.size() / static_cast<size_t>(channels_)) != AudioResult::kOk) {
+    size_t count = block.frames.size() / static_cast<size_t>(channels_);
+    if (block.leadIn) meter_.SetLeadIn(count);
+    if (meter_.Add(block.frames.data(), count) != AudioResult::kOk) {
       std::lock_guard<std::mutex> lock(mutex_);
       failed_ = true;
       queue_.clear();

@@ -57,15 +57,31 @@ class PcmFeed : public SampleFeed {
   std::vector<float> queue_;      // output frames not handed out yet
 };
 
+// The stretches of a file whose sample peaks a first reading notes: this many
+// frames each, from the file's start.
+constexpr uint64_t kPeakStretchFrames = 8192;
+
 // Reads the WAVE at path (WaveOpenStudioRead) with the plan's channel map and
 // measures what a normalisation gain needs: integrated loudness and peaks,
 // no range (scope kForGain), or the level and a bound of the true peak
-// (kLevel). A file of ten seconds or more is measured in two halves at once,
-// the first on a thread of its own. Returns 0, or -1 when it cannot be read
-// (WaveLastError tells why; kWaveNoError for a refusal of the audio module).
-// Reads the file on the calling thread only.
+// (kLevel). With stretchPeaks, also the largest sample of each stretch of
+// kPeakStretchFrames frames (of the mapped channels). A file of ten seconds
+// or more is measured in two halves at once, the first on a thread of its
+// own. Returns 0, or -1 when it cannot be read (WaveLastError tells why;
+// kWaveNoError for a refusal of the audio module). Reads the file on the
+// calling thread only.
 int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessScope scope,
-                        LoudnessReport* report);
+                        LoudnessReport* report, std::vector<float>* stretchPeaks = nullptr);
+
+// Measures the true peak (dBTP, with the plan's channel map) of the stretches
+// of the WAVE at path that chosen marks, exactly as a meter reading the whole
+// file finds it there: each run of chosen stretches is read from a lead-in
+// long enough for the oversampler's filter, whose own peaks are left out.
+// Runs are measured in turn on a thread of their own and on the calling
+// thread, which reads them all. *truePeakDbtp is -infinity when nothing is
+// chosen. Returns 0, or -1 as MeasureWaveLoudness.
+int MeasureStretchTruePeak(const char* path, const ConversionPlan& plan,
+                           const std::vector<bool>& chosen, double* truePeakDbtp);
 
 // Measures the 16-bit frames that enter the encoder, or float frames of any
 // other stream. The meter runs on a thread of the tap's own, beside the
@@ -83,8 +99,9 @@ class LoudnessTap : public SampleTap {
   // measures nothing.
   bool Open(int channels, int frequency, LoudnessScope scope = LoudnessScope::kEverything);
   void Take(const int16_t* samples, size_t frames, int channels) override;
-  // Takes count interleaved float frames of the channels opened.
-  void TakeFloat(const float* frames, size_t count);
+  // Takes count interleaved float frames of the channels opened; as a
+  // lead-in (LoudnessMeter::SetLeadIn) when leadIn is true.
+  void TakeFloat(const float* frames, size_t count, bool leadIn = false);
   // Waits for the blocks taken to be measured, then reports their levels,
   // with alongside (when given) as the meter of another part of the same
   // stream (LoudnessMeter::MeasureParts); false when nothing was measured.
@@ -92,7 +109,11 @@ class LoudnessTap : public SampleTap {
   bool Measure(LoudnessReport* report, const LoudnessMeter* alongside = nullptr);
 
  private:
-  void Queue(std::vector<float> block);
+  struct Block {
+    std::vector<float> frames;
+    bool leadIn = false;
+  };
+  void Queue(Block block);
   void Work();
   void Stop();
 
@@ -101,7 +122,7 @@ class LoudnessTap : public SampleTap {
   int channels_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::vector<float>> queue_;    // under mutex_
+  std::deque<Block> queue_;                 // under mutex_
   bool ending_ = false;                     // under mutex_
   bool failed_ = false;                     // under mutex_
   std::thread worker_;

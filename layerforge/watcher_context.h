@@ -23,14 +23,11 @@ class WatcherContext {
   // FileModifiedNanoseconds).
   virtual long long Now() { return WallClockNanoseconds(); }
 
-  // The marks, as IsArchiveSet, ClearArchiveAs, SetArchive and
-  // FlushArchiveMarks (archive_mark.h) answer them.
+  // The marks, as IsArchiveSet, ClearArchiveAs and FlushArchiveMarks
+  // (archive_mark.h) answer them.
   virtual bool IsMarked(const char* path) { return IsArchiveSet(path); }
   virtual int ClearMarkAs(const char* path, const FileIdentity& taken) {
     return ClearArchiveAs(path, taken);
-  }
-  virtual int SetMark(const char* path, const FileIdentity& taken) {
-    return SetArchive(path, taken);
   }
   virtual int FlushMarks() { return FlushArchiveMarks(); }
 

@@ -121,7 +121,6 @@ class Marks {
   virtual ~Marks() = default;
   virtual bool IsSet(const char* path) = 0;
   virtual int Clear(const char* path, const FileIdentity& taken) = 0;
-  virtual int Set(const char* path, const FileIdentity& taken) = 0;
   virtual int Flush() { return 0; }
 };
 
@@ -142,10 +141,6 @@ class TestContext : public WatcherContext {
   int ClearMarkAs(const char* path, const FileIdentity& taken) override {
     Marks* m = marks.load();
     return m != nullptr ? m->Clear(path, taken) : WatcherContext::ClearMarkAs(path, taken);
-  }
-  int SetMark(const char* path, const FileIdentity& taken) override {
-    Marks* m = marks.load();
-    return m != nullptr ? m->Set(path, taken) : WatcherContext::SetMark(path, taken);
   }
   int FlushMarks() override {
     Marks* m = marks.load();
@@ -282,10 +277,6 @@ class StoreMarker : public Marks {
     std::lock_guard<std::mutex> lock(mutex_);
     return store_.Set(path, taken);
   }
-  int Set(const char* path, const FileIdentity& taken) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return store_.Forget(path, taken);
-  }
   MemoryMarkFileSystem fs;
 
  private:
@@ -328,6 +319,7 @@ class Watcher : public ::testing::Test {
     ClearWatcherStop();
     g_log.Clear();
     g_status.stopOnEncoding = false;
+    g_status.stopOnDecoding = false;
     g_status.onEncoding = nullptr;
     g_context.leases = true;
     g_context.ahead = 0;
@@ -567,7 +559,6 @@ class VanishingMarker : public Marks {
     ++clears;
     return 0;
   }
-  int Set(const char*, const FileIdentity&) override { return 0; }
   int clears = 0;
 };
 
@@ -1294,9 +1285,6 @@ class NotingContext : public WatcherContext {
   bool IsMarked(const char* path) override { return g_context.IsMarked(path); }
   int ClearMarkAs(const char* path, const FileIdentity& taken) override {
     return g_context.ClearMarkAs(path, taken);
-  }
-  int SetMark(const char* path, const FileIdentity& taken) override {
-    return g_context.SetMark(path, taken);
   }
   int FlushMarks() override {
     note_("ends");
