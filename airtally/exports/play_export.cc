@@ -278,6 +278,7 @@ int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
   e->catalogue.clear();
   e->titles.clear();
   e->logged.clear();
+  e->bySong.clear();
   e->titleOfText.clear();
   e->fieldIds.clear();
   for (const std::vector<ExportColumn>* list : {&choices.columns, &choices.required}) {
@@ -309,21 +310,32 @@ int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
   return 0;
 }
 
-void ExportPlay(PlayExport* e, const OpenPlay& play) {
-  // A song's text is looked up once per play: its row, title and cells were
+void ExportPlay(PlayExport* e, const OpenPlay& play, int song) {
+  // A song's text is looked up once per play, or not at all when the
+  // catalogue's number of it leads to it: its row, title and cells were
   // found at its first.
-  std::string_view name(play.name);
-  auto known = e->logged.find(name);
-  if (known == e->logged.end()) {
-    std::string_view file = FileOfText(name);
-    LoggedText facts;
-    facts.row = LookUp(e, file);
-    if (e->tallyTitles) facts.title = TitleOfNewText(e, play);
-    if (e->writePlays) facts.cells = MadeCells(e, TextsOf(name, file, facts.row));
-    known = e->logged.emplace(std::string(name), std::move(facts)).first;
+  size_t number = static_cast<size_t>(song);
+  const LoggedText* facts =
+      song >= 0 && number < e->bySong.size() ? e->bySong[number] : nullptr;
+  if (facts == nullptr) {
+    std::string_view name(play.name);
+    auto known = e->logged.find(name);
+    if (known == e->logged.end()) {
+      std::string_view file = FileOfText(name);
+      LoggedText made;
+      made.row = LookUp(e, file);
+      if (e->tallyTitles) made.title = TitleOfNewText(e, play);
+      if (e->writePlays) made.cells = MadeCells(e, TextsOf(name, file, made.row));
+      known = e->logged.emplace(std::string(name), std::move(made)).first;
+    }
+    facts = &known->second;
+    if (song >= 0) {
+      if (number >= e->bySong.size()) e->bySong.resize(number + 1, nullptr);
+      e->bySong[number] = facts;
+    }
   }
-  if (e->writePlays) WritePlayRow(e, play, known->second.cells);
-  if (e->tallyTitles) TallyPlay(e, play, known->second.title);
+  if (e->writePlays) WritePlayRow(e, play, facts->cells);
+  if (e->tallyTitles) TallyPlay(e, play, facts->title);
 }
 
 int EndPlayExport(PlayExport* e) { return e->writePlays ? e->csv.Close() : 0; }

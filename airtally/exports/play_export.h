@@ -74,6 +74,7 @@ struct PlayExport {
   std::vector<ColumnKind> rowSteps;
   std::unordered_map<std::string, CatalogueRow> catalogue;   // by file name
   std::unordered_map<std::string, LoggedText, TextHash, std::equal_to<>> logged;  // by text
+  std::vector<const LoggedText*> bySong;  // by the catalogue's number of the text; null: not yet
   std::unordered_map<std::string, size_t> titleOfText;       // folded report text -> title
   std::vector<TitleTally> titles;                            // in the order first played
   std::string key;  // scratch room for lookups
@@ -85,8 +86,9 @@ struct PlayExport {
 // e->csv.LastError().
 [[nodiscard]] int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
                                   const ExportChoices& choices, const ReportSettings& settings);
-// One play that the songs report writes now.
-void ExportPlay(PlayExport* e, const OpenPlay& play);
+// One play that the songs report writes now; song: the catalogue's number of
+// its text (CatalogueDescribeSong), -1 for none.
+void ExportPlay(PlayExport* e, const OpenPlay& play, int song = -1);
 // Finishes the plays file and puts it in place: 0 when there is none, else
 // what CsvWriter::Close returns.
 [[nodiscard]] int EndPlayExport(PlayExport* e);
