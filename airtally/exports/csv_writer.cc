@@ -24,6 +24,17 @@ bool IsFormulaLike(std::string_view text) {
   return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
 }
 
+char DecimalMark(const CsvFormat& format) { return format.delimiter == ';' ? ',' : '.'; }
+
+bool MadeCellsQuoted(const CsvFormat& format) {
+  // The cells made here hold digits, '-', ':' and '.', and the decimal comma
+  // of the seconds only when ';' is the delimiter.
+  for (char c : std::string_view("0123456789-:.")) {
+    if (format.delimiter == c) return true;
+  }
+  return false;
+}
+
 int CsvWriter::Open(const char* path, const CsvFormat& format) {
   format_ = format;
   error_ = 0;
@@ -33,12 +44,7 @@ int CsvWriter::Open(const char* path, const CsvFormat& format) {
     kinds_[static_cast<unsigned char>(c)] |= kQuotes;
     quoteWords_[q++] = kOnes * static_cast<unsigned char>(c);
   }
-  // The cells made here hold digits, '-', ':' and '.', and the decimal comma
-  // of the seconds only when ';' is the delimiter.
-  madeQuoted_ = false;
-  for (char c : std::string_view("0123456789-:.")) {
-    if ((kinds_[static_cast<unsigned char>(c)] & kQuotes) != 0) madeQuoted_ = true;
-  }
+  madeQuoted_ = MadeCellsQuoted(format);
   haveDay_ = false;
   if (!encoder_.Open(format.utf8, format.logEncoding)) return -2;
   int created = CreateOutput(&file_, path, false, &error_);
@@ -158,7 +164,7 @@ void CsvWriter::Cell(std::string_view cell) {
 }
 
 void CsvWriter::Seconds(uint64_t milliseconds) {
-  char mark = format_.delimiter == ';' ? ',' : '.';
+  char mark = DecimalMark(format_);
   if (madeQuoted_) {
     char text[kClockRoom];
     Plain(std::string_view(text, static_cast<size_t>(PutSeconds(text, milliseconds, mark) - text)));

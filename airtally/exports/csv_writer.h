@@ -31,6 +31,15 @@ struct CsvFormat {
 // '+', '-' or '@'.
 bool IsFormulaLike(std::string_view text);
 
+// The decimal mark of the seconds: a comma when the delimiter is ';', else a
+// point.
+char DecimalMark(const CsvFormat& format);
+// True when the delimiter is one of the bytes of the dates, times and seconds
+// the exports make (digits, '-', ':', the decimal mark), so that those cells
+// are quoted; otherwise they are written as IsoDateText, PutClock and
+// PutSeconds (table_writer.h) make them.
+bool MadeCellsQuoted(const CsvFormat& format);
+
 class CsvWriter : public TableWriter {
  public:
   // Starts the file for path (binary) as a temporary file beside it; path

@@ -134,16 +134,27 @@ void WriteAired(CsvWriter* csv, const SpotPlay& p) {
   }
 }
 
+// The cells of the k-th play of aired.
+std::string_view CellsOf(const AiredCells& aired, size_t k) {
+  return std::string_view(aired.bytes.data() + aired.plays[k].at, aired.plays[k].size);
+}
+
 // The airings of a proof in the order of their starts.
 struct Airing {
   const SpotPlay* play;
   const std::string* spot;
+  size_t cells;  // its index into AiredCells::plays (0 when none were made)
 };
 
-std::vector<Airing> AiringsOf(const SpotTable& table, const AsRunProof& proof) {
+std::vector<Airing> AiringsOf(const SpotTable& table, const AiredCells& aired,
+                              const AsRunProof& proof) {
   std::vector<Airing> airings;
   for (size_t i : proof.spots) {
-    for (const SpotPlay& p : table.spots[i].plays) airings.push_back({&p, &table.spots[i].name});
+    size_t first = aired.made ? aired.first[i] : 0;
+    const std::vector<SpotPlay>& plays = table.spots[i].plays;
+    for (size_t j = 0; j < plays.size(); ++j) {
+      airings.push_back({&plays[j], &table.spots[i].name, aired.made ? first + j : 0});
+    }
   }
   auto earlier = [](const Airing& a, const Airing& b) {
     return a.play->day != b.play->day ? a.play->day < b.play->day : a.play->start < b.play->start;
@@ -155,8 +166,8 @@ std::vector<Airing> AiringsOf(const SpotTable& table, const AsRunProof& proof) {
   return airings;
 }
 
-int WriteProofCsv(const std::vector<Airing>& airings, const AsRunProof& proof,
-                  const ExportChoices& choices, int* error) {
+int WriteProofCsv(const std::vector<Airing>& airings, const AiredCells& aired,
+                  const AsRunProof& proof, const ExportChoices& choices, int* error) {
   CsvWriter csv;
   int r = csv.Open(proof.csvPath.c_str(), choices.format);
   *error = csv.LastError();
@@ -186,7 +197,11 @@ int WriteProofCsv(const std::vector<Airing>& airings, const AsRunProof& proof,
       spot = spots.end() - 1;
     }
     csv.Cell(spot->second);
-    WriteAired(&csv, *a.play);
+    if (aired.made) {
+      csv.Cell(CellsOf(aired, a.cells));
+    } else {
+      WriteAired(&csv, *a.play);
+    }
     if (a.play->end != kNoEnd) {
       csv.Cell("");  // an empty note: the delimiter alone
     } else {
@@ -199,9 +214,9 @@ int WriteProofCsv(const std::vector<Airing>& airings, const AsRunProof& proof,
   return r;
 }
 
-int WriteProofPage(const std::vector<Airing>& airings, const AsRunProof& proof,
-                   const ExportChoices& choices, const ReportSettings& settings,
-                   const AsRunTotals& totals, int* error) {
+int WriteProofPage(const std::vector<Airing>& airings, const AiredCells& aired,
+                   const AsRunProof& proof, const ExportChoices& choices,
+                   const ReportSettings& settings, const AsRunTotals& totals, int* error) {
   HtmlWriter page;
   int r = page.Open(proof.htmlPath.c_str(), choices.format.logEncoding);
   *error = page.LastError();
@@ -222,8 +237,9 @@ int WriteProofPage(const std::vector<Airing>& airings, const AsRunProof& proof,
       "</table>\n<table id=\"airings\">\n<thead><tr><th>Date</th><th>Start</th><th>Length</th>"
       "<th>Spot</th></tr></thead>\n<tbody>\n");
   // Each row made here as the writer's cells would make it (the date and
-  // times hold nothing to escape): its date and times, then the spot's cell
-  // and the row's end, made once per spot.
+  // times hold nothing to escape): its date and times, taken from the CSV
+  // cells when they were made, then the spot's cell and the row's end, made
+  // once per spot.
   std::vector<std::pair<const std::string*, std::string>> spots;  // name, row's end
   uint32_t day = 0;
   bool haveDay = false;
@@ -240,19 +256,37 @@ int WriteProofPage(const std::vector<Airing>& airings, const AsRunProof& proof,
       spots.emplace_back(a.spot, std::move(end));
       spot = spots.end() - 1;
     }
-    if (!haveDay || a.play->day != day) {
-      day = a.play->day;
-      haveDay = true;
-      dateLength = IsoDateText(day, date).size();
+    std::string_view when, start, length;
+    char startText[kClockRoom], lengthText[kClockRoom];
+    if (aired.made) {
+      const AiredCells::Play& c = aired.plays[a.cells];
+      const char* bytes = aired.bytes.data() + c.at;
+      when = std::string_view(bytes, c.date);
+      start = std::string_view(bytes + c.date + 1, c.start);
+      length = std::string_view(bytes + c.date + 1 + c.start + 1, c.length);
+    } else {
+      if (!haveDay || a.play->day != day) {
+        day = a.play->day;
+        haveDay = true;
+        dateLength = IsoDateText(day, date).size();
+      }
+      when = std::string_view(date, dateLength);
+      start = std::string_view(startText,
+                               static_cast<size_t>(PutClock(startText, a.play->start) - startText));
+      if (a.play->end != kNoEnd) {
+        char* end = PutClock(lengthText, Duration(*a.play));
+        length = std::string_view(lengthText, static_cast<size_t>(end - lengthText));
+      }
     }
+    if (a.play->end == kNoEnd) length = "End missed";
     char row[128];  // at most 8 + 16 + 9 + kClockRoom + 9 + kClockRoom bytes
     char* p = row;
     p = Put(p, "<tr><td>");
-    p = Put(p, std::string_view(date, dateLength));
+    p = Put(p, when);
     p = Put(p, "</td><td>");
-    p = PutClock(p, a.play->start);
+    p = Put(p, start);
     p = Put(p, "</td><td>");
-    p = a.play->end != kNoEnd ? PutClock(p, Duration(*a.play)) : Put(p, "End missed");
+    p = Put(p, length);
     page.Row(std::string_view(row, static_cast<size_t>(p - row)));
     page.Row(spot->second);
   }
@@ -271,7 +305,57 @@ int WriteProofPage(const std::vector<Airing>& airings, const AsRunProof& proof,
 
 }  // namespace
 
-int WriteSpotExport(const SpotTable& table, const char* path, const CsvFormat& format, int* error) {
+AiredCells MakeAiredCells(const SpotTable& table, const CsvFormat& format) {
+  AiredCells aired;
+  if (MadeCellsQuoted(format)) return aired;
+  aired.made = true;
+  size_t count = 0;
+  for (const SpotEntry& spot : table.spots) count += spot.plays.size();
+  aired.plays.reserve(count);
+  aired.first.reserve(table.spots.size());
+  aired.bytes.reserve(count * 48);  // a day's date, two times and seconds as a rule
+  char delimiter = format.delimiter;
+  char mark = DecimalMark(format);
+  char date[16];
+  size_t dateLength = 0;
+  uint32_t day = 0;
+  bool haveDay = false;
+  for (const SpotEntry& spot : table.spots) {
+    aired.first.push_back(aired.plays.size());
+    for (const SpotPlay& p : spot.plays) {
+      if (!haveDay || p.day != day) {
+        day = p.day;
+        haveDay = true;
+        dateLength = IsoDateText(day, date).size();
+      }
+      char cells[sizeof date + 3 * (1 + kClockRoom)];
+      AiredCells::Play play{aired.bytes.size(), 0, static_cast<uint8_t>(dateLength), 0, 0};
+      char* c = Put(cells, std::string_view(date, dateLength));
+      *c++ = delimiter;
+      char* start = c;
+      c = PutClock(c, p.start);
+      play.start = static_cast<uint8_t>(c - start);
+      *c++ = delimiter;
+      if (p.end != kNoEnd) {
+        uint32_t duration = Duration(p);
+        char* length = c;
+        c = PutClock(c, duration);
+        play.length = static_cast<uint8_t>(c - length);
+        *c++ = delimiter;
+        c = PutSeconds(c, duration, mark);
+      } else {
+        *c++ = delimiter;  // two empty cells
+      }
+      play.size = static_cast<uint8_t>(c - cells);
+      aired.bytes.append(cells, play.size);
+      aired.plays.push_back(play);
+    }
+  }
+  return aired;
+}
+
+int WriteSpotExport(const SpotTable& table, const AiredCells& aired, const char* path,
+                    const CsvFormat& format, int* error) {
   CsvWriter csv;
   int r = csv.Open(path, format);
   *error = csv.LastError();
@@ -279,10 +363,15 @@ int WriteSpotExport(const SpotTable& table, const char* path, const CsvFormat& f
   for (const char* name : {"Date", "Start", "Duration", "Seconds", "Spot"}) csv.Plain(name);
   csv.EndRow();
   std::string name;  // the spot's cell, made once for its plays
-  for (const SpotEntry& spot : table.spots) {
+  for (size_t i = 0; i < table.spots.size(); ++i) {
+    const SpotEntry& spot = table.spots[i];
     csv.MakeTextCell(spot.name, &name);
-    for (const SpotPlay& p : spot.plays) {
-      WriteAired(&csv, p);
+    for (size_t j = 0; j < spot.plays.size(); ++j) {
+      if (aired.made) {
+        csv.Cell(CellsOf(aired, aired.first[i] + j));
+      } else {
+        WriteAired(&csv, spot.plays[j]);
+      }
       csv.Cell(name);
       csv.EndRow();
     }
@@ -327,10 +416,10 @@ std::vector<AsRunProof> PlanAsRunProofs(const SpotTable& table, const char* fold
   return proofs;
 }
 
-int WriteAsRunProof(const SpotTable& table, const AsRunProof& proof, const ExportChoices& choices,
-                    const ReportSettings& settings, AsRunTotals* totals, int* error,
-                    std::string* failedPath) {
-  std::vector<Airing> airings = AiringsOf(table, proof);
+int WriteAsRunProof(const SpotTable& table, const AiredCells& aired, const AsRunProof& proof,
+                    const ExportChoices& choices, const ReportSettings& settings,
+                    AsRunTotals* totals, int* error, std::string* failedPath) {
+  std::vector<Airing> airings = AiringsOf(table, aired, proof);
   *totals = AsRunTotals();
   for (const Airing& a : airings) {
     ++totals->plays;
@@ -340,12 +429,12 @@ int WriteAsRunProof(const SpotTable& table, const AsRunProof& proof, const Expor
       totals->milliseconds += Duration(*a.play);
     }
   }
-  int r = WriteProofCsv(airings, proof, choices, error);
+  int r = WriteProofCsv(airings, aired, proof, choices, error);
   if (r != 0) {
     *failedPath = proof.csvPath;
     return r;
   }
-  r = WriteProofPage(airings, proof, choices, settings, *totals, error);
+  r = WriteProofPage(airings, aired, proof, choices, settings, *totals, error);
   if (r != 0) *failedPath = proof.htmlPath;
   return r;
 }
