@@ -58,20 +58,19 @@ bool OnSpotTable(const SpotTable& table, void* context) {
     }
   }
   pass->log->outcomes.push_back(Outcome("Spots report", "Spots report", pass->s->Spots));
-  // Each play's date and times are made once for the spots export and every proof.
-  AiredCells aired = MakeAiredCells(table, pass->choices->format);
   if (x.SpotsCsv[0] != '\0') {
     OutputOutcome o = Outcome("Spots export", "spots export", x.SpotsCsv);
-    o.result = WriteSpotExport(table, aired, x.SpotsCsv, pass->choices->format, &o.error);
+    o.result = WriteSpotExport(table, x.SpotsCsv, pass->choices->format, &o.error);
     pass->ok = Record(pass->log, std::move(o)) && pass->ok;
   }
   if (x.AsRunFolder[0] != '\0') {
     AsRunTotals all;
+    AsRunWriters writers;
     bool written = true;
     for (const AsRunProof& proof : proofs) {
       AsRunTotals totals;
       OutputOutcome o = Outcome("As-run proof", "as-run proof", "");
-      o.result = WriteAsRunProof(table, aired, proof, *pass->choices, *pass->s, &totals, &o.error,
+      o.result = WriteAsRunProof(table, proof, *pass->choices, *pass->s, &writers, &totals, &o.error,
                                  &o.path);
       all.plays += totals.plays;
       all.milliseconds += totals.milliseconds;

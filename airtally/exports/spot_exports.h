@@ -5,42 +5,21 @@
 // prefix before the AsRunGroup text. Main thread, after the scan.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct CsvFormat;
+#include "airtally/exports/csv_writer.h"
+#include "airtally/exports/html_writer.h"
+
 struct ExportChoices;
 struct ReportSettings;
 struct SpotTable;
 
-// The date, start, duration and seconds cells of every spot play of a table,
-// made once for the spots export, the as-run CSV files and the as-run pages:
-// per play the cells joined by the delimiter as a CSV row holds them
-// ("date,start,duration,seconds"; "date,start,," without an end), from which
-// a page takes the date and the times.
-struct AiredCells {
-  struct Play {
-    size_t at;       // into bytes
-    uint8_t size;    // of all the cells, delimiters included
-    uint8_t date;    // the date's length; the start follows a delimiter after it
-    uint8_t start;   // the start's length; the duration follows as the start does
-    uint8_t length;  // the duration's length (0 without an end)
-  };
-  bool made = false;          // false: the format quotes these cells; each writer makes its own
-  std::string bytes;
-  std::vector<Play> plays;    // in the table's order: its spots', each spot's in turn
-  std::vector<size_t> first;  // per spot of the table, its first play in plays
-};
-// The cells of the table's plays in format; none (made false) when the
-// format quotes them (MadeCellsQuoted, csv_writer.h).
-AiredCells MakeAiredCells(const SpotTable& table, const CsvFormat& format);
-
 // Returns 0, what CsvWriter::Open or CsvWriter::Close return on a failure,
-// with the system's code in *error. aired: MakeAiredCells(table, format).
-[[nodiscard]] int WriteSpotExport(const SpotTable& table, const AiredCells& aired,
-                                  const char* path, const CsvFormat& format, int* error);
+// with the system's code in *error.
+[[nodiscard]] int WriteSpotExport(const SpotTable& table, const char* path,
+                                  const CsvFormat& format, int* error);
 
 struct AsRunProof {
   std::string advertiser;     // as logged (the spot name met first, or its prefix)
@@ -63,10 +42,18 @@ struct AsRunTotals {
   uint64_t milliseconds = 0;  // of the plays with an end
 };
 
-// Writes the CSV, then the page. Returns 0 or the first failure as
-// WriteSpotExport does; *failedPath names the file that failed. aired:
-// MakeAiredCells(table, choices.format).
-[[nodiscard]] int WriteAsRunProof(const SpotTable& table, const AiredCells& aired,
-                                  const AsRunProof& proof, const ExportChoices& choices,
-                                  const ReportSettings& settings, AsRunTotals* totals, int* error,
+// The writers of a proof's two files, kept by the caller from one proof to
+// the next so that their room for rows is taken once.
+struct AsRunWriters {
+  CsvWriter csv;
+  HtmlWriter page;
+};
+
+// Writes the CSV and the page side by side through *writers, and puts the
+// CSV in place, then the page. Returns 0 or the first failure as
+// WriteSpotExport does; *failedPath names the file that failed (a page
+// whose CSV failed is not written).
+[[nodiscard]] int WriteAsRunProof(const SpotTable& table, const AsRunProof& proof,
+                                  const ExportChoices& choices, const ReportSettings& settings,
+                                  AsRunWriters* writers, AsRunTotals* totals, int* error,
                                   std::string* failedPath);
