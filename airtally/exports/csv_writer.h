@@ -93,6 +93,16 @@ class CsvWriter final : public TableWriter {
     }
     used_ = static_cast<size_t>(PutClock(Lead(kClockRoom), milliseconds) - rows_.get());
   }
+  // A row that the caller puts whole at the room returned, for at most n
+  // bytes: its cells joined by the delimiter, without the line's end; the
+  // dates, times and seconds as IsoDateText, PutClock and PutSeconds make
+  // them, so only when MadeCellsQuoted is false. EndPutRow(end) takes the
+  // bytes up to end and ends the row. Nothing else is written in between.
+  char* PutRoom(size_t n) { return Room(n + 2); }
+  void EndPutRow(char* end) {
+    used_ = static_cast<size_t>(end - rows_.get());
+    EndRow();
+  }
   // Ends the row with CR LF.
   void EndRow() override {
     char* p = Room(2);

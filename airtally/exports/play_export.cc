@@ -190,17 +190,56 @@ std::vector<std::string> MadeCells(PlayExport* e, const PlayTexts& texts) {
 }
 
 // A play's row from the cells made at its text's first play: what a row of
-// every column's own cell would be.
-void WritePlayRow(PlayExport* e, const OpenPlay& play, const std::vector<std::string>& runs) {
+// every column's own cell would be, put whole when the format quotes none
+// of the dates and times.
+void WritePlayRow(PlayExport* e, const OpenPlay& play, const LoggedText& facts) {
+  const std::vector<std::string>& runs = facts.cells;
   size_t run = 0;
+  if (!e->putRows) {
+    for (ColumnKind step : e->rowSteps) {
+      if (step == ColumnKind::kText) {
+        e->csv.Cell(runs[run++]);
+      } else {
+        WritePlayCell(&e->csv, step, play);
+      }
+    }
+    e->csv.EndRow();
+    return;
+  }
+  if (!e->haveDay || e->day != play.day) {
+    e->dayLength = IsoDateText(play.day, e->dayText).size();
+    e->day = play.day;
+    e->haveDay = true;
+  }
+  char delimiter = e->choices->format.delimiter;
+  char mark = DecimalMark(e->choices->format);
+  char* p = e->csv.PutRoom(facts.cellBytes + e->rowSteps.size() * (1 + kClockRoom));
+  bool first = true;
   for (ColumnKind step : e->rowSteps) {
-    if (step == ColumnKind::kText) {
-      e->csv.Cell(runs[run++]);
-    } else {
-      WritePlayCell(&e->csv, step, play);
+    if (!first) *p++ = delimiter;
+    first = false;
+    switch (step) {
+      case ColumnKind::kText: {
+        const std::string& cells = runs[run++];
+        if (!cells.empty()) std::memcpy(p, cells.data(), cells.size());
+        p += cells.size();
+        break;
+      }
+      case ColumnKind::kDate:
+        std::memcpy(p, e->dayText, sizeof e->dayText);  // the whole array: a copy of fixed size
+        p += e->dayLength;
+        break;
+      case ColumnKind::kStart: p = PutClock(p, play.start); break;
+      case ColumnKind::kDuration:
+        if (play.duration != 0) p = PutClock(p, play.duration);
+        break;
+      case ColumnKind::kSeconds:
+        if (play.duration != 0) p = PutSeconds(p, play.duration, mark);
+        break;
+      default: break;
     }
   }
-  e->csv.EndRow();
+  e->csv.EndPutRow(p);
 }
 
 void WriteHeader(const PlayExport& e, CsvWriter* csv, bool title) {
@@ -298,6 +337,8 @@ int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
     }
   }
   e->tallyTitles = tallyTitles;
+  e->putRows = !MadeCellsQuoted(choices.format);
+  e->haveDay = false;
   e->writePlays = playsPath != nullptr && playsPath[0] != '\0';
   if (!e->writePlays) return 0;
   int r = e->csv.Open(playsPath, choices.format);
@@ -325,7 +366,10 @@ void ExportPlay(PlayExport* e, const OpenPlay& play, int song) {
       LoggedText made;
       made.row = LookUp(e, file);
       if (e->tallyTitles) made.title = TitleOfNewText(e, play);
-      if (e->writePlays) made.cells = MadeCells(e, TextsOf(name, file, made.row));
+      if (e->writePlays) {
+        made.cells = MadeCells(e, TextsOf(name, file, made.row));
+        for (const std::string& cells : made.cells) made.cellBytes += cells.size();
+      }
       known = e->logged.emplace(std::string(name), std::move(made)).first;
     }
     facts = &known->second;
@@ -334,7 +378,7 @@ void ExportPlay(PlayExport* e, const OpenPlay& play, int song) {
       e->bySong[number] = facts;
     }
   }
-  if (e->writePlays) WritePlayRow(e, play, facts->cells);
+  if (e->writePlays) WritePlayRow(e, play, *facts);
   if (e->tallyTitles) TallyPlay(e, play, facts->title);
 }
 

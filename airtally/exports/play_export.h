@@ -52,6 +52,7 @@ struct LoggedText {
   const CatalogueRow* row = nullptr;
   size_t title = kNoTitle;
   std::vector<std::string> cells;
+  size_t cellBytes = 0;  // of all the cells
 };
 
 // Hashes std::string keys and the string_views looked up in them alike.
@@ -72,6 +73,12 @@ struct PlayExport {
   // A plays row, step by step: the per-play columns as they are, kText for
   // each run of the other columns (one of LoggedText::cells).
   std::vector<ColumnKind> rowSteps;
+  bool putRows = false;  // rows put whole (CsvWriter::PutRoom): the format quotes no made cell
+  // The date of the last row put whole, and its text.
+  bool haveDay = false;
+  uint32_t day = 0;
+  char dayText[16] = {};
+  size_t dayLength = 0;
   std::unordered_map<std::string, CatalogueRow> catalogue;   // by file name
   std::unordered_map<std::string, LoggedText, TextHash, std::equal_to<>> logged;  // by text
   std::vector<const LoggedText*> bySong;  // by the catalogue's number of the text; null: not yet
