@@ -115,7 +115,7 @@ std::string PeriodText(const ReportSettings& s) {
 
 // text put at out; the end of it.
 char* Put(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
 
@@ -157,9 +157,11 @@ std::vector<Airing> AiringsOf(const SpotTable& table, const AsRunProof& proof) {
 
 // A spot play's date, start, duration and seconds as a CSV row holds them,
 // joined by the delimiter ("date,start,duration,seconds"; "date,start,,"
-// without an end); a page takes the date and the times from them.
+// without an end), where PutAired put them; a page takes the date and the
+// times from them.
+constexpr size_t kAiredRoom = 16 + 3 * (1 + kClockRoom);
 struct AiredText {
-  char bytes[16 + 3 * (1 + kClockRoom)];
+  const char* bytes;
   size_t size;  // of all the cells, delimiters included
   size_t date;  // the date's length; the start follows a delimiter after it
   size_t start;
@@ -178,13 +180,17 @@ struct DayText {
   size_t length = 0;
 };
 
-void MakeAired(const SpotPlay& p, char delimiter, char mark, DayText* day, AiredText* out) {
+// The cells of p put at at, which has room for kAiredRoom bytes; their end.
+char* PutAired(char* at, const SpotPlay& p, char delimiter, char mark, DayText* day,
+               AiredText* out) {
   if (!day->have || p.day != day->day) {
     day->day = p.day;
     day->have = true;
     day->length = IsoDateText(p.day, day->text).size();
   }
-  char* c = Put(out->bytes, std::string_view(day->text, day->length));
+  out->bytes = at;
+  std::memcpy(at, day->text, sizeof day->text);  // the whole array: a copy of fixed size
+  char* c = at + day->length;
   out->date = day->length;
   *c++ = delimiter;
   char* start = c;
@@ -202,7 +208,8 @@ void MakeAired(const SpotPlay& p, char delimiter, char mark, DayText* day, Aired
   } else {
     *c++ = delimiter;  // two empty cells
   }
-  out->size = static_cast<size_t>(c - out->bytes);
+  out->size = static_cast<size_t>(c - at);
+  return c;
 }
 
 void WriteProofCsvHead(CsvWriter* csv) {
@@ -264,6 +271,8 @@ void WriteProofRows(const std::vector<Airing>& airings, const AsRunProof& proof,
   bool madeCells = !MadeCellsQuoted(choices.format);
   char delimiter = choices.format.delimiter;
   char mark = DecimalMark(choices.format);
+  std::string endMissed;
+  csv->MakePlainCell("End missed", &endMissed);
   DayText day;
   AiredText aired;
   for (const Airing& a : airings) {
@@ -284,32 +293,46 @@ void WriteProofRows(const std::vector<Airing>& airings, const AsRunProof& proof,
       spots.push_back(std::move(made));
       spot = spots.end() - 1;
     }
-    MakeAired(*a.play, delimiter, mark, &day, &aired);
-    csv->Cell(spot->csv);
+    // The CSV row put whole with the cells made in it, unless its format
+    // quotes them; then they are made aside for the page.
+    char aside[kAiredRoom];
+    char* end = nullptr;
     if (madeCells) {
-      csv->Cell(aired.Cells());
+      end = csv->PutRoom(spot->csv.size() + 1 + kAiredRoom + 1 + endMissed.size());
+      end = Put(end, spot->csv);
+      *end++ = delimiter;
+      end = PutAired(end, *a.play, delimiter, mark, &day, &aired);
+      *end++ = delimiter;  // the note: empty, or "End missed"
+      if (a.play->end == kNoEnd) end = Put(end, endMissed);
     } else {
+      PutAired(aside, *a.play, delimiter, mark, &day, &aired);
+      csv->Cell(spot->csv);
       WriteAired(csv, *a.play);
+      if (a.play->end != kNoEnd) {
+        csv->Cell("");  // an empty note: the delimiter alone
+      } else {
+        csv->Cell(endMissed);
+      }
     }
-    if (a.play->end != kNoEnd) {
-      csv->Cell("");  // an empty note: the delimiter alone
+    if (page != nullptr) {
+      // The page's row as its cells would make it (the date and times hold
+      // nothing to escape), before the CSV row ends and its room is reused.
+      char row[128];  // at most 8 + 16 + 9 + kClockRoom + 9 + kClockRoom bytes
+      char* p = row;
+      p = Put(p, "<tr><td>");
+      p = Put(p, aired.Date());
+      p = Put(p, "</td><td>");
+      p = Put(p, aired.Start());
+      p = Put(p, "</td><td>");
+      p = Put(p, a.play->end != kNoEnd ? aired.Length() : std::string_view("End missed"));
+      page->Row(std::string_view(row, static_cast<size_t>(p - row)));
+      page->Row(spot->page);
+    }
+    if (madeCells) {
+      csv->EndPutRow(end);
     } else {
-      csv->Plain("End missed");
+      csv->EndRow();
     }
-    csv->EndRow();
-    if (page == nullptr) continue;
-    // The page's row as its cells would make it (the date and times hold
-    // nothing to escape).
-    char row[128];  // at most 8 + 16 + 9 + kClockRoom + 9 + kClockRoom bytes
-    char* p = row;
-    p = Put(p, "<tr><td>");
-    p = Put(p, aired.Date());
-    p = Put(p, "</td><td>");
-    p = Put(p, aired.Start());
-    p = Put(p, "</td><td>");
-    p = Put(p, a.play->end != kNoEnd ? aired.Length() : std::string_view("End missed"));
-    page->Row(std::string_view(row, static_cast<size_t>(p - row)));
-    page->Row(spot->page);
   }
 }
 
@@ -323,12 +346,25 @@ int WriteSpotExport(const SpotTable& table, const char* path, const CsvFormat& f
   for (const char* name : {"Date", "Start", "Duration", "Seconds", "Spot"}) csv.Plain(name);
   csv.EndRow();
   std::string name;  // the spot's cell, made once for its plays
+  // Rows put whole with their cells made in them, unless the format quotes
+  // those.
+  bool madeCells = !MadeCellsQuoted(format);
+  char mark = DecimalMark(format);
+  DayText day;
+  AiredText aired;
   for (const SpotEntry& spot : table.spots) {
     csv.MakeTextCell(spot.name, &name);
     for (const SpotPlay& p : spot.plays) {
-      WriteAired(&csv, p);
-      csv.Cell(name);
-      csv.EndRow();
+      if (madeCells) {
+        char* end = csv.PutRoom(kAiredRoom + 1 + name.size());
+        end = PutAired(end, p, format.delimiter, mark, &day, &aired);
+        *end++ = format.delimiter;
+        csv.EndPutRow(Put(end, name));
+      } else {
+        WriteAired(&csv, p);
+        csv.Cell(name);
+        csv.EndRow();
+      }
     }
   }
   r = csv.Close();
