@@ -168,7 +168,8 @@ void DescribeFromCatalogue(const ReportSettings& settings, const char* name, cha
 }  // namespace
 
 bool CatalogueDescribeSong(const ReportSettings& settings, const char* name, char* buffer,
-                           size_t capacity) {
+                           size_t capacity, int* song) {
+  if (song != nullptr) *song = -1;
   if (g_catalogue == nullptr) return false;
   if (capacity != kDescribedSongSize) {
     DescribeFromCatalogue(settings, name, buffer, capacity);
@@ -183,6 +184,7 @@ bool CatalogueDescribeSong(const ReportSettings& settings, const char* name, cha
   uint64_t hash = HashBytes(key.data(), key.size());
   size_t slot = RememberedSlot(key, hash);
   if (g_remembered.slots[slot] >= 0) {
+    if (song != nullptr) *song = g_remembered.slots[slot];
     const std::string& text = g_remembered.songs[static_cast<size_t>(g_remembered.slots[slot])].text;
     std::memcpy(buffer, text.c_str(), text.size() + 1);  // it was made in this room
     return true;
@@ -190,6 +192,7 @@ bool CatalogueDescribeSong(const ReportSettings& settings, const char* name, cha
   DescribeFromCatalogue(settings, name, buffer, capacity);
   if (g_remembered.songs.size() < kMaxRememberedSongs) {
     g_remembered.slots[slot] = static_cast<int32_t>(g_remembered.songs.size());
+    if (song != nullptr) *song = g_remembered.slots[slot];
     g_remembered.songs.push_back(RememberedSong{hash, std::string(key), std::string(buffer)});
   }
   return true;

@@ -27,9 +27,12 @@ bool CatalogueIsOpen();
 // The catalogue form of a song text. When a catalogue is open, writes the text
 // for name (the logged song text) into buffer[capacity] and returns true; when
 // none is open returns false and leaves buffer alone, and the caller writes
-// the plain form.
+// the plain form. With a buffer of kDescribedSongSize the text of each name is
+// made once and remembered; *song (when song is not null) is then the number
+// the name is remembered by, the same for each of its calls until the
+// catalogue is closed, and -1 when it is not remembered.
 bool CatalogueDescribeSong(const ReportSettings& settings, const char* name, char* buffer,
-                           size_t capacity);
+                           size_t capacity, int* song = nullptr);
 
 // The exports' lookups: the position of the record of a file name in the
 // open catalogue's on-line view, -1 when it holds none (or none is open); the

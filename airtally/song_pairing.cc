@@ -54,10 +54,12 @@ void MakeRoom(SongRun* run) {
 }
 
 // Writes the front play (to the report and the export, each when there is
-// one) and removes it from the queue.
+// one) and removes it from the queue. The export is told the catalogue's
+// number of the song that the report's text of it gave, so that it need
+// not look the song up again.
 void WriteFrontPlay(SongRun* run) {
   OpenPlay& p = PlayAt(run, 0);
-  if (run->exportTo != nullptr) ExportPlay(run->exportTo, p);
+  int song = -1;
   if (p.duration != 0) run->totalSeconds += p.duration / 1000u;
   if (run->out != nullptr) {
     if (p.day != run->lastHeadingDay) {
@@ -80,7 +82,7 @@ void WriteFrontPlay(SongRun* run) {
       n += sizeof kEndNotFound - 1;
     }
     line[n++] = '\t';
-    const char* text = DescribeSong(*run->settings, p.name);
+    const char* text = DescribeSong(*run->settings, p.name, &song);
     size_t length = std::strlen(text);
     if (length > sizeof line - 1 - n) length = sizeof line - 1 - n;  // never: the text fits
     std::memcpy(line + n, text, length);
@@ -91,6 +93,7 @@ void WriteFrontPlay(SongRun* run) {
       run->lineWritten(std::string_view(line, n), p.duration, run->lineContext);
     }
   }
+  if (run->exportTo != nullptr) ExportPlay(run->exportTo, p, song);
   run->front = static_cast<int>(static_cast<size_t>(run->front + 1) % run->plays.size());
   --run->count;
 }
@@ -184,8 +187,10 @@ void ScanSongsLog(SongRun* run, const char* path) {
   ScanSongsLogBytes(run, bytes.data, bytes.size, DayOfLogPath(path));
 }
 
-const char* DescribeSong(const ReportSettings& settings, const char* name) {
-  if (CatalogueDescribeSong(settings, name, g_described, sizeof g_described)) return g_described;
+const char* DescribeSong(const ReportSettings& settings, const char* name, int* song) {
+  if (CatalogueDescribeSong(settings, name, g_described, sizeof g_described, song)) {
+    return g_described;
+  }
   CopyText(g_described, sizeof g_described, name);
   if ((settings.DumpFields & kDumpFile) == 0) {
     char* filePart = std::strstr(g_described, kFilePart);

@@ -67,5 +67,6 @@ void ScanSongsLog(SongRun* run, const char* path);
 // The text written for a song: the catalogue's form while a catalogue is open;
 // otherwise the name itself when the "File" field is selected, else the name
 // without its " (File " part. The result lives in a process-wide buffer valid
-// until the next call.
-const char* DescribeSong(const ReportSettings& settings, const char* name);
+// until the next call. *song (when song is not null): the catalogue's number
+// of the name (CatalogueDescribeSong), -1 for none.
+const char* DescribeSong(const ReportSettings& settings, const char* name, int* song = nullptr);

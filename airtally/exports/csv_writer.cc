@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr size_t kFlushAt = 1 << 16;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr uint8_t kQuotes = 1;    // kinds_: the byte makes a field quoted
 constexpr uint8_t kNotAscii = 2;  // kinds_: 0x80 or above
@@ -24,6 +23,17 @@ bool IsFormulaLike(std::string_view text) {
   return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
 }
 
+char DecimalMark(const CsvFormat& format) { return format.delimiter == ';' ? ',' : '.'; }
+
+bool MadeCellsQuoted(const CsvFormat& format) {
+  // The cells made here hold digits, '-', ':' and '.', and the decimal comma
+  // of the seconds only when ';' is the delimiter.
+  for (char c : std::string_view("0123456789-:.")) {
+    if (format.delimiter == c) return true;
+  }
+  return false;
+}
+
 int CsvWriter::Open(const char* path, const CsvFormat& format) {
   format_ = format;
   error_ = 0;
@@ -33,12 +43,8 @@ int CsvWriter::Open(const char* path, const CsvFormat& format) {
     kinds_[static_cast<unsigned char>(c)] |= kQuotes;
     quoteWords_[q++] = kOnes * static_cast<unsigned char>(c);
   }
-  // The cells made here hold digits, '-', ':' and '.', and the decimal comma
-  // of the seconds only when ';' is the delimiter.
-  madeQuoted_ = false;
-  for (char c : std::string_view("0123456789-:.")) {
-    if ((kinds_[static_cast<unsigned char>(c)] & kQuotes) != 0) madeQuoted_ = true;
-  }
+  madeQuoted_ = MadeCellsQuoted(format);
+  mark_ = DecimalMark(format);
   haveDay_ = false;
   if (!encoder_.Open(format.utf8, format.logEncoding)) return -2;
   int created = CreateOutput(&file_, path, false, &error_);
@@ -148,67 +154,20 @@ void CsvWriter::MakePlainCell(std::string_view text, std::string* cell) {
   cell->resize(PutField(cell->data(), text, (Scan(text) & kQuotes) != 0, 0));
 }
 
-void CsvWriter::Cell(std::string_view cell) {
-  char* p = Room(1 + cell.size());
-  size_t n = 0;
-  if (!firstField_) p[n++] = format_.delimiter;
-  firstField_ = false;
-  if (!cell.empty()) std::memcpy(p + n, cell.data(), cell.size());
-  used_ += n + cell.size();
+void CsvWriter::QuotedSeconds(uint64_t milliseconds) {
+  char text[kClockRoom];
+  Plain(std::string_view(text, static_cast<size_t>(PutSeconds(text, milliseconds, mark_) - text)));
 }
 
-void CsvWriter::Seconds(uint64_t milliseconds) {
-  char mark = format_.delimiter == ';' ? ',' : '.';
-  if (madeQuoted_) {
-    char text[kClockRoom];
-    Plain(std::string_view(text, static_cast<size_t>(PutSeconds(text, milliseconds, mark) - text)));
-    return;
-  }
-  char* p = Room(1 + kClockRoom);
-  char* start = p;
-  if (!firstField_) *p++ = format_.delimiter;
-  firstField_ = false;
-  used_ += static_cast<size_t>(PutSeconds(p, milliseconds, mark) - start);
+void CsvWriter::NewDay(uint32_t dayNumber) {
+  dayLength_ = IsoDateText(dayNumber, dayText_).size();
+  day_ = dayNumber;
+  haveDay_ = true;
 }
 
-void CsvWriter::Date(uint32_t dayNumber) {
-  if (!haveDay_ || day_ != dayNumber) {
-    dayLength_ = IsoDateText(dayNumber, dayText_).size();
-    day_ = dayNumber;
-    haveDay_ = true;
-  }
-  if (madeQuoted_) {
-    Plain(std::string_view(dayText_, dayLength_));
-    return;
-  }
-  char* p = Room(1 + sizeof dayText_);
-  size_t n = 0;
-  if (!firstField_) p[n++] = format_.delimiter;
-  firstField_ = false;
-  std::memcpy(p + n, dayText_, sizeof dayText_);  // the whole array: a copy of fixed size
-  used_ += n + dayLength_;
-}
-
-void CsvWriter::Clock(uint64_t milliseconds) {
-  if (madeQuoted_) {
-    char text[32];
-    Plain(ClockText(milliseconds, text));
-    return;
-  }
-  char* p = Room(1 + kClockRoom);
-  char* start = p;
-  if (!firstField_) *p++ = format_.delimiter;
-  firstField_ = false;
-  used_ += static_cast<size_t>(PutClock(p, milliseconds) - start);
-}
-
-void CsvWriter::EndRow() {
-  char* p = Room(2);
-  p[0] = '\r';
-  p[1] = '\n';
-  used_ += 2;
-  firstField_ = true;
-  if (used_ >= kFlushAt) Flush();
+void CsvWriter::QuotedClock(uint64_t milliseconds) {
+  char text[32];
+  Plain(ClockText(milliseconds, text));
 }
 
 void CsvWriter::Flush() {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,7 +32,16 @@ struct CsvFormat {
 // '+', '-' or '@'.
 bool IsFormulaLike(std::string_view text);
 
-class CsvWriter : public TableWriter {
+// The decimal mark of the seconds: a comma when the delimiter is ';', else a
+// point.
+char DecimalMark(const CsvFormat& format);
+// True when the delimiter is one of the bytes of the dates, times and seconds
+// the exports make (digits, '-', ':', the decimal mark), so that those cells
+// are quoted; otherwise they are written as IsoDateText, PutClock and
+// PutSeconds (table_writer.h) make them.
+bool MadeCellsQuoted(const CsvFormat& format);
+
+class CsvWriter final : public TableWriter {
  public:
   // Starts the file for path (binary) as a temporary file beside it; path
   // itself is replaced only by a Close() that succeeds. Returns 0,
@@ -47,18 +57,61 @@ class CsvWriter : public TableWriter {
   // cell many times with Cell.
   void MakeTextCell(std::string_view text, std::string* cell);
   void MakePlainCell(std::string_view text, std::string* cell);
-  // One field made by MakeTextCell or MakePlainCell.
-  void Cell(std::string_view cell);
+  // One field made by MakeTextCell or MakePlainCell, or several of them
+  // joined by the delimiter.
+  void Cell(std::string_view cell) {
+    char* p = Lead(cell.size());
+    if (!cell.empty()) std::memcpy(p, cell.data(), cell.size());
+    used_ = static_cast<size_t>(p + cell.size() - rows_.get());
+  }
   // Seconds with three decimals; the decimal mark is a comma when the
   // delimiter is ';', else a point.
-  void Seconds(uint64_t milliseconds) override;
+  void Seconds(uint64_t milliseconds) override {
+    if (madeQuoted_) {
+      QuotedSeconds(milliseconds);
+      return;
+    }
+    used_ = static_cast<size_t>(PutSeconds(Lead(kClockRoom), milliseconds, mark_) - rows_.get());
+  }
   // The date and time cells the exports make, as Plain(IsoDateText(...)) and
   // Plain(ClockText(...)) write them (table_writer.h), without looking at
   // their bytes again when no digit or mark of theirs needs quoting.
-  void Date(uint32_t dayNumber);
-  void Clock(uint64_t milliseconds);
+  void Date(uint32_t dayNumber) {
+    if (!haveDay_ || day_ != dayNumber) NewDay(dayNumber);
+    if (madeQuoted_) {
+      Plain(std::string_view(dayText_, dayLength_));
+      return;
+    }
+    char* p = Lead(sizeof dayText_);
+    std::memcpy(p, dayText_, sizeof dayText_);  // the whole array: a copy of fixed size
+    used_ = static_cast<size_t>(p + dayLength_ - rows_.get());
+  }
+  void Clock(uint64_t milliseconds) {
+    if (madeQuoted_) {
+      QuotedClock(milliseconds);
+      return;
+    }
+    used_ = static_cast<size_t>(PutClock(Lead(kClockRoom), milliseconds) - rows_.get());
+  }
+  // A row that the caller puts whole at the room returned, for at most n
+  // bytes: its cells joined by the delimiter, without the line's end; the
+  // dates, times and seconds as IsoDateText, PutClock and PutSeconds make
+  // them, so only when MadeCellsQuoted is false. EndPutRow(end) takes the
+  // bytes up to end and ends the row. Nothing else is written in between.
+  char* PutRoom(size_t n) { return Room(n + 2); }
+  void EndPutRow(char* end) {
+    used_ = static_cast<size_t>(end - rows_.get());
+    EndRow();
+  }
   // Ends the row with CR LF.
-  void EndRow() override;
+  void EndRow() override {
+    char* p = Room(2);
+    p[0] = '\r';
+    p[1] = '\n';
+    used_ += 2;
+    firstField_ = true;
+    if (used_ >= kFlushAt) Flush();
+  }
   // Writes what is left, closes and puts the file in place. Returns 0, or
   // kOutputNotWritten with the system's code in LastError() when a write,
   // the flush, the close or the rename failed; path then is as it was.
@@ -84,8 +137,22 @@ class CsvWriter : public TableWriter {
     if (capacity_ - used_ < n) Grow(n);
     return rows_.get() + used_;
   }
+  // Room for a field of at most n bytes after its delimiter (none before the
+  // row's first); where the field's bytes go.
+  char* Lead(size_t n) {
+    char* p = Room(1 + n);
+    *p = format_.delimiter;
+    p += firstField_ ? 0 : 1;
+    firstField_ = false;
+    return p;
+  }
   void Grow(size_t n);
   void Flush();
+  void NewDay(uint32_t dayNumber);
+  void QuotedSeconds(uint64_t milliseconds);
+  void QuotedClock(uint64_t milliseconds);
+
+  static constexpr size_t kFlushAt = 1 << 16;  // rows are written in blocks of about this
 
   CsvFormat format_;
   TextEncoder encoder_;
@@ -103,6 +170,7 @@ class CsvWriter : public TableWriter {
   // A digit or a mark of the dates, times and seconds makes a field quoted
   // (a delimiter that is one of them).
   bool madeQuoted_ = false;
+  char mark_ = '.';  // the decimal mark of the seconds
   // The last day Date wrote, and its text.
   bool haveDay_ = false;
   uint32_t day_ = 0;

@@ -65,11 +65,13 @@ bool OnSpotTable(const SpotTable& table, void* context) {
   }
   if (x.AsRunFolder[0] != '\0') {
     AsRunTotals all;
+    AsRunWriters writers;
     bool written = true;
     for (const AsRunProof& proof : proofs) {
       AsRunTotals totals;
       OutputOutcome o = Outcome("As-run proof", "as-run proof", "");
-      o.result = WriteAsRunProof(table, proof, *pass->choices, *pass->s, &totals, &o.error, &o.path);
+      o.result = WriteAsRunProof(table, proof, *pass->choices, *pass->s, &writers, &totals, &o.error,
+                                 &o.path);
       all.plays += totals.plays;
       all.milliseconds += totals.milliseconds;
       if (o.result != 0) {

@@ -38,6 +38,8 @@ class HtmlWriter : public TableWriter {
 
   // Puts the page in place: 0 or kOutputNotWritten (run_outputs.h).
   OutputResult Close();
+  // Drops the page unwritten; the file at its path stays as it was.
+  void Abandon() { file_.Abandon(); }
   int LastError() const { return error_; }
 
  private:

@@ -190,17 +190,56 @@ std::vector<std::string> MadeCells(PlayExport* e, const PlayTexts& texts) {
 }
 
 // A play's row from the cells made at its text's first play: what a row of
-// every column's own cell would be.
-void WritePlayRow(PlayExport* e, const OpenPlay& play, const std::vector<std::string>& runs) {
+// every column's own cell would be, put whole when the format quotes none
+// of the dates and times.
+void WritePlayRow(PlayExport* e, const OpenPlay& play, const LoggedText& facts) {
+  const std::vector<std::string>& runs = facts.cells;
   size_t run = 0;
+  if (!e->putRows) {
+    for (ColumnKind step : e->rowSteps) {
+      if (step == ColumnKind::kText) {
+        e->csv.Cell(runs[run++]);
+      } else {
+        WritePlayCell(&e->csv, step, play);
+      }
+    }
+    e->csv.EndRow();
+    return;
+  }
+  if (!e->haveDay || e->day != play.day) {
+    e->dayLength = IsoDateText(play.day, e->dayText).size();
+    e->day = play.day;
+    e->haveDay = true;
+  }
+  char delimiter = e->choices->format.delimiter;
+  char mark = DecimalMark(e->choices->format);
+  char* p = e->csv.PutRoom(facts.cellBytes + e->rowSteps.size() * (1 + kClockRoom));
+  bool first = true;
   for (ColumnKind step : e->rowSteps) {
-    if (step == ColumnKind::kText) {
-      e->csv.Cell(runs[run++]);
-    } else {
-      WritePlayCell(&e->csv, step, play);
+    if (!first) *p++ = delimiter;
+    first = false;
+    switch (step) {
+      case ColumnKind::kText: {
+        const std::string& cells = runs[run++];
+        if (!cells.empty()) std::memcpy(p, cells.data(), cells.size());
+        p += cells.size();
+        break;
+      }
+      case ColumnKind::kDate:
+        std::memcpy(p, e->dayText, sizeof e->dayText);  // the whole array: a copy of fixed size
+        p += e->dayLength;
+        break;
+      case ColumnKind::kStart: p = PutClock(p, play.start); break;
+      case ColumnKind::kDuration:
+        if (play.duration != 0) p = PutClock(p, play.duration);
+        break;
+      case ColumnKind::kSeconds:
+        if (play.duration != 0) p = PutSeconds(p, play.duration, mark);
+        break;
+      default: break;
     }
   }
-  e->csv.EndRow();
+  e->csv.EndPutRow(p);
 }
 
 void WriteHeader(const PlayExport& e, CsvWriter* csv, bool title) {
@@ -278,6 +317,7 @@ int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
   e->catalogue.clear();
   e->titles.clear();
   e->logged.clear();
+  e->bySong.clear();
   e->titleOfText.clear();
   e->fieldIds.clear();
   for (const std::vector<ExportColumn>* list : {&choices.columns, &choices.required}) {
@@ -297,6 +337,8 @@ int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
     }
   }
   e->tallyTitles = tallyTitles;
+  e->putRows = !MadeCellsQuoted(choices.format);
+  e->haveDay = false;
   e->writePlays = playsPath != nullptr && playsPath[0] != '\0';
   if (!e->writePlays) return 0;
   int r = e->csv.Open(playsPath, choices.format);
@@ -309,21 +351,35 @@ int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
   return 0;
 }
 
-void ExportPlay(PlayExport* e, const OpenPlay& play) {
-  // A song's text is looked up once per play: its row, title and cells were
+void ExportPlay(PlayExport* e, const OpenPlay& play, int song) {
+  // A song's text is looked up once per play, or not at all when the
+  // catalogue's number of it leads to it: its row, title and cells were
   // found at its first.
-  std::string_view name(play.name);
-  auto known = e->logged.find(name);
-  if (known == e->logged.end()) {
-    std::string_view file = FileOfText(name);
-    LoggedText facts;
-    facts.row = LookUp(e, file);
-    if (e->tallyTitles) facts.title = TitleOfNewText(e, play);
-    if (e->writePlays) facts.cells = MadeCells(e, TextsOf(name, file, facts.row));
-    known = e->logged.emplace(std::string(name), std::move(facts)).first;
+  size_t number = static_cast<size_t>(song);
+  const LoggedText* facts =
+      song >= 0 && number < e->bySong.size() ? e->bySong[number] : nullptr;
+  if (facts == nullptr) {
+    std::string_view name(play.name);
+    auto known = e->logged.find(name);
+    if (known == e->logged.end()) {
+      std::string_view file = FileOfText(name);
+      LoggedText made;
+      made.row = LookUp(e, file);
+      if (e->tallyTitles) made.title = TitleOfNewText(e, play);
+      if (e->writePlays) {
+        made.cells = MadeCells(e, TextsOf(name, file, made.row));
+        for (const std::string& cells : made.cells) made.cellBytes += cells.size();
+      }
+      known = e->logged.emplace(std::string(name), std::move(made)).first;
+    }
+    facts = &known->second;
+    if (song >= 0) {
+      if (number >= e->bySong.size()) e->bySong.resize(number + 1, nullptr);
+      e->bySong[number] = facts;
+    }
   }
-  if (e->writePlays) WritePlayRow(e, play, known->second.cells);
-  if (e->tallyTitles) TallyPlay(e, play, known->second.title);
+  if (e->writePlays) WritePlayRow(e, play, *facts);
+  if (e->tallyTitles) TallyPlay(e, play, facts->title);
 }
 
 int EndPlayExport(PlayExport* e) { return e->writePlays ? e->csv.Close() : 0; }

@@ -52,6 +52,7 @@ struct LoggedText {
   const CatalogueRow* row = nullptr;
   size_t title = kNoTitle;
   std::vector<std::string> cells;
+  size_t cellBytes = 0;  // of all the cells
 };
 
 // Hashes std::string keys and the string_views looked up in them alike.
@@ -72,8 +73,15 @@ struct PlayExport {
   // A plays row, step by step: the per-play columns as they are, kText for
   // each run of the other columns (one of LoggedText::cells).
   std::vector<ColumnKind> rowSteps;
+  bool putRows = false;  // rows put whole (CsvWriter::PutRoom): the format quotes no made cell
+  // The date of the last row put whole, and its text.
+  bool haveDay = false;
+  uint32_t day = 0;
+  char dayText[16] = {};
+  size_t dayLength = 0;
   std::unordered_map<std::string, CatalogueRow> catalogue;   // by file name
   std::unordered_map<std::string, LoggedText, TextHash, std::equal_to<>> logged;  // by text
+  std::vector<const LoggedText*> bySong;  // by the catalogue's number of the text; null: not yet
   std::unordered_map<std::string, size_t> titleOfText;       // folded report text -> title
   std::vector<TitleTally> titles;                            // in the order first played
   std::string key;  // scratch room for lookups
@@ -85,8 +93,9 @@ struct PlayExport {
 // e->csv.LastError().
 [[nodiscard]] int BeginPlayExport(PlayExport* e, const char* playsPath, bool tallyTitles,
                                   const ExportChoices& choices, const ReportSettings& settings);
-// One play that the songs report writes now.
-void ExportPlay(PlayExport* e, const OpenPlay& play);
+// One play that the songs report writes now; song: the catalogue's number of
+// its text (CatalogueDescribeSong), -1 for none.
+void ExportPlay(PlayExport* e, const OpenPlay& play, int song = -1);
 // Finishes the plays file and puts it in place: 0 when there is none, else
 // what CsvWriter::Close returns.
 [[nodiscard]] int EndPlayExport(PlayExport* e);

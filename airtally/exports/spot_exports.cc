@@ -115,7 +115,7 @@ std::string PeriodText(const ReportSettings& s) {
 
 // text put at out; the end of it.
 char* Put(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
 
@@ -155,107 +155,91 @@ std::vector<Airing> AiringsOf(const SpotTable& table, const AsRunProof& proof) {
   return airings;
 }
 
-int WriteProofCsv(const std::vector<Airing>& airings, const AsRunProof& proof,
-                  const ExportChoices& choices, int* error) {
-  CsvWriter csv;
-  int r = csv.Open(proof.csvPath.c_str(), choices.format);
-  *error = csv.LastError();
-  if (r != 0) return r;
-  for (const char* name :
-       {"Station", "Advertiser", "Spot", "Date", "Start", "Duration", "Seconds", "Note"}) {
-    csv.Plain(name);
+// A spot play's date, start, duration and seconds as a CSV row holds them,
+// joined by the delimiter ("date,start,duration,seconds"; "date,start,,"
+// without an end), where PutAired put them; a page takes the date and the
+// times from them.
+constexpr size_t kAiredRoom = 16 + 3 * (1 + kClockRoom);
+struct AiredText {
+  const char* bytes;
+  size_t size;  // of all the cells, delimiters included
+  size_t date;  // the date's length; the start follows a delimiter after it
+  size_t start;
+  size_t length;  // the duration's, after the start's delimiter; 0 without an end
+  std::string_view Cells() const { return std::string_view(bytes, size); }
+  std::string_view Date() const { return std::string_view(bytes, date); }
+  std::string_view Start() const { return std::string_view(bytes + date + 1, start); }
+  std::string_view Length() const { return std::string_view(bytes + date + 1 + start + 1, length); }
+};
+
+// The date's text of the last day made, kept while the day stays the same.
+struct DayText {
+  bool have = false;
+  uint32_t day = 0;
+  char text[16];
+  size_t length = 0;
+};
+
+// The cells of p put at at, which has room for kAiredRoom bytes; their end.
+char* PutAired(char* at, const SpotPlay& p, char delimiter, char mark, DayText* day,
+               AiredText* out) {
+  if (!day->have || p.day != day->day) {
+    day->day = p.day;
+    day->have = true;
+    day->length = IsoDateText(p.day, day->text).size();
   }
-  csv.EndRow();
-  // The texts repeated on every row are made into cells once: station,
-  // advertiser and spot joined by the delimiter, per spot.
-  std::string station, advertiser, spotCell;
-  csv.MakeTextCell(choices.station, &station);
-  csv.MakeTextCell(proof.advertiser, &advertiser);
-  std::vector<std::pair<const std::string*, std::string>> spots;  // name, cells
-  for (const Airing& a : airings) {
-    auto spot = std::find_if(spots.begin(), spots.end(),
-                             [&a](const auto& s) { return s.first == a.spot; });
-    if (spot == spots.end()) {
-      csv.MakeTextCell(*a.spot, &spotCell);
-      std::string cells = station;
-      for (const std::string* cell : {&advertiser, &spotCell}) {
-        cells.push_back(choices.format.delimiter);
-        cells.append(*cell);
-      }
-      spots.emplace_back(a.spot, std::move(cells));
-      spot = spots.end() - 1;
-    }
-    csv.Cell(spot->second);
-    WriteAired(&csv, *a.play);
-    if (a.play->end != kNoEnd) {
-      csv.Cell("");  // an empty note: the delimiter alone
-    } else {
-      csv.Plain("End missed");
-    }
-    csv.EndRow();
+  out->bytes = at;
+  std::memcpy(at, day->text, sizeof day->text);  // the whole array: a copy of fixed size
+  char* c = at + day->length;
+  out->date = day->length;
+  *c++ = delimiter;
+  char* start = c;
+  c = PutClock(c, p.start);
+  out->start = static_cast<size_t>(c - start);
+  *c++ = delimiter;
+  out->length = 0;
+  if (p.end != kNoEnd) {
+    uint32_t duration = Duration(p);
+    char* length = c;
+    c = PutClock(c, duration);
+    out->length = static_cast<size_t>(c - length);
+    *c++ = delimiter;
+    c = PutSeconds(c, duration, mark);
+  } else {
+    *c++ = delimiter;  // two empty cells
   }
-  r = csv.Close();
-  *error = csv.LastError();
-  return r;
+  out->size = static_cast<size_t>(c - at);
+  return c;
 }
 
-int WriteProofPage(const std::vector<Airing>& airings, const AsRunProof& proof,
-                   const ExportChoices& choices, const ReportSettings& settings,
-                   const AsRunTotals& totals, int* error) {
-  HtmlWriter page;
-  int r = page.Open(proof.htmlPath.c_str(), choices.format.logEncoding);
-  *error = page.LastError();
-  if (r != 0) return r;
-  page.Markup(
+void WriteProofCsvHead(CsvWriter* csv) {
+  for (const char* name :
+       {"Station", "Advertiser", "Spot", "Date", "Start", "Duration", "Seconds", "Note"}) {
+    csv->Plain(name);
+  }
+  csv->EndRow();
+}
+
+void WriteProofPageHead(HtmlWriter* page, const AsRunProof& proof, const ExportChoices& choices,
+                        const ReportSettings& settings) {
+  page->Markup(
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>As-run: ");
-  page.Escaped(proof.advertiser);
-  page.Markup(
+  page->Escaped(proof.advertiser);
+  page->Markup(
       "</title>\n<style>\nbody{font-family:sans-serif;margin:2em;color:#000;background:#fff}\n"
       "table{border-collapse:collapse;margin:1em 0}\n"
       "th,td{border:1px solid #888;padding:.2em .6em;text-align:left}\n"
       "td.n{text-align:right}\n@media print{body{margin:0}}\n</style>\n</head>\n<body>\n"
       "<h1>As-run proof</h1>\n<table id=\"facts\">\n");
-  WriteFacts(&page, "Station", "station", choices.station, true);
-  WriteFacts(&page, "Advertiser", "advertiser", proof.advertiser, true);
-  WriteFacts(&page, "Period", "period", PeriodText(settings), false);
-  page.Markup(
+  WriteFacts(page, "Station", "station", choices.station, true);
+  WriteFacts(page, "Advertiser", "advertiser", proof.advertiser, true);
+  WriteFacts(page, "Period", "period", PeriodText(settings), false);
+  page->Markup(
       "</table>\n<table id=\"airings\">\n<thead><tr><th>Date</th><th>Start</th><th>Length</th>"
       "<th>Spot</th></tr></thead>\n<tbody>\n");
-  // Each row made here as the writer's cells would make it (the date and
-  // times hold nothing to escape): its date and times, then the spot's cell
-  // and the row's end, made once per spot.
-  std::vector<std::pair<const std::string*, std::string>> spots;  // name, row's end
-  uint32_t day = 0;
-  bool haveDay = false;
-  char date[16];
-  size_t dateLength = 0;
-  for (const Airing& a : airings) {
-    auto spot = std::find_if(spots.begin(), spots.end(),
-                             [&a](const auto& s) { return s.first == a.spot; });
-    if (spot == spots.end()) {
-      std::string end;
-      page.MakeEscaped(*a.spot, &end);
-      end.insert(0, "</td><td>");
-      end.append("</td></tr>\n");
-      spots.emplace_back(a.spot, std::move(end));
-      spot = spots.end() - 1;
-    }
-    if (!haveDay || a.play->day != day) {
-      day = a.play->day;
-      haveDay = true;
-      dateLength = IsoDateText(day, date).size();
-    }
-    char row[128];  // at most 8 + 16 + 9 + kClockRoom + 9 + kClockRoom bytes
-    char* p = row;
-    p = Put(p, "<tr><td>");
-    p = Put(p, std::string_view(date, dateLength));
-    p = Put(p, "</td><td>");
-    p = PutClock(p, a.play->start);
-    p = Put(p, "</td><td>");
-    p = a.play->end != kNoEnd ? PutClock(p, Duration(*a.play)) : Put(p, "End missed");
-    page.Row(std::string_view(row, static_cast<size_t>(p - row)));
-    page.Row(spot->second);
-  }
+}
+
+void WriteProofPageTail(HtmlWriter* page, const AsRunTotals& totals) {
   char total[32];
   std::string summary = "</tbody>\n</table>\n<p>Plays: <span id=\"plays\">" +
                         std::to_string(totals.plays) + "</span>, of which end missed: " +
@@ -263,10 +247,93 @@ int WriteProofPage(const std::vector<Airing>& airings, const AsRunProof& proof,
                         "</span>. Total time: <span id=\"total\">" +
                         std::string(ClockText(totals.milliseconds, total)) +
                         "</span></p>\n</body>\n</html>\n";
-  page.Markup(summary);
-  r = page.Close();
-  *error = page.LastError();
-  return r;
+  page->Markup(summary);
+}
+
+// What a proof's rows repeat per spot: the CSV's station, advertiser and
+// spot cells joined by the delimiter, and the page's spot cell with the
+// row's end.
+struct SpotCells {
+  const std::string* name;
+  std::string csv;
+  std::string page;
+};
+
+// The rows of a proof's airings, each airing's date and times made once
+// for both files; page null: the CSV alone.
+void WriteProofRows(const std::vector<Airing>& airings, const AsRunProof& proof,
+                    const ExportChoices& choices, CsvWriter* csv, HtmlWriter* page) {
+  std::string station, advertiser, spotCell;
+  csv->MakeTextCell(choices.station, &station);
+  csv->MakeTextCell(proof.advertiser, &advertiser);
+  std::vector<SpotCells> spots;
+  // The CSV takes the made cells as they are unless its format quotes them.
+  bool madeCells = !MadeCellsQuoted(choices.format);
+  char delimiter = choices.format.delimiter;
+  char mark = DecimalMark(choices.format);
+  std::string endMissed;
+  csv->MakePlainCell("End missed", &endMissed);
+  DayText day;
+  AiredText aired;
+  for (const Airing& a : airings) {
+    auto spot = std::find_if(spots.begin(), spots.end(),
+                             [&a](const SpotCells& s) { return s.name == a.spot; });
+    if (spot == spots.end()) {
+      SpotCells made{a.spot, station, {}};
+      csv->MakeTextCell(*a.spot, &spotCell);
+      for (const std::string* cell : {&advertiser, &spotCell}) {
+        made.csv.push_back(delimiter);
+        made.csv.append(*cell);
+      }
+      if (page != nullptr) {
+        page->MakeEscaped(*a.spot, &made.page);
+        made.page.insert(0, "</td><td>");
+        made.page.append("</td></tr>\n");
+      }
+      spots.push_back(std::move(made));
+      spot = spots.end() - 1;
+    }
+    // The CSV row put whole with the cells made in it, unless its format
+    // quotes them; then they are made aside for the page.
+    char aside[kAiredRoom];
+    char* end = nullptr;
+    if (madeCells) {
+      end = csv->PutRoom(spot->csv.size() + 1 + kAiredRoom + 1 + endMissed.size());
+      end = Put(end, spot->csv);
+      *end++ = delimiter;
+      end = PutAired(end, *a.play, delimiter, mark, &day, &aired);
+      *end++ = delimiter;  // the note: empty, or "End missed"
+      if (a.play->end == kNoEnd) end = Put(end, endMissed);
+    } else {
+      PutAired(aside, *a.play, delimiter, mark, &day, &aired);
+      csv->Cell(spot->csv);
+      WriteAired(csv, *a.play);
+      if (a.play->end != kNoEnd) {
+        csv->Cell("");  // an empty note: the delimiter alone
+      } else {
+        csv->Cell(endMissed);
+      }
+    }
+    if (page != nullptr) {
+      // The page's row as its cells would make it (the date and times hold
+      // nothing to escape), before the CSV row ends and its room is reused.
+      char row[128];  // at most 8 + 16 + 9 + kClockRoom + 9 + kClockRoom bytes
+      char* p = row;
+      p = Put(p, "<tr><td>");
+      p = Put(p, aired.Date());
+      p = Put(p, "</td><td>");
+      p = Put(p, aired.Start());
+      p = Put(p, "</td><td>");
+      p = Put(p, a.play->end != kNoEnd ? aired.Length() : std::string_view("End missed"));
+      page->Row(std::string_view(row, static_cast<size_t>(p - row)));
+      page->Row(spot->page);
+    }
+    if (madeCells) {
+      csv->EndPutRow(end);
+    } else {
+      csv->EndRow();
+    }
+  }
 }
 
 }  // namespace
@@ -279,12 +346,25 @@ int WriteSpotExport(const SpotTable& table, const char* path, const CsvFormat& f
   for (const char* name : {"Date", "Start", "Duration", "Seconds", "Spot"}) csv.Plain(name);
   csv.EndRow();
   std::string name;  // the spot's cell, made once for its plays
+  // Rows put whole with their cells made in them, unless the format quotes
+  // those.
+  bool madeCells = !MadeCellsQuoted(format);
+  char mark = DecimalMark(format);
+  DayText day;
+  AiredText aired;
   for (const SpotEntry& spot : table.spots) {
     csv.MakeTextCell(spot.name, &name);
     for (const SpotPlay& p : spot.plays) {
-      WriteAired(&csv, p);
-      csv.Cell(name);
-      csv.EndRow();
+      if (madeCells) {
+        char* end = csv.PutRoom(kAiredRoom + 1 + name.size());
+        end = PutAired(end, p, format.delimiter, mark, &day, &aired);
+        *end++ = format.delimiter;
+        csv.EndPutRow(Put(end, name));
+      } else {
+        WriteAired(&csv, p);
+        csv.Cell(name);
+        csv.EndRow();
+      }
     }
   }
   r = csv.Close();
@@ -328,8 +408,8 @@ std::vector<AsRunProof> PlanAsRunProofs(const SpotTable& table, const char* fold
 }
 
 int WriteAsRunProof(const SpotTable& table, const AsRunProof& proof, const ExportChoices& choices,
-                    const ReportSettings& settings, AsRunTotals* totals, int* error,
-                    std::string* failedPath) {
+                    const ReportSettings& settings, AsRunWriters* writers, AsRunTotals* totals,
+                    int* error, std::string* failedPath) {
   std::vector<Airing> airings = AiringsOf(table, proof);
   *totals = AsRunTotals();
   for (const Airing& a : airings) {
@@ -340,12 +420,36 @@ int WriteAsRunProof(const SpotTable& table, const AsRunProof& proof, const Expor
       totals->milliseconds += Duration(*a.play);
     }
   }
-  int r = WriteProofCsv(airings, proof, choices, error);
+  // Both files are written side by side from one pass over the airings; the
+  // CSV file is put in place first, and the page only after it.
+  CsvWriter& csv = writers->csv;
+  HtmlWriter& page = writers->page;
+  int r = csv.Open(proof.csvPath.c_str(), choices.format);
+  *error = csv.LastError();
   if (r != 0) {
     *failedPath = proof.csvPath;
     return r;
   }
-  r = WriteProofPage(airings, proof, choices, settings, *totals, error);
+  int pageOpened = page.Open(proof.htmlPath.c_str(), choices.format.logEncoding);
+  int pageError = page.LastError();
+  WriteProofCsvHead(&csv);
+  if (pageOpened == 0) WriteProofPageHead(&page, proof, choices, settings);
+  WriteProofRows(airings, proof, choices, &csv, pageOpened == 0 ? &page : nullptr);
+  r = csv.Close();
+  *error = csv.LastError();
+  if (r != 0) {
+    *failedPath = proof.csvPath;
+    page.Abandon();
+    return r;
+  }
+  if (pageOpened != 0) {
+    *error = pageError;
+    *failedPath = proof.htmlPath;
+    return pageOpened;
+  }
+  WriteProofPageTail(&page, *totals);
+  r = page.Close();
+  *error = page.LastError();
   if (r != 0) *failedPath = proof.htmlPath;
   return r;
 }

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-struct CsvFormat;
+#include "airtally/exports/csv_writer.h"
+#include "airtally/exports/html_writer.h"
+
 struct ExportChoices;
 struct ReportSettings;
 struct SpotTable;
@@ -40,8 +42,18 @@ struct AsRunTotals {
   uint64_t milliseconds = 0;  // of the plays with an end
 };
 
-// Writes the CSV, then the page. Returns 0 or the first failure as
-// WriteSpotExport does; *failedPath names the file that failed.
+// The writers of a proof's two files, kept by the caller from one proof to
+// the next so that their room for rows is taken once.
+struct AsRunWriters {
+  CsvWriter csv;
+  HtmlWriter page;
+};
+
+// Writes the CSV and the page side by side through *writers, and puts the
+// CSV in place, then the page. Returns 0 or the first failure as
+// WriteSpotExport does; *failedPath names the file that failed (a page
+// whose CSV failed is not written).
 [[nodiscard]] int WriteAsRunProof(const SpotTable& table, const AsRunProof& proof,
                                   const ExportChoices& choices, const ReportSettings& settings,
-                                  AsRunTotals* totals, int* error, std::string* failedPath);
+                                  AsRunWriters* writers, AsRunTotals* totals, int* error,
+                                  std::string* failedPath);

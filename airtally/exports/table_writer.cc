@@ -1,6 +1,8 @@
 // The cells the exports make themselves. See table_writer.h.
 #include "airtally/exports/table_writer.h"
 
+#include <cstring>
+
 #include "common/text_util.h"
 #include "common/time_text.h"
 
@@ -12,11 +14,25 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The two digits of value (below 100).
+// The two digits of value (below 100), copied as one pair.
 char* PutTwo(char* out, uint32_t value) {
-  out[0] = kPairs[2 * value];
-  out[1] = kPairs[2 * value + 1];
+  std::memcpy(out, kPairs + 2 * value, 2);
   return out + 2;
+}
+
+// PutClock of 100 hours and more.
+[[gnu::noinline]] char* PutLongClock(char* out, uint64_t ms) {
+  char* p = out;
+  uint32_t milli = static_cast<uint32_t>(ms % 1000u);
+  uint64_t s = ms / 1000u;
+  p = PutDigits(p, s / 3600u, 2);
+  *p++ = ':';
+  p = PutTwo(p, static_cast<uint32_t>(s / 60u % 60u));
+  *p++ = ':';
+  p = PutTwo(p, static_cast<uint32_t>(s % 60u));
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + milli / 100u);
+  return PutTwo(p, milli % 100u);
 }
 
 }  // namespace
@@ -51,34 +67,29 @@ char* PutClock(char* out, uint64_t ms) {
     out[9] = static_cast<char>('0' + milli / 100u);
     return PutTwo(out + 10, milli % 100u);
   }
-  char* p = out;
-  uint32_t milli = static_cast<uint32_t>(ms % 1000u);
-  uint64_t s = ms / 1000u;
-  p = PutDigits(p, s / 3600u, 2);
-  *p++ = ':';
-  p = PutTwo(p, static_cast<uint32_t>(s / 60u % 60u));
-  *p++ = ':';
-  p = PutTwo(p, static_cast<uint32_t>(s % 60u));
-  *p++ = '.';
-  *p++ = static_cast<char>('0' + milli / 100u);
-  return PutTwo(p, milli % 100u);
+  return PutLongClock(out, ms);
 }
 
 char* PutSeconds(char* out, uint64_t ms, char mark) {
   char* p = out;
-  uint64_t whole = ms / 1000u;
-  if (whole < 10u) {
-    *p++ = static_cast<char>('0' + whole);
-  } else if (whole < 100u) {
-    p = PutTwo(p, static_cast<uint32_t>(whole));
-  } else if (whole < 1000u) {
-    *p++ = static_cast<char>('0' + whole / 100u);
-    p = PutTwo(p, static_cast<uint32_t>(whole % 100u));
+  uint32_t milli;
+  if (ms < 1000000u) {  // below 1,000 seconds: 32-bit steps
+    uint32_t all = static_cast<uint32_t>(ms);
+    uint32_t whole = all / 1000u;
+    milli = all - whole * 1000u;
+    if (whole < 10u) {
+      *p++ = static_cast<char>('0' + whole);
+    } else if (whole < 100u) {
+      p = PutTwo(p, whole);
+    } else {
+      *p++ = static_cast<char>('0' + whole / 100u);
+      p = PutTwo(p, whole % 100u);
+    }
   } else {
-    p = PutDigits(p, whole, 1);
+    milli = static_cast<uint32_t>(ms % 1000u);
+    p = PutDigits(p, ms / 1000u, 1);
   }
   *p++ = mark;
-  uint32_t milli = static_cast<uint32_t>(ms % 1000u);
   *p++ = static_cast<char>('0' + milli / 100u);
   return PutTwo(p, milli % 100u);
 }
