@@ -254,6 +254,7 @@ int MeasureStretchTruePeak(const char* path, const ConversionPlan& plan,
   // came before it: far more than the filter's length (TruePeakHeadroom
   // reads its answer to an impulse within 192 frames).
   constexpr uint64_t kLeadInFrames = 1024;
+  constexpr size_t kRunStretches = 16;
   *truePeakDbtp = -std::numeric_limits<double>::infinity();
   MeasuredPart part;
   if (WaveOpenStudioRead(path, &part.wave) < 0) return -1;
@@ -277,8 +278,10 @@ int MeasureStretchTruePeak(const char* path, const ConversionPlan& plan,
   int run = 0;
   for (size_t c = 0; c < chosen.size() && result == 0; ++c) {
     if (!chosen[c]) continue;
+    // A run of at most kRunStretches stretches, so that a file of which
+    // most is chosen is still measured on both threads.
     size_t last = c;
-    while (last + 1 < chosen.size() && chosen[last + 1]) ++last;
+    while (last + 1 < chosen.size() && chosen[last + 1] && last + 1 - c < kRunStretches) ++last;
     uint64_t begin = std::min<uint64_t>(c * kPeakStretchFrames, total);
     uint64_t end = std::min<uint64_t>((last + 1) * kPeakStretchFrames, total);
     uint64_t from = begin > kLeadInFrames ? begin - kLeadInFrames : 0;

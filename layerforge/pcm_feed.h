@@ -75,10 +75,10 @@ int MeasureWaveLoudness(const char* path, const ConversionPlan& plan, LoudnessSc
 
 // Measures the true peak (dBTP, with the plan's channel map) of the stretches
 // of the WAVE at path that chosen marks, exactly as a meter reading the whole
-// file finds it there: each run of chosen stretches is read from a lead-in
-// long enough for the oversampler's filter, whose own peaks are left out.
-// Runs are measured in turn on a thread of their own and on the calling
-// thread, which reads them all. *truePeakDbtp is -infinity when nothing is
+// file finds it there: each run of chosen stretches (at most 16 in a run) is
+// read from a lead-in long enough for the oversampler's filter, whose own
+// peaks are left out. Runs are measured in turn on a thread of their own and
+// on the calling thread, which reads them all. *truePeakDbtp is -infinity when nothing is
 // chosen. Returns 0, or -1 as MeasureWaveLoudness.
 int MeasureStretchTruePeak(const char* path, const ConversionPlan& plan,
                            const std::vector<bool>& chosen, double* truePeakDbtp);
