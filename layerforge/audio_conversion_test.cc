@@ -478,13 +478,17 @@ TEST_F(AudioConversion, TheFirstPassMeasuresALongFileAsOneMeterDoes) {
 // matter is the gain that measuring the whole file's true peak gives, for
 // programmes whose peaks are steady, sparse, between the samples or far over
 // full scale, and targets and ceilings that leave the peak out, make a few
-// stretches matter or most of them.
+// stretches matter or most of them (the steady programme to -9 LUFS: every
+// stretch, in runs of 16 on both meters), at 44.1 kHz (4x oversampling) and
+// 96 kHz (2x), with the peaks of one programme right at the edges of the
+// stretches and of the runs.
 TEST_F(AudioConversion, TheGainIsTheOneTheWholeTruePeakGives) {
   constexpr int kRate = 44100;
   struct Signal {
     const char* name;
     int tag, bits;
     std::vector<double> x;  // stereo
+    int rate = kRate;
   };
   std::vector<Signal> signals;
   std::vector<double> steady = Programme(2, kRate, 12.0, 0.4);
@@ -512,6 +516,27 @@ TEST_F(AudioConversion, TheGainIsTheOneTheWholeTruePeakGives) {
     between[2 * n] = between[2 * n + 1] = v;
   }
   signals.push_back({"between", 3, 32, between});
+  // At 96 kHz, bursts of full-scale samples of alternating pairs of signs,
+  // the loudest peak of a programme each: one in the last frames of a
+  // stretch, whose oversampled peak comes out while the next stretch is read
+  // (that stretch's own samples are quiet); one across the edge of two runs
+  // of 16 stretches in a loud passage (the run after it must start from the
+  // samples before the edge).
+  constexpr int kHighRate = 96000;
+  auto burst = [](std::vector<double>* x, uint64_t from, uint64_t to, double level) {
+    for (uint64_t n = from; n < to; ++n) {
+      double v = (n / 2) % 2 == 0 ? level : -level;
+      (*x)[2 * n] = (*x)[2 * n + 1] = v;
+    }
+  };
+  std::vector<double> tail = Programme(2, kHighRate, 6.0, 0.02);
+  burst(&tail, 20 * kPeakStretchFrames - 10, 20 * kPeakStretchFrames, 0.95);
+  signals.push_back({"tail of a stretch", 1, 24, tail, kHighRate});
+  std::vector<double> runs = Programme(2, kHighRate, 6.0, 0.3);
+  for (uint64_t edge : {16 * kPeakStretchFrames, 32 * kPeakStretchFrames, 48 * kPeakStretchFrames})
+    burst(&runs, edge - 8, edge + 8, edge == 32 * kPeakStretchFrames ? 0.97 : 0.9);
+  signals.push_back({"edge of a run", 1, 24, runs, kHighRate});
+  signals.push_back({"steady at 96 kHz", 1, 24, Programme(2, kHighRate, 6.0, 0.4), kHighRate});
   // Float samples far over full scale: the bound is not trusted there.
   std::vector<double> huge = steady;
   for (double& v : huge) v *= 1e6;
@@ -520,7 +545,7 @@ TEST_F(AudioConversion, TheGainIsTheOneTheWholeTruePeakGives) {
   std::map<GainReading, int> readings;
   for (const Signal& sig : signals) {
     std::string path = Path("gain.wav");
-    WriteBytes(path, Wave(sig.tag, 2, kRate, sig.bits, Encode(sig.x, sig.tag, sig.bits)));
+    WriteBytes(path, Wave(sig.tag, 2, sig.rate, sig.bits, Encode(sig.x, sig.tag, sig.bits)));
     for (double target : {-23.0, -16.0, -9.0}) {
       for (double ceiling : {-1.0, -3.0, -6.0}) {
         SCOPED_TRACE(testing::Message() << sig.name << " to " << target << " LUFS, ceiling "
@@ -530,10 +555,10 @@ TEST_F(AudioConversion, TheGainIsTheOneTheWholeTruePeakGives) {
         audio.TargetLufs = target;
         audio.TruePeakCeiling = ceiling;
         ConversionPlan plan =
-            PlanConversion(SourceAudio{false, sig.tag, sig.bits, 2, kRate}, 2, audio);
+            PlanConversion(SourceAudio{false, sig.tag, sig.bits, 2, sig.rate}, 2, audio);
         GainChoice chosen;
         GainReading reading = GainReading::kLevelOnly;
-        ASSERT_EQ(ChooseFileGain(path.c_str(), plan, kRate, audio, &chosen, &reading), 0);
+        ASSERT_EQ(ChooseFileGain(path.c_str(), plan, sig.rate, audio, &chosen, &reading), 0);
         ++readings[reading];
         LoudnessReport whole;
         ASSERT_EQ(MeasureWaveLoudness(path.c_str(), plan, LoudnessScope::kForGain, &whole), 0);
